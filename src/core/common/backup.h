@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/clock.h"
+
+#include <QString>
+
+namespace selvin {
+
+// Why a backup was taken; selects the prefix of the backup folder's name.
+enum class BackupReason : int {
+    Manual = 0,     // 手动_
+    Automatic = 1,  // 自动_
+    Import = 2,     // 导入_
+    Replace = 3,    // 替换_
+    Renumber = 4,   // 排序_
+    Generate = 5,   // 生成_
+    Convert = 6,    // 转换_
+    Keyword = 7,    // 关键字_
+};
+
+QString backupPrefix(int reason); // empty outside 0..7
+QString backupTimeText(const QDateTime &at); // yyyy年MM月dd日HH时mm分ss秒
+
+// Copies the database below serverRoot into Mud2\DB\Back\<prefix><time>\, creating the
+// folder even when there is no database. Reports nothing and never stops its caller.
+void BackupDatabase(int reason, const QString &serverRoot, const Clock &clock);
+inline void BackupDatabase(BackupReason reason, const QString &serverRoot, const Clock &clock)
+{
+    BackupDatabase(static_cast<int>(reason), serverRoot, clock);
+}
+
+} // namespace selvin

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace selvin {
+
+// The key every setting lives in (below HKEY_LOCAL_MACHINE on Windows).
+QString settingsKey();
+
+// Named values in one key. On Windows the registry; elsewhere, or when given a file,
+// an INI file in which a number is its decimal text. Every call opens the store afresh
+// and caches nothing.
+//
+// Reads return nullopt for what the registry would report as an error: a missing or
+// mistyped number, a text value of another type. A key that cannot be opened gives
+// the default; a missing text value gives an empty text.
+class SettingsStore {
+public:
+    // The user's store: the registry on Windows, settings.ini in the user's configuration folder elsewhere.
+    static SettingsStore userStore();
+    explicit SettingsStore(QString iniFile);
+
+    const QString &iniFile() const { return mIniFile; }
+
+    std::optional<QString> RegReadString(const QString &key, const QString &name, const QString &defaultValue) const;
+    std::optional<qint32> RegReadInteger(const QString &key, const QString &name, qint32 defaultValue) const;
+    std::optional<bool> RegReadBool(const QString &key, const QString &name, bool defaultValue) const;
+
+    // Writes create the key when needed; a store that cannot be written is left alone silently.
+    void RegWriteString(const QString &key, const QString &name, const QString &value);
+    void RegWriteInteger(const QString &key, const QString &name, qint32 value);
+    void RegWriteBool(const QString &key, const QString &name, bool value);
+
+private:
+    SettingsStore() = default;
+    QString mIniFile; // empty: the native registry
+};
+
+} // namespace selvin

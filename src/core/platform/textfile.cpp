@@ -1,0 +1,236 @@
+#include "platform/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace selvin {
+namespace {
+
+const char kGbkName[] = "windows-936";
+
+QByteArray byteOrderMark(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8Bom: return QByteArray("\xEF\xBB\xBF", 3);
+    case TextEncoding::Utf16LeBom: return QByteArray("\xFF\xFE", 2);
+    case TextEncoding::Utf16BeBom: return QByteArray("\xFE\xFF", 2);
+    case TextEncoding::Gbk: break;
+    }
+    return {};
+}
+
+// The mark is stripped before decoding; a second mark after it is content and must stay.
+constexpr QStringConverter::Flags kDecoderFlags =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
+QStringDecoder makeDecoder(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8Bom: return QStringDecoder(QStringConverter::Utf8, kDecoderFlags);
+    case TextEncoding::Utf16LeBom: return QStringDecoder(QStringConverter::Utf16LE, kDecoderFlags);
+    case TextEncoding::Utf16BeBom: return QStringDecoder(QStringConverter::Utf16BE, kDecoderFlags);
+    case TextEncoding::Gbk: break;
+    }
+    return QStringDecoder(kGbkName, kDecoderFlags);
+}
+
+QStringEncoder makeEncoder(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8Bom: return QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    case TextEncoding::Utf16LeBom: return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+    case TextEncoding::Utf16BeBom: return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
+    case TextEncoding::Gbk: break;
+    }
+    return QStringEncoder(kGbkName, QStringConverter::Flag::Stateless);
+}
+
+bool isUtf16(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf16LeBom || encoding == TextEncoding::Utf16BeBom;
+}
+
+bool hasLoneSurrogate(const QString &text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            if (i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            return true;
+        }
+        if (c.isLowSurrogate())
+            return true;
+    }
+    return false;
+}
+
+void setReason(QString *reason, const QString &text)
+{
+    if (reason)
+        *reason = text;
+}
+
+} // namespace
+
+QString TextFileError::describe() const
+{
+    return QDir::toNativeSeparators(path) + QStringLiteral("：") + reason;
+}
+
+TextEncoding TextFile::detectEncoding(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return TextEncoding::Utf8Bom;
+    if (bytes.startsWith("\xFF\xFE"))
+        return TextEncoding::Utf16LeBom;
+    if (bytes.startsWith("\xFE\xFF"))
+        return TextEncoding::Utf16BeBom;
+    return TextEncoding::Gbk;
+}
+
+std::optional<QString> TextFile::decodeText(const QByteArray &bytes, TextEncoding encoding, QString *reason)
+{
+    QStringDecoder decoder = makeDecoder(encoding);
+    if (!decoder.isValid()) {
+        setReason(reason, QStringLiteral("系统不支持此文件的编码"));
+        return std::nullopt;
+    }
+    QString text = decoder.decode(bytes);
+    // The converters pass some faults through silently (a cut-off GBK pair, a lone
+    // surrogate), so the only proof of a lossless read is getting the same bytes back.
+    bool lossless = !decoder.hasError();
+    if (lossless && isUtf16(encoding))
+        lossless = !hasLoneSurrogate(text) && bytes.size() % 2 == 0;
+    if (lossless) {
+        QStringEncoder encoder = makeEncoder(encoding);
+        const QByteArray back = encoder.encode(text);
+        lossless = !encoder.hasError() && back == bytes;
+    }
+    if (!lossless) {
+        setReason(reason, QStringLiteral("文件内容不是有效的文本编码，无法无损读写"));
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<QByteArray> TextFile::encodeText(const QString &text, TextEncoding encoding, QString *reason)
+{
+    if (isUtf16(encoding) && hasLoneSurrogate(text)) {
+        setReason(reason, QStringLiteral("文本含有无法保存的字符"));
+        return std::nullopt;
+    }
+    QStringEncoder encoder = makeEncoder(encoding);
+    if (!encoder.isValid()) {
+        setReason(reason, QStringLiteral("系统不支持此文件的编码"));
+        return std::nullopt;
+    }
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError()) {
+        setReason(reason, QStringLiteral("文本含有此文件编码无法保存的字符"));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+QStringList TextFile::splitLines(const QString &text, bool *endedWithLineBreak)
+{
+    QStringList lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    bool endedWithBreak = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+        endedWithBreak = start == n;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    if (endedWithLineBreak)
+        *endedWithLineBreak = endedWithBreak;
+    return lines;
+}
+
+std::optional<TextFile> TextFile::decode(const QByteArray &bytes, QString *reason)
+{
+    TextFile file;
+    file.encoding = detectEncoding(bytes);
+    const QByteArray body = bytes.mid(byteOrderMark(file.encoding).size());
+    std::optional<QString> text = decodeText(body, file.encoding, reason);
+    if (!text)
+        return std::nullopt;
+    file.lines = splitLines(*text, &file.endedWithLineBreak);
+    return file;
+}
+
+std::optional<TextFile> TextFile::load(const QString &path, TextFileError *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = {path, QFileInfo::exists(path) ? QStringLiteral("无法读取文件") : QStringLiteral("文件不存在")};
+        return std::nullopt;
+    }
+    QString reason;
+    std::optional<TextFile> file = decode(f.readAll(), &reason);
+    if (!file && error)
+        *error = {path, reason};
+    return file;
+}
+
+std::optional<QByteArray> TextFile::encode(FinalLineBreak finalBreak, QString *reason) const
+{
+    QString text;
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
+    text.reserve(size);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        text += lines.at(i);
+        if (i + 1 < lines.size() || finalBreak == FinalLineBreak::Yes)
+            text += QStringLiteral("\r\n");
+    }
+    std::optional<QByteArray> body = encodeText(text, encoding, reason);
+    if (!body)
+        return std::nullopt;
+    return byteOrderMark(encoding) + *body;
+}
+
+bool TextFile::save(const QString &path, FinalLineBreak finalBreak, TextFileError *error) const
+{
+    QString reason;
+    std::optional<QByteArray> bytes = encode(finalBreak, &reason);
+    if (bytes && writeFileAtomically(path, *bytes, &reason))
+        return true;
+    if (error)
+        *error = {path, reason};
+    return false;
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        setReason(reason, QStringLiteral("无法写入文件：") + out.errorString());
+        return false;
+    }
+    if (out.write(bytes) != bytes.size() || !out.commit()) {
+        setReason(reason, QStringLiteral("无法写入文件：") + out.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace selvin

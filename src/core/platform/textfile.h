@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace selvin {
+
+// How a server text file is stored. Without a byte-order mark a file is in the legacy
+// code page the servers run on (windows-936, "GBK").
+enum class TextEncoding { Gbk, Utf8Bom, Utf16LeBom, Utf16BeBom };
+
+enum class FinalLineBreak { Yes, No };
+
+struct TextFileError {
+    QString path;
+    QString reason;
+    QString describe() const; // "path：reason", for reports and the status bar
+};
+
+// A server text file as lines. Reading detects the mark, splits at CR LF, LF or CR and
+// refuses content that would not come back byte for byte; writing uses CR LF and the
+// encoding the file was read in, and replaces the file atomically.
+class TextFile {
+public:
+    QStringList lines;
+    TextEncoding encoding = TextEncoding::Gbk;
+    bool endedWithLineBreak = false; // as read; informative only
+
+    TextFile() = default;
+    explicit TextFile(QStringList l, TextEncoding e = TextEncoding::Gbk)
+        : lines(std::move(l)), encoding(e) {}
+
+    // Decodes bytes; nullopt with a reason when the bytes do not survive a round trip.
+    static std::optional<TextFile> decode(const QByteArray &bytes, QString *reason = nullptr);
+    static std::optional<TextFile> load(const QString &path, TextFileError *error = nullptr);
+
+    // Encodes the lines, each followed by CR LF (the last one too unless told otherwise).
+    // nullopt with a reason when a character has no form in the encoding.
+    std::optional<QByteArray> encode(FinalLineBreak finalBreak = FinalLineBreak::Yes,
+                                     QString *reason = nullptr) const;
+    bool save(const QString &path, FinalLineBreak finalBreak = FinalLineBreak::Yes,
+              TextFileError *error = nullptr) const;
+
+    // Text <-> bytes in one step each, for callers that handle whole texts.
+    static std::optional<QString> decodeText(const QByteArray &bytes, TextEncoding encoding,
+                                             QString *reason = nullptr);
+    static std::optional<QByteArray> encodeText(const QString &text, TextEncoding encoding,
+                                                QString *reason = nullptr);
+    static TextEncoding detectEncoding(const QByteArray &bytes);
+    static QStringList splitLines(const QString &text, bool *endedWithLineBreak = nullptr);
+};
+
+// Writes bytes atomically: the old file stays whole until the new one is complete.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+
+} // namespace selvin
