@@ -1,0 +1,161 @@
+#include "platform/settingsstore.h"
+#include "platform/setup.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace selvin;
+
+namespace {
+
+const QStringList kNumberAndYesNoNames = {
+    QStringLiteral("AddMode"),   QStringLiteral("OutMode"),      QStringLiteral("OutType"),
+    QStringLiteral("OutClose"),  QStringLiteral("OutOpenFile"),  QStringLiteral("ItemClass"),
+    QStringLiteral("MonClass"),  QStringLiteral("SkillClass"),   QStringLiteral("ItemLanguage"),
+    QStringLiteral("MonLanguage"), QStringLiteral("SkillLanguage"),
+};
+
+// Writes values straight into the INI file, as a hand edit or an older run would have.
+void seed(const QString &file, const QList<std::pair<QString, QString>> &values)
+{
+    QSettings s(file, QSettings::IniFormat);
+    s.beginGroup(QStringLiteral("SOFTWARE/WOW6432Node/Orrin数据库编辑器Tessik/Tessik专版"));
+    for (const auto &[name, value] : values)
+        s.setValue(name, value);
+}
+
+QList<std::pair<QString, QString>> allButPath()
+{
+    QList<std::pair<QString, QString>> values;
+    for (const QString &name : kNumberAndYesNoNames)
+        values.append({name, QStringLiteral("0")});
+    return values;
+}
+
+} // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { mDir.emplace(); mFile = mDir->filePath(QStringLiteral("settings.ini")); }
+    void noKeyGivesDefaultsAndWritesNothing();
+    void keyWithOnlyPathResetsEverything();
+    void mistypedNumberResetsEverything();
+    void missingPathReadsEmptyWithoutReset();
+    void nonZeroReadsAsYes();
+    void writtenValuesReadBack();
+    void savePathStoresRoot();
+
+private:
+    std::optional<QTemporaryDir> mDir;
+    QString mFile;
+};
+
+void SettingsTest::noKeyGivesDefaultsAndWritesNothing()
+{
+    SettingsStore store(mFile);
+    TSetup setup;
+    QStringList shown;
+    LoadSettings(store, setup, [&](const QString &root) { shown << root; });
+    QCOMPARE(setup.Path, defaultServerRoot());
+    QCOMPARE(shown, QStringList{defaultServerRoot()});
+    QCOMPARE(setup.MirPath, defaultServerRoot() + QDir::separator());
+    QCOMPARE(setup.AddStart, QStringLiteral("/"));
+    QCOMPARE(setup.Addend, QStringLiteral("\\"));
+    QVERIFY(setup.ItemClass && setup.MonClass && setup.SkillClass);
+    QVERIFY(!setup.ItemLanguage && !setup.OutClose && !setup.OutOpenFile);
+    QCOMPARE(setup.Mode, 0);
+    QVERIFY(!QFile::exists(mFile));
+}
+
+void SettingsTest::keyWithOnlyPathResetsEverything()
+{
+    seed(mFile, {{QStringLiteral("Path"), QStringLiteral("/srv/old")}});
+    SettingsStore store(mFile);
+    TSetup setup;
+    QStringList shown;
+    LoadSettings(store, setup, [&](const QString &root) { shown << root; });
+    // Phase 1 shows the stored root, the reset phase shows the default.
+    QCOMPARE(shown, (QStringList{QStringLiteral("/srv/old"), defaultServerRoot()}));
+    QCOMPARE(setup.Path, defaultServerRoot());
+    QVERIFY(setup.ItemClass);
+    const QString key = settingsKey();
+    QCOMPARE(store.RegReadString(key, QStringLiteral("Path"), QString()), defaultServerRoot());
+    QCOMPARE(store.RegReadInteger(key, QStringLiteral("OutType"), 9), 0);
+    QCOMPARE(store.RegReadBool(key, QStringLiteral("SkillClass"), false), true);
+    QCOMPARE(store.RegReadString(key, QStringLiteral("Addend"), QString()), QStringLiteral("\\"));
+    QCOMPARE(store.RegReadString(key, QStringLiteral("CustomName16"), QStringLiteral("x")), QString());
+}
+
+void SettingsTest::mistypedNumberResetsEverything()
+{
+    auto values = allButPath();
+    values.append({QStringLiteral("Path"), QStringLiteral("/srv/game")});
+    values.append({QStringLiteral("OutMode"), QStringLiteral("two")});
+    seed(mFile, values);
+    SettingsStore store(mFile);
+    TSetup setup;
+    LoadSettings(store, setup);
+    QCOMPARE(setup.Path, defaultServerRoot());
+    QCOMPARE(store.RegReadInteger(settingsKey(), QStringLiteral("OutMode"), 7), 0);
+}
+
+void SettingsTest::missingPathReadsEmptyWithoutReset()
+{
+    auto values = allButPath();
+    values.append({QStringLiteral("ItemLanguage"), QStringLiteral("1")});
+    seed(mFile, values);
+    SettingsStore store(mFile);
+    TSetup setup;
+    LoadSettings(store, setup);
+    QCOMPARE(setup.Path, QString());
+    QVERIFY(setup.ItemLanguage);
+    QVERIFY(!setup.ItemClass); // stored 0, not the default
+    QCOMPARE(store.RegReadString(settingsKey(), QStringLiteral("Path"), QStringLiteral("x")), QString());
+}
+
+void SettingsTest::nonZeroReadsAsYes()
+{
+    auto values = allButPath();
+    values.append({QStringLiteral("ItemClass"), QStringLiteral("5")});
+    values.append({QStringLiteral("MonClass"), QStringLiteral("-1")});
+    seed(mFile, values);
+    SettingsStore store(mFile);
+    TSetup setup;
+    LoadSettings(store, setup);
+    QVERIFY(setup.ItemClass);
+    QVERIFY(setup.MonClass);
+    QVERIFY(!setup.SkillClass);
+}
+
+void SettingsTest::writtenValuesReadBack()
+{
+    SettingsStore store(mFile);
+    const QString key = settingsKey();
+    store.RegWriteBool(key, QStringLiteral("MonLanguage"), true);
+    store.RegWriteBool(key, QStringLiteral("ItemClass"), false);
+    store.RegWriteInteger(key, QStringLiteral("OutType"), 1);
+    store.RegWriteString(key, QStringLiteral("CustomName3"), QStringLiteral("怪物, 列表 = \"x\""));
+    QCOMPARE(store.RegReadBool(key, QStringLiteral("MonLanguage"), false), true);
+    QCOMPARE(store.RegReadBool(key, QStringLiteral("ItemClass"), true), false);
+    QCOMPARE(store.RegReadInteger(key, QStringLiteral("OutType"), 0), 1);
+    QCOMPARE(store.RegReadString(key, QStringLiteral("CustomName3"), QString()),
+             QStringLiteral("怪物, 列表 = \"x\""));
+    // A missing number in an existing key is an error, a missing text is empty.
+    QCOMPARE(store.RegReadInteger(key, QStringLiteral("AddMode"), 0), std::nullopt);
+    QCOMPARE(store.RegReadString(key, QStringLiteral("AddStart"), QStringLiteral("/")), QString());
+}
+
+void SettingsTest::savePathStoresRoot()
+{
+    SettingsStore store(mFile);
+    TSetup setup;
+    SavePath(store, setup, QStringLiteral("/srv/游戏"));
+    QCOMPARE(setup.Path, QStringLiteral("/srv/游戏"));
+    QCOMPARE(store.RegReadString(settingsKey(), QStringLiteral("Path"), QString()), QStringLiteral("/srv/游戏"));
+}
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "tst_settings.moc"
