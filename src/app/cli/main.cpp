@@ -1,17 +1,85 @@
+#include "commands.h"
+
 #include "common/version.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
+using namespace selvin::cli;
+
+namespace {
+
+void printHelp(QTextStream &out)
+{
+    out << QStringLiteral("Selvin command line: the editor's operations without a window.\n\n"
+                          "usage: selvin-cli [--settings FILE] [--root DIR] COMMAND [ARGS...]\n"
+                          "       selvin-cli help COMMAND | --help | --version\n\n"
+                          "  --settings FILE  use the settings store in FILE instead of the user's\n"
+                          "  --root DIR       server root for this run (default: the stored root)\n\n"
+                          "commands:\n");
+    for (const Command &command : commands())
+        out << QStringLiteral("  %1  %2\n").arg(command.name, -20).arg(command.summary);
+}
+
+const Command *findCommand(const QString &name)
+{
+    for (const Command &command : commands()) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Selvin"));
     QTextStream out(stdout);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.value(0) == QStringLiteral("--version")) {
-        out << QStringLiteral("selvin-cli ") << selvin::FileVersionText() << Qt::endl;
-        return 0;
+    QTextStream err(stderr);
+    QStringList args = QCoreApplication::arguments().mid(1);
+
+    std::optional<QString> settingsFile;
+    std::optional<QString> root;
+    while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
+        const QString option = args.takeFirst();
+        if (option == QStringLiteral("--help")) {
+            printHelp(out);
+            return Success;
+        }
+        if (option == QStringLiteral("--version")) {
+            out << QStringLiteral("selvin-cli ") << selvin::FileVersionText() << Qt::endl;
+            return Success;
+        }
+        if ((option == QStringLiteral("--settings") || option == QStringLiteral("--root")) && !args.isEmpty()) {
+            (option == QStringLiteral("--root") ? root : settingsFile) = args.takeFirst();
+            continue;
+        }
+        err << QStringLiteral("unknown or incomplete option: ") << option << Qt::endl;
+        return Refused;
     }
-    out << QStringLiteral("usage: selvin-cli --help | --version") << Qt::endl;
-    return args.value(0) == QStringLiteral("--help") ? 0 : 2;
+    if (args.isEmpty()) {
+        printHelp(err);
+        return Refused;
+    }
+    const QString name = args.takeFirst();
+    if (name == QStringLiteral("help")) {
+        const Command *command = findCommand(args.value(0));
+        if (!command) {
+            printHelp(args.isEmpty() ? out : err);
+            return args.isEmpty() ? Success : Refused;
+        }
+        out << command->usage;
+        return Success;
+    }
+    const Command *command = findCommand(name);
+    if (!command) {
+        err << QStringLiteral("unknown command: ") << name << QStringLiteral(" (see selvin-cli --help)") << Qt::endl;
+        return Refused;
+    }
+    Context context{out, err,
+                    settingsFile ? selvin::SettingsStore(*settingsFile) : selvin::SettingsStore::userStore(),
+                    settingsFile.has_value(), root, ConsolePrompter(out), ConsoleShell(out)};
+    return command->run(context, args);
 }

@@ -1,0 +1,23 @@
+# Sourced by the other scripts: installs the Debian packages the build needs, when missing.
+SELVIN_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+  libsqlite3-dev sqlite3 fonts-wqy-microhei xvfb xauth"
+
+selvin_install_deps() {
+  missing=""
+  for p in $SELVIN_PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  [ -z "$missing" ] && return 0
+  echo "Installing Debian packages:$missing"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Please run as root (or install these packages first):$missing" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq && apt-get install -y -qq --no-install-recommends $missing >/dev/null
+}
+
+selvin_build() {
+  cmake -S "$SELVIN_TOP" -B "$SELVIN_TOP/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$SELVIN_TOP/build" -j"$(nproc)"
+}

@@ -1,0 +1,9 @@
+#!/bin/sh
+# Builds Selvin and runs every test through ctest (widget tests run offscreen).
+set -e
+SELVIN_TOP=$(cd "$(dirname "$0")/.." && pwd)
+. "$SELVIN_TOP/scripts/deps.sh"
+selvin_install_deps
+selvin_build
+cd "$SELVIN_TOP/build"
+QT_QPA_PLATFORM=offscreen ctest -j"$(nproc)" --output-on-failure

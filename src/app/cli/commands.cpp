@@ -1,0 +1,34 @@
+#include "commands.h"
+
+#include "platform/setup.h"
+
+namespace selvin::cli {
+
+QString Context::serverRoot() const
+{
+    if (rootOverride)
+        return *rootOverride;
+    TSetup setup;
+    SettingsStore store = settings;
+    LoadSettings(store, setup);
+    return setup.Path;
+}
+
+int runMakeDemo(Context &context, const QStringList &args);
+
+const QList<Command> &commands()
+{
+    static const QList<Command> list = {
+        {QStringLiteral("make-demo"), QStringLiteral("write an invented demo server installation below DIR"),
+         QStringLiteral("selvin-cli [--settings FILE] make-demo DIR\n\n"
+                        "Writes a complete, invented server installation below DIR: the game database\n"
+                        "with items, monsters and skills, drop-rate files, the suits file, the trigger\n"
+                        "script, humanoid monster files, Config.ini and the files the quick-open tab\n"
+                        "opens. DIR must not exist yet or be empty. With --settings the store in FILE\n"
+                        "gets DIR as its server root, so `selvin --settings FILE` opens the demo.\n"),
+         runMakeDemo},
+    };
+    return list;
+}
+
+} // namespace selvin::cli

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "consoleio.h"
+#include "platform/settingsstore.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+#include <optional>
+
+namespace selvin::cli {
+
+// Exit statuses shared by every command.
+enum ExitStatus { Success = 0, FinishedWithFailures = 1, Refused = 2 };
+
+struct Context {
+    QTextStream &out;
+    QTextStream &err;
+    SettingsStore settings;
+    bool settingsGiven; // --settings FILE named the store explicitly
+    std::optional<QString> rootOverride; // --root DIR
+    ConsolePrompter prompter;
+    ConsoleShell shell;
+
+    // The server root of this run: --root, else the stored Path.
+    QString serverRoot() const;
+};
+
+struct Command {
+    QString name;
+    QString summary; // one line for --help
+    QString usage;   // the whole text of "help COMMAND"
+    std::function<int(Context &, const QStringList &args)> run;
+};
+
+const QList<Command> &commands();
+
+} // namespace selvin::cli

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/prompter.h"
+#include "platform/shell.h"
+
+#include <QTextStream>
+
+namespace selvin::cli {
+
+// Running a command is its confirmation: every question is answered Yes, and both the
+// question and the answer are printed so the run can be read back.
+class ConsolePrompter final : public Prompter {
+public:
+    explicit ConsolePrompter(QTextStream &out) : mOut(out) {}
+    void message(const QString &text, const QString &caption, Icon icon) override;
+    bool askYesNo(const QString &text, const QString &caption, Icon icon) override;
+    bool askOkCancel(const QString &text, const QString &caption, Icon icon) override;
+
+private:
+    QTextStream &mOut;
+};
+
+// A command line opens nothing; it names what the editor would have opened.
+class ConsoleShell final : public Shell {
+public:
+    explicit ConsoleShell(QTextStream &out) : mOut(out) {}
+    bool openInTextEditor(const QString &path) override;
+    bool openFolder(const QString &path) override;
+    bool openWithSystem(const QString &path) override;
+
+private:
+    QTextStream &mOut;
+};
+
+} // namespace selvin::cli

@@ -1,0 +1,178 @@
+#include "db/sqliteconnection.h"
+
+#include <sqlite3.h>
+
+namespace selvin {
+
+SqliteConnection::~SqliteConnection()
+{
+    close();
+}
+
+bool SqliteConnection::open(const QString &file, bool create)
+{
+    close();
+    const QByteArray name = file.toUtf8();
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_SHAREDCACHE;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        mLastError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        return false;
+    }
+    // The game server may hold the file too: wait briefly for its locks instead of failing.
+    sqlite3_busy_timeout(db, 2000);
+    mDb = db;
+    mFile = file;
+    mLastError.clear();
+    return true;
+}
+
+void SqliteConnection::close()
+{
+    if (mDb)
+        sqlite3_close_v2(mDb);
+    mDb = nullptr;
+    mFile.clear();
+}
+
+void SqliteConnection::takeError()
+{
+    mLastError = mDb ? QString::fromUtf8(sqlite3_errmsg(mDb)) : QStringLiteral("database is not open");
+}
+
+bool SqliteConnection::exec(const QString &sql)
+{
+    if (!mDb) {
+        takeError();
+        return false;
+    }
+    char *message = nullptr;
+    const int rc = sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        mLastError = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<SqliteStatement> SqliteConnection::prepare(const QString &sql)
+{
+    if (!mDb) {
+        takeError();
+        return nullptr;
+    }
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(mDb, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+        takeError();
+        return nullptr;
+    }
+    return std::make_unique<SqliteStatement>(*this, statement);
+}
+
+SqliteStatement::SqliteStatement(SqliteConnection &connection, sqlite3_stmt *statement)
+    : mConnection(connection), mStatement(statement)
+{
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(mStatement);
+}
+
+void SqliteStatement::bindNull(int index)
+{
+    sqlite3_bind_null(mStatement, index);
+}
+
+void SqliteStatement::bindText(int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(mStatement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void SqliteStatement::bindInt64(int index, qint64 value)
+{
+    sqlite3_bind_int64(mStatement, index, value);
+}
+
+void SqliteStatement::bindDouble(int index, double value)
+{
+    sqlite3_bind_double(mStatement, index, value);
+}
+
+void SqliteStatement::bind(int index, const QVariant &value)
+{
+    if (value.isNull()) {
+        bindNull(index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        bindInt64(index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+        bindDouble(index, value.toDouble());
+        return;
+    default:
+        bindText(index, value.toString());
+    }
+}
+
+bool SqliteStatement::step()
+{
+    const int rc = sqlite3_step(mStatement);
+    if (rc == SQLITE_ROW)
+        return true;
+    mFailed = rc != SQLITE_DONE;
+    if (mFailed)
+        mConnection.takeError();
+    return false;
+}
+
+bool SqliteStatement::reset()
+{
+    mFailed = false;
+    sqlite3_clear_bindings(mStatement);
+    return sqlite3_reset(mStatement) == SQLITE_OK;
+}
+
+int SqliteStatement::columnCount() const
+{
+    return sqlite3_column_count(mStatement);
+}
+
+QString SqliteStatement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(mStatement, column));
+}
+
+QString SqliteStatement::columnDeclaredType(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_decltype(mStatement, column));
+}
+
+bool SqliteStatement::isNull(int column) const
+{
+    return sqlite3_column_type(mStatement, column) == SQLITE_NULL;
+}
+
+QString SqliteStatement::columnText(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(mStatement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(mStatement, column)) : QString();
+}
+
+qint64 SqliteStatement::columnInt64(int column) const
+{
+    return sqlite3_column_int64(mStatement, column);
+}
+
+} // namespace selvin

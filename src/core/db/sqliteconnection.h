@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace selvin {
+
+class SqliteStatement;
+
+// The one way core talks to SQLite: an owned connection with prepared statements and
+// bound values. Errors come back as SQLite's own message ("UNIQUE constraint failed: ...").
+class SqliteConnection {
+public:
+    SqliteConnection() = default;
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    // Opens an existing file read-write; never creates one unless asked.
+    bool open(const QString &file, bool create = false);
+    void close();
+    bool isOpen() const { return mDb != nullptr; }
+    const QString &file() const { return mFile; }
+
+    bool exec(const QString &sql);
+    std::unique_ptr<SqliteStatement> prepare(const QString &sql);
+
+    const QString &lastError() const { return mLastError; }
+    sqlite3 *handle() const { return mDb; }
+
+private:
+    friend class SqliteStatement;
+    void takeError();
+
+    sqlite3 *mDb = nullptr;
+    QString mFile;
+    QString mLastError;
+};
+
+class SqliteStatement {
+public:
+    SqliteStatement(SqliteConnection &connection, sqlite3_stmt *statement);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    // Parameters are numbered from 1, as in SQLite.
+    void bindNull(int index);
+    void bindText(int index, const QString &text);
+    void bindInt64(int index, qint64 value);
+    void bindDouble(int index, double value);
+    // A null QVariant binds NULL; numbers bind as numbers, everything else as text.
+    void bind(int index, const QVariant &value);
+
+    // True while a row is available; check failed() after the last step.
+    bool step();
+    bool failed() const { return mFailed; }
+    bool reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    QString columnDeclaredType(int column) const;
+    bool isNull(int column) const;
+    QString columnText(int column) const;
+    qint64 columnInt64(int column) const;
+
+private:
+    SqliteConnection &mConnection;
+    sqlite3_stmt *mStatement = nullptr;
+    bool mFailed = false;
+};
+
+} // namespace selvin
