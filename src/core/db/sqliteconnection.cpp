@@ -170,6 +170,12 @@ QString SqliteStatement::columnText(int column) const
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(mStatement, column)) : QString();
 }
 
+QByteArrayView SqliteStatement::columnUtf8(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(mStatement, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(mStatement, column)) : QByteArrayView("", 0);
+}
+
 qint64 SqliteStatement::columnInt64(int column) const
 {
     return sqlite3_column_int64(mStatement, column);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -67,6 +68,7 @@ public:
     QString columnDeclaredType(int column) const;
     bool isNull(int column) const;
     QString columnText(int column) const;
+    QByteArrayView columnUtf8(int column) const; // valid until the next step
     qint64 columnInt64(int column) const;
 
 private:

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "db/fielddictionary.h"
+#include "db/rowset.h"
+#include "db/sqliteconnection.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace selvin {
+
+class Prompter;
+class SettingsStore;
+struct TSetup;
+
+// The record navigators' ten buttons, in their order.
+enum class NavigatorButton { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
+
+// The one connection to the game database and the views over it (the data module).
+class GameDatabase : public QObject {
+    Q_OBJECT
+public:
+    enum class OpenResult { EmptyRoot, NoDatabase, Opened, Failed };
+
+    // What opening asks of the window around it, in this order after the views opened.
+    struct OpenSteps {
+        std::function<void()> layoutColumns; // ApplyColumnLayout
+        std::function<void()> loadSuits;     // LoadSuitsFile + FillSuitTable
+        std::function<void()> applyCaptions; // queue ApplyCaptions where captions are on
+    };
+
+    explicit GameDatabase(QObject *parent = nullptr);
+
+    SqliteConnection &connection() { return mConnection; } // UniConnection1
+    RowSet &UniStdItems() { return mItems; }
+    RowSet &UniMonster() { return mMonsters; }
+    RowSet &UniMonster1() { return mMonsterList; }
+    RowSet &UniMagic() { return mSkills; }
+    RowSet &view(GameTable table);
+
+    // Opens or reopens everything below a server root (the text of the root field).
+    OpenResult OpenDatabase(const QString &rootText, TSetup &setup, SettingsStore &store, const OpenSteps &steps,
+                            QString *error = nullptr);
+    // A database file chosen by hand: false and nothing done when it is the open file (in
+    // any letter case) or cannot be opened.
+    bool openChosenFile(const QString &file, const OpenSteps &steps, QString *error = nullptr);
+
+    // The text of the navigators' delete question.
+    static QString deleteQuestion();
+    static QString deleteCaption();
+
+    // A navigator button after its own part (the delete question included): the program's
+    // action of the table. Errors come back as text for the status bar.
+    bool pressNavigator(GameTable table, NavigatorButton button, const QList<int> &selectedRows,
+                        Prompter &prompter, QString *error = nullptr);
+
+signals:
+    void monsterListReread();
+
+private:
+    bool openViews(QString *error);
+    void rereadMonsterList();
+
+    SqliteConnection mConnection;
+    RowSet mItems{QStringLiteral("UniStdItems")};
+    RowSet mMonsters{QStringLiteral("UniMonster")};
+    RowSet mMonsterList{QStringLiteral("UniMonster1")};
+    RowSet mSkills{QStringLiteral("UniMagic")};
+};
+
+// Posts the view's current row when it is being edited or inserted. Returns the database's
+// reason when the post fails; the row then stays in its edit or insert state.
+QString PostPendingEdit(RowSet &view);
+
+} // namespace selvin

@@ -1,0 +1,771 @@
+#include "db/rowset.h"
+
+#include "db/rowcondition.h"
+#include "db/sqliteconnection.h"
+
+#include <QLocale>
+
+namespace selvin {
+namespace {
+
+QString quoted(const QString &identifier)
+{
+    QString inner = identifier;
+    inner.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + inner + u'"';
+}
+
+// Lower-cases ASCII letters only; the search folds nothing else on the byte level.
+inline char foldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+
+bool containsFolded(QByteArrayView haystack, const QByteArray &foldedNeedle)
+{
+    const qsizetype n = foldedNeedle.size();
+    if (n == 0)
+        return true;
+    const char first = foldedNeedle.at(0);
+    const qsizetype end = haystack.size() - n;
+    for (qsizetype i = 0; i <= end; ++i) {
+        if (foldAscii(haystack.at(i)) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < n && foldAscii(haystack.at(i + k)) == foldedNeedle.at(k))
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+// True when matching the needle byte-wise with ASCII folding equals Qt's case-insensitive
+// containment: no character of it has a case outside ASCII.
+bool foldsLikeAscii(const QString &needle)
+{
+    for (QChar c : needle) {
+        if (c.unicode() >= 0x80 && (c.toLower() != c || c.toUpper() != c))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QByteArrayView> view(const std::optional<QString> &value, QByteArray &keep)
+{
+    if (!value)
+        return std::nullopt;
+    keep = value->toUtf8();
+    return QByteArrayView(keep);
+}
+
+} // namespace
+
+ValueKind valueKindOf(const QString &declaredType)
+{
+    const QString t = declaredType.toUpper();
+    if (t.contains(QStringLiteral("INT")))
+        return ValueKind::Integer;
+    if (t.contains(QStringLiteral("CHAR")) || t.contains(QStringLiteral("CLOB")) || t.contains(QStringLiteral("TEXT")))
+        return ValueKind::Text;
+    if (t.isEmpty() || t.contains(QStringLiteral("BLOB")))
+        return ValueKind::Any;
+    if (t.contains(QStringLiteral("REAL")) || t.contains(QStringLiteral("FLOA")) || t.contains(QStringLiteral("DOUB")))
+        return ValueKind::Real;
+    return ValueKind::Numeric;
+}
+
+bool RowSet::acceptsText(ValueKind kind, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return true;
+    bool ok = false;
+    switch (kind) {
+    case ValueKind::Integer:
+        t.toLongLong(&ok, 10);
+        return ok;
+    case ValueKind::Real:
+    case ValueKind::Numeric:
+        QLocale::c().toDouble(t, &ok);
+        return ok;
+    case ValueKind::Text:
+    case ValueKind::Any:
+        return true;
+    }
+    return true;
+}
+
+RowSet::RowSet(const QString &name, QObject *parent) : QObject(parent), mName(name)
+{
+    setObjectName(name);
+}
+
+RowSet::~RowSet() = default;
+
+QStringList RowSet::columnNames() const
+{
+    QStringList names;
+    for (const RowSetColumn &c : mColumns)
+        names << c.name;
+    return names;
+}
+
+int RowSet::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < mColumns.size(); ++i) {
+        if (mColumns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool RowSet::openTable(SqliteConnection &db, const QString &table, QString *error)
+{
+    close();
+    mDb = &db;
+    mTable = table;
+    if (!loadAll(error)) {
+        mDb = nullptr;
+        mTable.clear();
+        mColumns.clear();
+        mRows.clear();
+        mIds.clear();
+        emit columnsReset();
+        return false;
+    }
+    setState(State::Browse);
+    if (!mFilterText.isEmpty()) {
+        QString ignored;
+        setFilter(mFilterText, &ignored);
+    }
+    rebuildVisible();
+    mCurrent = mVisible.empty() ? -1 : 0;
+    emit columnsReset();
+    emit currentRowChanged(mCurrent);
+    return true;
+}
+
+bool RowSet::loadAll(QString *error)
+{
+    auto select = mDb->prepare(QStringLiteral("SELECT _rowid_, * FROM ") + quoted(mTable));
+    if (!select) {
+        if (error)
+            *error = mDb->lastError();
+        return false;
+    }
+    mColumns.clear();
+    for (int c = 1; c < select->columnCount(); ++c) {
+        const QString type = select->columnDeclaredType(c);
+        mColumns.append({select->columnName(c), type, valueKindOf(type)});
+    }
+    mRows.clear();
+    mIds.clear();
+    const int count = columnCount();
+    while (select->step()) {
+        mIds.push_back(select->columnInt64(0));
+        mRows.append(count, [&](int c) -> PackedRows::Cell {
+            if (select->isNull(c + 1))
+                return std::nullopt;
+            return select->columnUtf8(c + 1);
+        });
+    }
+    if (select->failed()) {
+        if (error)
+            *error = mDb->lastError();
+        return false;
+    }
+    return true;
+}
+
+void RowSet::openMemory(const QList<RowSetColumn> &columns)
+{
+    close();
+    mColumns = columns;
+    setState(State::Browse);
+    rebuildVisible();
+    emit columnsReset();
+}
+
+void RowSet::close()
+{
+    const bool wasOpen = isOpen();
+    mDb = nullptr;
+    mTable.clear();
+    mColumns.clear();
+    mRows.clear();
+    mIds.clear();
+    mVisible.clear();
+    mBuffer.clear();
+    mDirty.clear();
+    mPendingInsert = false;
+    mCurrent = -1;
+    mState = State::Inactive;
+    if (wasOpen) {
+        emit columnsReset();
+        emit stateChanged(mState);
+        emit currentRowChanged(-1);
+    }
+}
+
+bool RowSet::refresh(QString *error)
+{
+    if (!mDb)
+        return isOpen();
+    cancel();
+    const Bookmark keep = bookmark();
+    const int keepRow = mCurrent;
+    if (!loadAll(error))
+        return false;
+    rebuildVisible();
+    int row = rowOfBookmark(keep);
+    if (row < 0)
+        row = std::min(keepRow, recordCount() - 1);
+    mCurrent = row;
+    notifyRowsReplaced();
+    emit currentRowChanged(mCurrent);
+    return true;
+}
+
+bool RowSet::rowShown(int storage) const
+{
+    const int count = columnCount();
+    if (mFiltered && mCondition) {
+        QList<QString> cells(count);
+        std::vector<bool> nulls(size_t(count), true);
+        for (int c : mConditionColumns) {
+            const PackedRows::Cell cell = mRows.cell(storage, c);
+            nulls[size_t(c)] = !cell.has_value();
+            if (cell)
+                cells[c] = QString::fromUtf8(*cell);
+        }
+        const bool match = mCondition->matchesRow([&](int c) { return QStringView(cells.at(c)); },
+                                                  [&](int c) { return bool(nulls[size_t(c)]); });
+        if (!match)
+            return false;
+    }
+    if (mSearchText.isEmpty())
+        return true;
+    auto searched = [&](int c) { return mSearchColumns.isEmpty() || mSearchColumns.contains(c); };
+    bool found = false;
+    if (foldsLikeAscii(mSearchText)) {
+        const QByteArray needle = mSearchText.toUtf8().toLower();
+        mRows.forEachCell(storage, count, [&](int c, PackedRows::Cell cell) {
+            if (!found && cell && searched(c))
+                found = containsFolded(*cell, needle);
+        });
+    } else {
+        mRows.forEachCell(storage, count, [&](int c, PackedRows::Cell cell) {
+            if (!found && cell && searched(c))
+                found = QString::fromUtf8(*cell).contains(mSearchText, Qt::CaseInsensitive);
+        });
+    }
+    return found;
+}
+
+void RowSet::rebuildVisible()
+{
+    mVisible.clear();
+    const int stored = mRows.size();
+    const bool everything = !(mFiltered && mCondition) && mSearchText.isEmpty();
+    mVisible.reserve(size_t(stored) + 1);
+    for (int s = 0; s < stored; ++s) {
+        if (everything || rowShown(s))
+            mVisible.push_back(s);
+    }
+    if (mPendingInsert)
+        mVisible.push_back(stored);
+}
+
+void RowSet::notifyRowsReplaced()
+{
+    if (mSuspended == 0)
+        emit rowsReplaced();
+}
+
+void RowSet::setState(State state)
+{
+    if (mState == state)
+        return;
+    mState = state;
+    if (mSuspended == 0)
+        emit stateChanged(state);
+}
+
+QString RowSet::text(int row, int column) const
+{
+    const int storage = storageOf(row);
+    if (row == mCurrent && isEditing()) {
+        const std::optional<QString> &value = mBuffer[size_t(column)];
+        return value.value_or(QString());
+    }
+    return mRows.text(storage, column);
+}
+
+bool RowSet::isNull(int row, int column) const
+{
+    if (row == mCurrent && isEditing())
+        return !mBuffer[size_t(column)].has_value();
+    return !mRows.cell(storageOf(row), column).has_value();
+}
+
+QStringList RowSet::rowTexts(int row) const
+{
+    QStringList texts;
+    for (int c = 0; c < columnCount(); ++c)
+        texts << text(row, c);
+    return texts;
+}
+
+RowSet::Bookmark RowSet::bookmarkOf(int row) const
+{
+    const int storage = storageOf(row);
+    return storage < mRows.size() ? mIds[size_t(storage)] : 0;
+}
+
+int RowSet::rowOfBookmark(Bookmark bookmark) const
+{
+    for (size_t i = 0; i < mVisible.size(); ++i) {
+        const int storage = mVisible[i];
+        if (storage < mRows.size() && mIds[size_t(storage)] == bookmark)
+            return int(i);
+    }
+    return -1;
+}
+
+bool RowSet::gotoBookmark(Bookmark bookmark)
+{
+    const int row = rowOfBookmark(bookmark);
+    return row >= 0 && setCurrentRow(row);
+}
+
+void RowSet::setCurrentInternal(int row)
+{
+    if (mCurrent == row)
+        return;
+    mCurrent = row;
+    if (mSuspended == 0)
+        emit currentRowChanged(row);
+}
+
+bool RowSet::setCurrentRow(int row, QString *error)
+{
+    if (!isOpen() || mVisible.empty())
+        return false;
+    row = std::clamp(row, 0, recordCount() - 1);
+    if (row == mCurrent)
+        return true;
+    if (isEditing() && !post(error))
+        return false;
+    setCurrentInternal(std::clamp(row, 0, recordCount() - 1));
+    return true;
+}
+
+bool RowSet::edit()
+{
+    if (mState != State::Browse || mCurrent < 0)
+        return isEditing();
+    const int storage = storageOf(mCurrent);
+    mBuffer.assign(size_t(columnCount()), std::nullopt);
+    mDirty.assign(size_t(columnCount()), false);
+    for (int c = 0; c < columnCount(); ++c) {
+        const PackedRows::Cell cell = mRows.cell(storage, c);
+        if (cell)
+            mBuffer[size_t(c)] = QString::fromUtf8(*cell);
+    }
+    setState(State::Edit);
+    return true;
+}
+
+bool RowSet::setText(int column, const QString &text, QString *error)
+{
+    if (column < 0 || column >= columnCount() || mCurrent < 0)
+        return false;
+    const RowSetColumn &col = mColumns.at(column);
+    if (!acceptsText(col.kind, text)) {
+        if (error)
+            *error = QStringLiteral("“%1”不是字段 %2 (%3) 可接受的值").arg(text, col.name, col.declaredType);
+        return false;
+    }
+    if (!edit())
+        return false;
+    const bool numeric = col.kind != ValueKind::Text && col.kind != ValueKind::Any;
+    std::optional<QString> value = text;
+    if (numeric)
+        value = text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text.trimmed());
+    if (mBuffer[size_t(column)] != value) {
+        mBuffer[size_t(column)] = value;
+        mDirty[size_t(column)] = true;
+    }
+    if (mSuspended == 0)
+        emit rowChanged(mCurrent);
+    return true;
+}
+
+bool RowSet::setNull(int column)
+{
+    if (column < 0 || column >= columnCount() || !edit())
+        return false;
+    if (mBuffer[size_t(column)].has_value()) {
+        mBuffer[size_t(column)].reset();
+        mDirty[size_t(column)] = true;
+    }
+    if (mSuspended == 0)
+        emit rowChanged(mCurrent);
+    return true;
+}
+
+bool RowSet::append()
+{
+    if (!isOpen())
+        return false;
+    if (isEditing() && !post())
+        return false;
+    mBuffer.assign(size_t(columnCount()), std::nullopt);
+    mDirty.assign(size_t(columnCount()), false);
+    mPendingInsert = true;
+    mVisible.push_back(mRows.size());
+    const int row = recordCount() - 1;
+    if (mSuspended == 0)
+        emit rowsInserted(row, row);
+    setState(State::Insert);
+    setCurrentInternal(row);
+    return true;
+}
+
+void RowSet::storeBuffer(int storage)
+{
+    QList<QByteArray> keep(columnCount());
+    auto cellAt = [&](int c) { return view(mBuffer[size_t(c)], keep[c]); };
+    if (storage == mRows.size())
+        mRows.append(columnCount(), cellAt);
+    else
+        mRows.replace(storage, columnCount(), cellAt);
+}
+
+bool RowSet::post(QString *error)
+{
+    if (!isEditing())
+        return true;
+    const bool ok = mState == State::Insert ? postInsert(error) : postEdit(error);
+    if (!ok)
+        return false;
+    mBuffer.clear();
+    mDirty.clear();
+    setState(State::Browse);
+    if (mSuspended == 0)
+        emit rowChanged(mCurrent);
+    return true;
+}
+
+// Binds a buffered value by the column's kind: numbers as numbers, text as text.
+static void bindValue(SqliteStatement &statement, int index, const RowSetColumn &column,
+                      const std::optional<QString> &value)
+{
+    if (!value) {
+        statement.bindNull(index);
+        return;
+    }
+    bool ok = false;
+    switch (column.kind) {
+    case ValueKind::Integer: {
+        const qint64 number = value->toLongLong(&ok, 10);
+        if (ok) {
+            statement.bindInt64(index, number);
+            return;
+        }
+        break;
+    }
+    case ValueKind::Real:
+    case ValueKind::Numeric: {
+        const qint64 whole = value->toLongLong(&ok, 10);
+        if (ok && column.kind == ValueKind::Numeric) {
+            statement.bindInt64(index, whole);
+            return;
+        }
+        const double number = QLocale::c().toDouble(*value, &ok);
+        if (ok) {
+            statement.bindDouble(index, number);
+            return;
+        }
+        break;
+    }
+    case ValueKind::Text:
+    case ValueKind::Any:
+        break;
+    }
+    statement.bindText(index, *value);
+}
+
+bool RowSet::postInsert(QString *error)
+{
+    const int storage = mRows.size();
+    if (mDb) {
+        QStringList names, marks;
+        QList<int> used;
+        for (int c = 0; c < columnCount(); ++c) {
+            if (!mBuffer[size_t(c)])
+                continue;
+            names << quoted(mColumns.at(c).name);
+            marks << QStringLiteral("?");
+            used << c;
+        }
+        const QString sql = used.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(mTable))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(mTable), names.join(u','), marks.join(u','));
+        auto insert = mDb->prepare(sql + QStringLiteral(" RETURNING _rowid_"));
+        if (!insert) {
+            if (error)
+                *error = mDb->lastError();
+            return false;
+        }
+        for (int i = 0; i < used.size(); ++i)
+            bindValue(*insert, i + 1, mColumns.at(used.at(i)), mBuffer[size_t(used.at(i))]);
+        if (!insert->step()) {
+            if (error)
+                *error = mDb->lastError();
+            return false;
+        }
+        const qint64 rowid = insert->columnInt64(0);
+        while (insert->step()) {
+        }
+        mPendingInsert = false;
+        storeBuffer(storage);
+        mIds.push_back(rowid);
+        QString ignored;
+        readRow(rowid, &ignored);
+        return true;
+    }
+    mPendingInsert = false;
+    storeBuffer(storage);
+    mIds.push_back(mNextMemoryId++);
+    return true;
+}
+
+bool RowSet::postEdit(QString *error)
+{
+    const int storage = storageOf(mCurrent);
+    QList<int> changed;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (mDirty[size_t(c)])
+            changed << c;
+    }
+    if (changed.isEmpty())
+        return true;
+    if (mDb) {
+        QStringList sets;
+        for (int c : changed)
+            sets << quoted(mColumns.at(c).name) + QStringLiteral("=?");
+        auto update = mDb->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_=? RETURNING _rowid_")
+                                       .arg(quoted(mTable), sets.join(u',')));
+        if (!update) {
+            if (error)
+                *error = mDb->lastError();
+            return false;
+        }
+        for (int i = 0; i < changed.size(); ++i)
+            bindValue(*update, i + 1, mColumns.at(changed.at(i)), mBuffer[size_t(changed.at(i))]);
+        update->bindInt64(int(changed.size()) + 1, mIds[size_t(storage)]);
+        if (!update->step()) {
+            if (error)
+                *error = update->failed() ? mDb->lastError() : QStringLiteral("数据库中已没有这一行");
+            return false;
+        }
+        const qint64 rowid = update->columnInt64(0); // changes when ClassID is the rowid
+        while (update->step()) {
+        }
+        mIds[size_t(storage)] = rowid;
+        storeBuffer(storage);
+        QString ignored;
+        readRow(rowid, &ignored);
+        return true;
+    }
+    storeBuffer(storage);
+    return true;
+}
+
+bool RowSet::readRow(qint64 rowid, QString *error)
+{
+    auto select = mDb->prepare(QStringLiteral("SELECT * FROM %1 WHERE _rowid_=?").arg(quoted(mTable)));
+    if (!select) {
+        *error = mDb->lastError();
+        return false;
+    }
+    select->bindInt64(1, rowid);
+    if (!select->step())
+        return false;
+    for (size_t s = 0; s < mIds.size(); ++s) {
+        if (mIds[s] != rowid)
+            continue;
+        mRows.replace(int(s), columnCount(), [&](int c) -> PackedRows::Cell {
+            if (select->isNull(c))
+                return std::nullopt;
+            return select->columnUtf8(c);
+        });
+        break;
+    }
+    return true;
+}
+
+void RowSet::cancel()
+{
+    if (!isEditing())
+        return;
+    const bool inserting = mState == State::Insert;
+    mBuffer.clear();
+    mDirty.clear();
+    if (inserting) {
+        mPendingInsert = false;
+        const int row = recordCount() - 1;
+        mVisible.pop_back();
+        setState(State::Browse);
+        if (mSuspended == 0)
+            emit rowsRemoved(row, row);
+        setCurrentInternal(std::min(mCurrent, recordCount() - 1));
+        return;
+    }
+    setState(State::Browse);
+    if (mSuspended == 0)
+        emit rowChanged(mCurrent);
+}
+
+bool RowSet::deleteRows(QList<int> rows, QString *error)
+{
+    if (!isOpen())
+        return false;
+    if (mState == State::Insert) {
+        // The unsaved new row goes without a statement.
+        const int pending = recordCount() - 1;
+        rows.removeAll(pending);
+        cancel();
+    } else if (mState == State::Edit) {
+        cancel();
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::unique_ptr<SqliteStatement> remove;
+    if (mDb) {
+        remove = mDb->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_=?").arg(quoted(mTable)));
+        if (!remove) {
+            if (error)
+                *error = mDb->lastError();
+            return false;
+        }
+    }
+    // Last to first, so the earlier row numbers stay valid.
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        const int row = rows.at(i);
+        if (row < 0 || row >= recordCount())
+            continue;
+        const int storage = storageOf(row);
+        if (remove) {
+            remove->reset();
+            remove->bindInt64(1, mIds[size_t(storage)]);
+            remove->step();
+            if (remove->failed()) {
+                if (error)
+                    *error = mDb->lastError();
+                return false;
+            }
+        }
+        mRows.remove(storage);
+        mIds.erase(mIds.begin() + storage);
+        mVisible.erase(mVisible.begin() + row);
+        for (int &s : mVisible) {
+            if (s > storage)
+                --s;
+        }
+        if (mSuspended == 0)
+            emit rowsRemoved(row, row);
+        if (mCurrent >= recordCount() || (mCurrent > row))
+            mCurrent = std::max(-1, mCurrent - 1);
+    }
+    if (mCurrent < 0 && recordCount() > 0)
+        mCurrent = 0;
+    if (mSuspended == 0)
+        emit currentRowChanged(mCurrent);
+    return true;
+}
+
+void RowSet::appendRowTexts(const QStringList &values)
+{
+    QList<QByteArray> keep(columnCount());
+    mRows.append(columnCount(), [&](int c) -> PackedRows::Cell {
+        if (c >= values.size() || values.at(c).isNull())
+            return std::nullopt;
+        keep[c] = values.at(c).toUtf8();
+        return QByteArrayView(keep[c]);
+    });
+    mIds.push_back(mNextMemoryId++);
+    const int storage = mRows.size() - 1;
+    if (!rowShown(storage))
+        return;
+    mVisible.push_back(storage);
+    if (mSuspended == 0)
+        emit rowsInserted(recordCount() - 1, recordCount() - 1);
+    if (mCurrent < 0)
+        setCurrentInternal(0);
+}
+
+bool RowSet::setFilter(const QString &condition, QString *error)
+{
+    std::optional<RowCondition> compiled = RowCondition::compile(condition, columnNames(), error);
+    if (!compiled && isOpen())
+        return false;
+    mFilterText = condition;
+    mCondition = compiled ? std::make_unique<RowCondition>(std::move(*compiled)) : nullptr;
+    mConditionColumns = mCondition ? mCondition->columnsUsed() : QList<int>();
+    if (mFiltered && isOpen()) {
+        const Bookmark keep = bookmark();
+        rebuildVisible();
+        mCurrent = std::max(rowOfBookmark(keep), mVisible.empty() ? -1 : 0);
+        notifyRowsReplaced();
+        emit currentRowChanged(mCurrent);
+    }
+    return true;
+}
+
+void RowSet::setFiltered(bool on)
+{
+    if (mFiltered == on)
+        return;
+    if (isEditing())
+        post();
+    mFiltered = on;
+    const Bookmark keep = bookmark();
+    rebuildVisible();
+    mCurrent = std::max(rowOfBookmark(keep), mVisible.empty() ? -1 : 0);
+    notifyRowsReplaced();
+    emit currentRowChanged(mCurrent);
+}
+
+void RowSet::setSearch(const QString &text, const QList<int> &columns)
+{
+    if (text == mSearchText && columns == mSearchColumns)
+        return;
+    if (isEditing())
+        post();
+    mSearchText = text;
+    mSearchColumns = columns;
+    const Bookmark keep = bookmark();
+    rebuildVisible();
+    mCurrent = std::max(rowOfBookmark(keep), mVisible.empty() ? -1 : 0);
+    notifyRowsReplaced();
+    emit currentRowChanged(mCurrent);
+}
+
+void RowSet::suspendNotifications()
+{
+    ++mSuspended;
+}
+
+void RowSet::resumeNotifications()
+{
+    if (mSuspended > 0 && --mSuspended == 0) {
+        emit rowsReplaced();
+        emit stateChanged(mState);
+        emit currentRowChanged(mCurrent);
+    }
+}
+
+} // namespace selvin

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "db/packedrows.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace selvin {
+
+class RowCondition;
+class SqliteConnection;
+
+// What a column's declared type lets it hold, by SQLite's affinity rules.
+enum class ValueKind { Integer, Real, Numeric, Text, Any };
+ValueKind valueKindOf(const QString &declaredType);
+
+struct RowSetColumn {
+    QString name;
+    QString declaredType;
+    ValueKind kind = ValueKind::Any;
+};
+
+// Every table view of the editor: a database table read whole ("select * from t") or a
+// memory-only table. It holds all rows, the current row and its browse / edit / insert
+// state, a row filter given as condition text and a search text; row numbers in its
+// interface count the rows as shown (after filter and search). Values go in and out as text.
+//
+// A database-backed view writes each posted row with one statement, values bound, the row
+// located by its rowid; the in-memory row changes only after SQLite accepted the write.
+class RowSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Bookmark = qint64;
+
+    explicit RowSet(const QString &name = QString(), QObject *parent = nullptr);
+    ~RowSet() override;
+
+    // --- opening ---
+    bool openTable(SqliteConnection &db, const QString &table, QString *error = nullptr);
+    void openMemory(const QList<RowSetColumn> &columns);
+    void close();
+    bool isOpen() const { return mState != State::Inactive; }
+    bool isDatabaseBacked() const { return mDb != nullptr; }
+    const QString &tableName() const { return mTable; }
+    // Re-reads the table; the current row stays where it was when it still exists.
+    bool refresh(QString *error = nullptr);
+
+    // --- columns ---
+    const QList<RowSetColumn> &columns() const { return mColumns; }
+    int columnCount() const { return int(mColumns.size()); }
+    QStringList columnNames() const;
+    int columnIndex(const QString &name) const; // without regard to letter case; -1 if none
+
+    // --- rows as shown ---
+    int recordCount() const { return int(mVisible.size()); }
+    int totalCount() const { return mRows.size() + (mPendingInsert ? 1 : 0); }
+    QString text(int row, int column) const; // NULL reads as empty
+    bool isNull(int row, int column) const;
+    QStringList rowTexts(int row) const;
+    Bookmark bookmarkOf(int row) const;
+    int rowOfBookmark(Bookmark bookmark) const; // -1 when not shown
+
+    // --- current row ---
+    int currentRow() const { return mCurrent; }
+    // Moving posts a pending edit first; when that post fails the move does not happen.
+    bool setCurrentRow(int row, QString *error = nullptr);
+    bool first(QString *error = nullptr) { return setCurrentRow(0, error); }
+    bool last(QString *error = nullptr) { return setCurrentRow(recordCount() - 1, error); }
+    bool next(QString *error = nullptr) { return setCurrentRow(mCurrent + 1, error); }
+    bool prior(QString *error = nullptr) { return setCurrentRow(mCurrent - 1, error); }
+    Bookmark bookmark() const { return mCurrent < 0 ? 0 : bookmarkOf(mCurrent); }
+    bool gotoBookmark(Bookmark bookmark);
+    State state() const { return mState; }
+    bool isEditing() const { return mState == State::Edit || mState == State::Insert; }
+
+    // --- editing the current row ---
+    bool edit();
+    // Puts the current row in edit mode when browsing; refuses a text the column's type
+    // cannot take (letters into an INTEGER column) with a reason.
+    bool setText(int column, const QString &text, QString *error = nullptr);
+    bool setNull(int column);
+    // A new empty row at the end of the view, current, in insert mode.
+    bool append();
+    bool post(QString *error = nullptr);
+    void cancel();
+    bool deleteRows(QList<int> rows, QString *error = nullptr);
+
+    // Memory-only views: rows added by their owner (NULL for a null QString).
+    void appendRowTexts(const QStringList &values);
+
+    // --- filter and search ---
+    bool setFilter(const QString &condition, QString *error = nullptr);
+    const QString &filter() const { return mFilterText; }
+    void setFiltered(bool on);
+    bool isFiltered() const { return mFiltered; }
+    // Shows the rows in which one of the given columns (all when empty) contains the text,
+    // letter case ignored. An empty text shows every row.
+    void setSearch(const QString &text, const QList<int> &columns = {});
+    const QString &searchText() const { return mSearchText; }
+
+    // Bulk work: no notifications until resumed, then one reset.
+    void suspendNotifications();
+    void resumeNotifications();
+
+    // Checks a text against a column's kind without writing it.
+    static bool acceptsText(ValueKind kind, const QString &text);
+
+signals:
+    void columnsReset();               // opened, closed or reopened: columns may differ
+    void rowsReplaced();               // the shown rows changed wholesale (filter, search, refresh)
+    void rowsInserted(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowChanged(int row);
+    void currentRowChanged(int row);
+    void stateChanged(selvin::RowSet::State state);
+
+private:
+    struct RowIdentity {
+        qint64 id;     // rowid, or a serial number in memory-only views
+    };
+
+    bool loadAll(QString *error);
+    bool readRow(qint64 rowid, QString *error); // replaces the stored row from the database
+    int storageOf(int row) const { return mVisible[size_t(row)]; }
+    bool rowShown(int storage) const;
+    void rebuildVisible();
+    void notifyRowsReplaced();
+    void setState(State state);
+    void setCurrentInternal(int row);
+    bool postInsert(QString *error);
+    bool postEdit(QString *error);
+    void storeBuffer(int storage);
+
+    QString mName;
+    SqliteConnection *mDb = nullptr;
+    QString mTable;
+    QList<RowSetColumn> mColumns;
+    PackedRows mRows;
+    std::vector<qint64> mIds;      // identity per stored row
+    std::vector<int> mVisible;     // shown rows -> stored rows (the pending insert is mRows.size())
+    qint64 mNextMemoryId = 1;
+    int mCurrent = -1;
+    State mState = State::Inactive;
+
+    // Edit buffer of the current row while editing or inserting.
+    std::vector<std::optional<QString>> mBuffer;
+    std::vector<bool> mDirty;
+    bool mPendingInsert = false;
+
+    QString mFilterText;
+    bool mFiltered = false;
+    std::unique_ptr<RowCondition> mCondition;
+    QList<int> mConditionColumns;
+    QString mSearchText;
+    QList<int> mSearchColumns;
+    int mSuspended = 0;
+};
+
+} // namespace selvin

@@ -1,0 +1,100 @@
+#include "db/rowsetmodel.h"
+
+#include "db/rowset.h"
+
+namespace selvin {
+
+RowSetModel::RowSetModel(RowSet *rows, QObject *parent) : QAbstractTableModel(parent), mRows(rows)
+{
+    mRowCount = rows->recordCount();
+    mColumnCount = rows->columnCount();
+    connect(rows, &RowSet::columnsReset, this, [this] {
+        beginResetModel();
+        mRowCount = mRows->recordCount();
+        mColumnCount = mRows->columnCount();
+        endResetModel();
+    });
+    connect(rows, &RowSet::rowsReplaced, this, &RowSetModel::onRowsReplaced);
+    connect(rows, &RowSet::rowsInserted, this, [this](int first, int last) {
+        beginInsertRows(QModelIndex(), first, last);
+        mRowCount = mRows->recordCount();
+        endInsertRows();
+    });
+    connect(rows, &RowSet::rowsRemoved, this, [this](int first, int last) {
+        beginRemoveRows(QModelIndex(), first, last);
+        mRowCount = mRows->recordCount();
+        endRemoveRows();
+    });
+    connect(rows, &RowSet::rowChanged, this, [this](int row) {
+        if (row >= 0 && row < mRowCount)
+            emit dataChanged(index(row, 0), index(row, mColumnCount - 1));
+    });
+}
+
+// Rows replaced wholesale keep the columns: removing and inserting rows, unlike a model
+// reset, leaves the grid's column widths, titles and hidden columns alone.
+void RowSetModel::onRowsReplaced()
+{
+    if (mRowCount > 0) {
+        beginRemoveRows(QModelIndex(), 0, mRowCount - 1);
+        mRowCount = 0;
+        endRemoveRows();
+    }
+    const int count = mRows->recordCount();
+    if (count > 0) {
+        beginInsertRows(QModelIndex(), 0, count - 1);
+        mRowCount = count;
+        endInsertRows();
+    }
+}
+
+int RowSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : mRowCount;
+}
+
+int RowSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : mColumnCount;
+}
+
+QVariant RowSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return mRows->text(index.row(), index.column());
+}
+
+bool RowSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || mReadOnly)
+        return false;
+    const QString text = value.toString();
+    if (mRows->text(index.row(), index.column()) == text && !mRows->isNull(index.row(), index.column()))
+        return true;
+    QString reason;
+    if (!mRows->setCurrentRow(index.row(), &reason) || !mRows->setText(index.column(), text, &reason)) {
+        emit valueRefused(index.row(), index.column(), reason);
+        return false;
+    }
+    return true;
+}
+
+QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section < mColumnCount ? mRows->columns().at(section).name : QString();
+    return section + 1;
+}
+
+Qt::ItemFlags RowSetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!mReadOnly && index.isValid())
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+} // namespace selvin

@@ -1,0 +1,43 @@
+#include "tables/itemcategoryfilter.h"
+
+#include "db/categories.h"
+#include "db/rowset.h"
+#include "platform/setup.h"
+
+namespace selvin {
+
+bool ItemCategoryFilters::isChecked(const QString &caption) const
+{
+    return mChecked.contains(caption);
+}
+
+void ItemCategoryFilters::toggle(const QString &caption)
+{
+    if (mChecked.removeAll(caption) > 0)
+        return;
+    for (const ItemCategory &category : itemCategories()) {
+        if (category.caption == caption) {
+            mChecked.append(caption);
+            return;
+        }
+    }
+}
+
+QString ItemCategoryFilters::filterText() const
+{
+    QStringList conditions;
+    for (const ItemCategory &category : itemCategories()) {
+        if (mChecked.contains(category.caption))
+            conditions << category.condition;
+    }
+    return conditions.join(QStringLiteral(" or "));
+}
+
+void FieldSeach(RowSet &items, const ItemCategoryFilters &filters, TSetup &setup)
+{
+    setup.FieldSeach = filters.filterText();
+    items.setFilter(setup.FieldSeach);
+    items.setFiltered(!setup.FieldSeach.isEmpty());
+}
+
+} // namespace selvin

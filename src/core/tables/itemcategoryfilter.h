@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace selvin {
+
+class RowSet;
+struct TSetup;
+
+// ItemCategoryFilters: the checked item categories, caption -> condition.
+class ItemCategoryFilters {
+public:
+    bool isChecked(const QString &caption) const;
+    // Checks an unchecked category and unchecks a checked one; unknown captions are ignored.
+    void toggle(const QString &caption);
+    void clear() { mChecked.clear(); }
+    bool isEmpty() const { return mChecked.isEmpty(); }
+    // The conditions of the checked categories joined by " or ", in the categories' order.
+    QString filterText() const;
+
+private:
+    QList<QString> mChecked;
+};
+
+// FieldSeach: puts the filter text of the checked categories into setup.FieldSeach and
+// applies it to the item view, filtering on when it is not empty.
+void FieldSeach(RowSet &items, const ItemCategoryFilters &filters, TSetup &setup);
+
+} // namespace selvin

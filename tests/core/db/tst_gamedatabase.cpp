@@ -1,0 +1,347 @@
+#include "db/gamedatabase.h"
+#include "fixtures/gamedatabase.h"
+#include "platform/settingsstore.h"
+#include "platform/setup.h"
+#include "support/scriptedprompter.h"
+#include "tables/itemcategoryfilter.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace selvin;
+using selvin::test::RowValues;
+
+namespace {
+
+RowValues item(int id, const QString &name, int stdMode, int shape = 0)
+{
+    return {{QStringLiteral("ClassID"), QString::number(id)},
+            {QStringLiteral("ClassName"), QStringLiteral("Item_%1").arg(id)},
+            {QStringLiteral("Name"), name},
+            {QStringLiteral("StdMode"), QString::number(stdMode)},
+            {QStringLiteral("Shape"), QString::number(shape)}};
+}
+
+} // namespace
+
+class GameDatabaseTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void opensOnlyWhenTheRootHoldsTheDatabase();
+    void choosingTheOpenFileAgainDoesNothing();
+    void insertAppendsAtTheEndFromTheMiddle();
+    void insertIntoATableThatNeedsAKeyStaysInInsertMode();
+    void deletesSelectedRowsOrTheCurrentOne_data();
+    void deletesSelectedRowsOrTheCurrentOne();
+    void repeatedClassIdStaysInEditModeWithTheReason_data();
+    void repeatedClassIdStaysInEditModeWithTheReason();
+    void refusesTextThatTheColumnTypeCannotTake();
+    void editWritesOneRowAndKeepsTypes();
+    void categoriesFilterTheItemView_data();
+    void categoriesFilterTheItemView();
+    void searchShowsRowsContainingTheText_data();
+    void searchShowsRowsContainingTheText();
+    void monsterNavigatorRereadsTheDropList();
+
+private:
+    std::optional<QTemporaryDir> mDir;
+    QString mRoot;
+    QString mFile;
+    std::optional<SettingsStore> mStore;
+    TSetup mSetup;
+    GameDatabase::OpenSteps mSteps;
+    QStringList mStepLog;
+
+    void openWith(KeyStyle style, const QList<RowValues> &items);
+};
+
+void GameDatabaseTest::init()
+{
+    mDir.emplace();
+    mRoot = mDir->filePath(QStringLiteral("Mirserver"));
+    mStore.emplace(mDir->filePath(QStringLiteral("settings.ini")));
+    mSetup = TSetup();
+    mStepLog.clear();
+    mSteps = {[this] { mStepLog << QStringLiteral("layout"); }, [this] { mStepLog << QStringLiteral("suits"); },
+              [this] { mStepLog << QStringLiteral("captions"); }};
+}
+
+void GameDatabaseTest::openWith(KeyStyle style, const QList<RowValues> &items)
+{
+    mFile = test::makeServerRoot(mRoot, style);
+    QVERIFY(!mFile.isEmpty());
+    QString error;
+    QVERIFY2(test::insertRows(mFile, QStringLiteral("item"), items, &error), qPrintable(error));
+    QVERIFY(test::insertRows(mFile, QStringLiteral("monster"),
+                             {{{QStringLiteral("ClassID"), QStringLiteral("200000")}, {QStringLiteral("Name"), QStringLiteral("鸡")}}}));
+}
+
+void GameDatabaseTest::opensOnlyWhenTheRootHoldsTheDatabase()
+{
+    openWith(KeyStyle::IntegerPrimaryKey, {item(0, QStringLiteral("木剑"), 5)});
+    GameDatabase db;
+    QString typed;
+    QList<GameDatabase::OpenResult> results;
+    // Typing the root character by character: only the full path opens and is stored.
+    for (QChar c : mRoot) {
+        typed += c;
+        results << db.OpenDatabase(typed, mSetup, *mStore, mSteps);
+        if (typed != mRoot)
+            QCOMPARE(mStore->RegReadString(settingsKey(), QStringLiteral("Path"), QString()), QString());
+    }
+    QCOMPARE(results.count(GameDatabase::OpenResult::Opened), 1);
+    QCOMPARE(results.last(), GameDatabase::OpenResult::Opened);
+    QCOMPARE(mSetup.Mode, 1);
+    QCOMPARE(mStore->RegReadString(settingsKey(), QStringLiteral("Path"), QString()), mRoot);
+    QCOMPARE(mStepLog, (QStringList{QStringLiteral("layout"), QStringLiteral("suits"), QStringLiteral("captions")}));
+    QCOMPARE(db.UniStdItems().recordCount(), 1);
+    QCOMPARE(db.UniMonster1().recordCount(), 1);
+    QCOMPARE(db.UniStdItems().columnCount(), 56);
+
+    // A folder without the database empties the views and leaves Path.
+    QCOMPARE(db.OpenDatabase(mDir->path(), mSetup, *mStore, mSteps), GameDatabase::OpenResult::NoDatabase);
+    QVERIFY(!db.UniStdItems().isOpen() && !db.UniMonster().isOpen() && !db.UniMagic().isOpen());
+    QCOMPARE(mStore->RegReadString(settingsKey(), QStringLiteral("Path"), QString()), mRoot);
+    QCOMPARE(db.OpenDatabase(QString(), mSetup, *mStore, mSteps), GameDatabase::OpenResult::EmptyRoot);
+}
+
+void GameDatabaseTest::choosingTheOpenFileAgainDoesNothing()
+{
+    openWith(KeyStyle::IntegerPrimaryKey, {item(0, QStringLiteral("木剑"), 5)});
+    GameDatabase db;
+    QCOMPARE(db.OpenDatabase(mRoot, mSetup, *mStore, mSteps), GameDatabase::OpenResult::Opened);
+    mStepLog.clear();
+    QSignalSpy closed(&db.UniStdItems(), &RowSet::columnsReset);
+    QVERIFY(!db.openChosenFile(mFile, mSteps));
+    QVERIFY(!db.openChosenFile(mFile.toUpper().replace(mRoot.toUpper(), mRoot), mSteps));
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(mStepLog.isEmpty());
+}
+
+void GameDatabaseTest::insertAppendsAtTheEndFromTheMiddle()
+{
+    openWith(KeyStyle::IntegerPrimaryKey,
+             {item(0, QStringLiteral("木剑"), 5), item(1, QStringLiteral("铁剑"), 5), item(2, QStringLiteral("凌风"), 6)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    RowSet &items = db.UniStdItems();
+    items.setCurrentRow(1);
+    test::ScriptedPrompter prompter;
+    QString error;
+    QVERIFY2(db.pressNavigator(GameTable::Item, NavigatorButton::Insert, {}, prompter, &error), qPrintable(error));
+    QCOMPARE(items.recordCount(), 4);
+    QCOMPARE(items.currentRow(), 3);
+    QCOMPARE(items.state(), RowSet::State::Browse);
+    // Written at once; ClassID as rowid was given by the database.
+    QCOMPARE(items.text(3, 0), QStringLiteral("3"));
+    QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT ClassID, Name FROM item ORDER BY ClassID")).size(), 4);
+}
+
+void GameDatabaseTest::insertIntoATableThatNeedsAKeyStaysInInsertMode()
+{
+    openWith(KeyStyle::UniqueBesideRowid, {item(0, QStringLiteral("木剑"), 5)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    test::ScriptedPrompter prompter;
+    QString error;
+    QVERIFY(!db.pressNavigator(GameTable::Item, NavigatorButton::Insert, {}, prompter, &error));
+    QVERIFY(error.contains(QStringLiteral("NOT NULL constraint failed: item.ClassID")));
+    RowSet &items = db.UniStdItems();
+    QCOMPARE(items.state(), RowSet::State::Insert);
+    QVERIFY(items.setText(0, QStringLiteral("7")));
+    QVERIFY(items.setText(3, QStringLiteral("新物品")));
+    QCOMPARE(PostPendingEdit(items), QString());
+    QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT Name FROM item WHERE ClassID=7")),
+             QList<QStringList>{{QStringLiteral("新物品")}});
+}
+
+void GameDatabaseTest::deletesSelectedRowsOrTheCurrentOne_data()
+{
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("three-selected") << QList<int>{0, 2, 4} << 1 << QStringList{QStringLiteral("b"), QStringLiteral("d")};
+    QTest::newRow("none-selected") << QList<int>{} << 3 << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("e")};
+}
+
+void GameDatabaseTest::deletesSelectedRowsOrTheCurrentOne()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+    QFETCH(QStringList, left);
+    QList<RowValues> rows;
+    for (int i = 0; i < 5; ++i)
+        rows << item(i, QString(QChar(u'a' + i)), 5);
+    openWith(KeyStyle::UniqueBesideRowid, rows);
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    db.UniStdItems().setCurrentRow(current);
+    test::ScriptedPrompter prompter;
+    prompter.queueAnswers({false});
+    QVERIFY(db.pressNavigator(GameTable::Item, NavigatorButton::Delete, selected, prompter));
+    QCOMPARE(db.UniStdItems().recordCount(), 5); // No keeps every row
+    QVERIFY(db.pressNavigator(GameTable::Item, NavigatorButton::Delete, selected, prompter));
+    QCOMPARE(prompter.shown().size(), 2);
+    QCOMPARE(prompter.shown().first().text,
+             QStringLiteral("批量删除需整行选择，否则仅删除单行数据\r\n是否继续删除选中的数据? "));
+    QCOMPARE(prompter.shown().first().caption, QStringLiteral(" 删除数据"));
+    QStringList names;
+    for (const QStringList &row : test::selectAll(mFile, QStringLiteral("SELECT Name FROM item ORDER BY ClassID")))
+        names << row.first();
+    QCOMPARE(names, left);
+    QCOMPARE(db.UniStdItems().recordCount(), left.size());
+}
+
+void GameDatabaseTest::repeatedClassIdStaysInEditModeWithTheReason_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::newRow("integer-primary-key") << int(KeyStyle::IntegerPrimaryKey);
+    QTest::newRow("unique-beside-rowid") << int(KeyStyle::UniqueBesideRowid);
+}
+
+void GameDatabaseTest::repeatedClassIdStaysInEditModeWithTheReason()
+{
+    QFETCH(int, style);
+    openWith(KeyStyle(style), {item(0, QStringLiteral("木剑"), 5), item(1, QStringLiteral("铁剑"), 5)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    RowSet &items = db.UniStdItems();
+    items.setCurrentRow(1);
+    QVERIFY(items.setText(0, QStringLiteral("0")));
+    QCOMPARE(PostPendingEdit(items), QStringLiteral("UNIQUE constraint failed: item.ClassID"));
+    QCOMPARE(items.state(), RowSet::State::Edit);
+    QString error;
+    QVERIFY(!items.setCurrentRow(0, &error)); // moving would post again and fail
+    QCOMPARE(items.currentRow(), 1);
+    QVERIFY(items.setText(0, QStringLiteral("9")));
+    QCOMPARE(PostPendingEdit(items), QString());
+    QCOMPARE(items.text(1, 0), QStringLiteral("9"));
+    QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT Name FROM item WHERE ClassID=9")),
+             QList<QStringList>{{QStringLiteral("铁剑")}});
+    // The row is still found by later posts after its key changed.
+    QVERIFY(items.setText(3, QStringLiteral("精铁剑")));
+    QCOMPARE(PostPendingEdit(items), QString());
+    QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT Name FROM item WHERE ClassID=9")),
+             QList<QStringList>{{QStringLiteral("精铁剑")}});
+}
+
+void GameDatabaseTest::refusesTextThatTheColumnTypeCannotTake()
+{
+    openWith(KeyStyle::IntegerPrimaryKey, {item(0, QStringLiteral("木剑"), 5)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    RowSet &items = db.UniStdItems();
+    const int stdMode = items.columnIndex(QStringLiteral("stdmode"));
+    const int incExp = items.columnIndex(QStringLiteral("IncExp"));
+    QString error;
+    QVERIFY(!items.setText(stdMode, QStringLiteral("abc"), &error));
+    QVERIFY(error.contains(QStringLiteral("StdMode")));
+    QCOMPARE(items.state(), RowSet::State::Browse);
+    QVERIFY(!items.setText(stdMode, QStringLiteral("1.5")));
+    QVERIFY(items.setText(incExp, QStringLiteral("1.5")));
+    QVERIFY(items.setText(3, QStringLiteral("12abc"))); // text columns take anything
+    QCOMPARE(PostPendingEdit(items), QString());
+    QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT typeof(IncExp), IncExp, Name FROM item")),
+             (QList<QStringList>{{QStringLiteral("real"), QStringLiteral("1.5"), QStringLiteral("12abc")}}));
+}
+
+void GameDatabaseTest::editWritesOneRowAndKeepsTypes()
+{
+    openWith(KeyStyle::IntegerPrimaryKey, {item(0, QStringLiteral("木剑"), 5), item(1, QStringLiteral("铁剑"), 5)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    RowSet &items = db.UniStdItems();
+    const int stdMode = items.columnIndex(QStringLiteral("StdMode"));
+    QVERIFY(items.setText(stdMode, QStringLiteral(" 6 ")));
+    QVERIFY(items.setCurrentRow(1)); // moving posts
+    QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT typeof(StdMode), StdMode FROM item ORDER BY ClassID")),
+             (QList<QStringList>{{QStringLiteral("integer"), QStringLiteral("6")},
+                                 {QStringLiteral("integer"), QStringLiteral("5")}}));
+    QVERIFY(items.setText(stdMode, QString()));
+    items.cancel();
+    QCOMPARE(items.text(1, stdMode), QStringLiteral("5"));
+}
+
+void GameDatabaseTest::categoriesFilterTheItemView_data()
+{
+    QTest::addColumn<QStringList>("checks");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("weapon-then-helmet") << QStringList{QStringLiteral("武器"), QStringLiteral("头盔")}
+                                        << QStringList{QStringLiteral("剑"), QStringLiteral("杖"), QStringLiteral("盔")};
+    QTest::newRow("both-unchecked") << QStringList{QStringLiteral("武器"), QStringLiteral("头盔"), QStringLiteral("武器"), QStringLiteral("头盔")}
+                                    << QStringList{QStringLiteral("剑"), QStringLiteral("杖"), QStringLiteral("盔"), QStringLiteral("肉"), QStringLiteral("矿"), QStringLiteral("石")};
+    QTest::newRow("food-with-sundries-once") << QStringList{QStringLiteral("食物"), QStringLiteral("杂物")}
+                                             << QStringList{QStringLiteral("肉"), QStringLiteral("矿")};
+    QTest::newRow("blood-stone-shape-range") << QStringList{QStringLiteral("气血石")} << QStringList{QStringLiteral("石")};
+}
+
+void GameDatabaseTest::categoriesFilterTheItemView()
+{
+    QFETCH(QStringList, checks);
+    QFETCH(QStringList, shown);
+    openWith(KeyStyle::IntegerPrimaryKey,
+             {item(0, QStringLiteral("剑"), 5), item(1, QStringLiteral("杖"), 6), item(2, QStringLiteral("盔"), 15),
+              item(3, QStringLiteral("肉"), 1), item(4, QStringLiteral("矿"), 41), item(5, QStringLiteral("石"), 7, 2)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    ItemCategoryFilters filters;
+    for (const QString &caption : checks) {
+        filters.toggle(caption);
+        FieldSeach(db.UniStdItems(), filters, mSetup);
+    }
+    QStringList names;
+    for (int r = 0; r < db.UniStdItems().recordCount(); ++r)
+        names << db.UniStdItems().text(r, 3);
+    QCOMPARE(names, shown);
+    // 显示全部
+    filters.clear();
+    FieldSeach(db.UniStdItems(), filters, mSetup);
+    QCOMPARE(mSetup.FieldSeach, QString());
+    QCOMPARE(db.UniStdItems().recordCount(), 6);
+}
+
+void GameDatabaseTest::searchShowsRowsContainingTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<int>("count");
+    QTest::newRow("chinese") << QStringLiteral("剑") << QList<int>{} << 2;
+    QTest::newRow("ascii-any-case") << QStringLiteral("item_1") << QList<int>{} << 1;
+    QTest::newRow("number-in-any-cell") << QStringLiteral("5") << QList<int>{} << 3;
+    QTest::newRow("hidden-columns-not-searched") << QStringLiteral("item_") << QList<int>{3, 4} << 0;
+    QTest::newRow("non-ascii-case") << QStringLiteral("ÄX") << QList<int>{} << 1;
+    QTest::newRow("empty-shows-all") << QString() << QList<int>{} << 3;
+}
+
+void GameDatabaseTest::searchShowsRowsContainingTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, columns);
+    QFETCH(int, count);
+    openWith(KeyStyle::IntegerPrimaryKey,
+             {item(0, QStringLiteral("木剑"), 5), item(1, QStringLiteral("铁剑"), 5), item(2, QStringLiteral("äx盔"), 15)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    db.UniStdItems().setSearch(text, columns);
+    QCOMPARE(db.UniStdItems().recordCount(), count);
+    QCOMPARE(db.UniStdItems().searchText(), text);
+}
+
+void GameDatabaseTest::monsterNavigatorRereadsTheDropList()
+{
+    openWith(KeyStyle::IntegerPrimaryKey, {item(0, QStringLiteral("木剑"), 5)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    test::ScriptedPrompter prompter;
+    QSignalSpy reread(&db, &GameDatabase::monsterListReread);
+    QVERIFY(db.pressNavigator(GameTable::Monster, NavigatorButton::Insert, {}, prompter));
+    QCOMPARE(db.UniMonster1().recordCount(), 2);
+    QVERIFY(db.pressNavigator(GameTable::Monster, NavigatorButton::Cancel, {}, prompter));
+    QCOMPARE(reread.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(GameDatabaseTest)
+#include "tst_gamedatabase.moc"
