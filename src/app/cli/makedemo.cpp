@@ -31,6 +31,7 @@ int runMakeDemo(Context &context, const QStringList &args)
                 << Qt::endl;
     if (context.settingsGiven) {
         TSetup setup;
+        WriteDefaultSettings(context.settings);
         SavePath(context.settings, setup, root);
         context.out << QStringLiteral("服务器路径已写入设置：%1").arg(QDir::toNativeSeparators(context.settings.iniFile()))
                     << Qt::endl;

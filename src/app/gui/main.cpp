@@ -1,12 +1,24 @@
 #include "main/mainwindow.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Selvin"));
-    selvin::ui::MainWindow window;
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Selvin: editor of TESSIK server data"));
+    parser.addHelpOption();
+    QCommandLineOption settings(QStringLiteral("settings"),
+                                QStringLiteral("Use the settings store in FILE instead of the user's."),
+                                QStringLiteral("FILE"));
+    parser.addOption(settings);
+    parser.process(app);
+
+    selvin::ui::MainWindow window(parser.isSet(settings) ? selvin::SettingsStore(parser.value(settings))
+                                                         : selvin::SettingsStore::userStore());
     window.show();
     return app.exec();
 }

@@ -56,7 +56,9 @@ bool readAll(const SettingsStore &store, TSetup &setup)
     return ok;
 }
 
-void writeDefaults(SettingsStore &store)
+}
+
+void WriteDefaultSettings(SettingsStore &store)
 {
     const QString key = settingsKey();
     store.RegWriteString(key, QStringLiteral("Path"), defaultServerRoot());
@@ -78,6 +80,8 @@ void writeDefaults(SettingsStore &store)
     for (int i = 0; i < kQuickOpenButtonCount; ++i)
         store.RegWriteString(key, customNameName(i), QString());
 }
+
+namespace {
 
 void loadOnce(const SettingsStore &store, TSetup &setup, const std::function<void(const QString &)> &showRoot,
               bool *ok)
@@ -110,7 +114,7 @@ void LoadSettings(SettingsStore &store, TSetup &setup, const std::function<void(
     loadOnce(store, setup, showRoot, &ok);
     if (ok)
         return;
-    writeDefaults(store);
+    WriteDefaultSettings(store);
     loadOnce(store, setup, showRoot, &ok);
 }
 

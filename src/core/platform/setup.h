@@ -52,6 +52,9 @@ QString versionFolderOf(const QString &serverRoot);
 void LoadSettings(SettingsStore &store, TSetup &setup,
                   const std::function<void(const QString &)> &showRoot = {});
 
+// Writes the whole set of stored values with their defaults, in their fixed order.
+void WriteDefaultSettings(SettingsStore &store);
+
 // The only writer of the stored Path besides the reset.
 void SavePath(SettingsStore &store, TSetup &setup, const QString &root);
 

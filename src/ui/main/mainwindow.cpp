@@ -1,24 +1,264 @@
 #include "main/mainwindow.h"
 
+#include "common/iniprofile.h"
+#include "common/serverlayout.h"
 #include "common/version.h"
+#include "main/aboutdialog.h"
+#include "main/changelogview.h"
+#include "main/directoryedit.h"
 
+#include <QLineEdit>
+#include "tables/tabletab.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
 
 namespace selvin::ui {
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(SettingsStore settings, QWidget *parent)
+    : QMainWindow(parent),
+      mSettings(std::move(settings)),
+      mContext{mSettings, mSetup, mSuite, mDatabase, mPrompter, mShell, mClock, mErrorLog, false, {}}
 {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(mainWindowTitle());
+    mContext.reportError = [this](const QString &message) { reportError(message); };
+
+    buildMenu();
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->addWidget(buildTopBar());
+    buildPages();
+    layout->addWidget(mPages, 1);
+    setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+
+    resize(1232, 731 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenu()
+{
+    QMenu *open = menuBar()->addMenu(tr("打开文件"));
+    open->setObjectName(QStringLiteral("N1"));
+    QAction *choose = open->addAction(tr("选择指定数据库"));
+    choose->setObjectName(QStringLiteral("N2"));
+    connect(choose, &QAction::triggered, this, &MainWindow::chooseDatabaseFile);
+
+    QMenu *help = menuBar()->addMenu(tr("帮助"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    QAction *readme = help->addAction(tr("使用说明"));
+    connect(readme, &QAction::triggered, this, [this] {
+        const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/README.md");
+        if (!mShell.openWithSystem(file))
+            reportError(tr("无法打开使用说明：") + QDir::toNativeSeparators(file));
+    });
+
+    QAction *about = menuBar()->addAction(tr("关于本工具"));
+    about->setObjectName(QStringLiteral("d3"));
+    connect(about, &QAction::triggered, this, [this] { AboutDialog(this).exec(); });
+}
+
+QWidget *MainWindow::buildTopBar()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(tr("版本路径："), panel);
+    mRootField = new DirectoryEdit(panel);
+    mRootField->setObjectName(QStringLiteral("JvDirectoryEdit1"));
+    mRootField->setMinimumWidth(360);
+    label->setBuddy(mRootField->lineEdit());
+    auto *openFile = new QPushButton(tr("打开文件"), panel);
+    openFile->setObjectName(QStringLiteral("Button3"));
+    auto *importData = new QPushButton(tr("导入数据"), panel);
+    importData->setObjectName(QStringLiteral("Button1"));
+    importData->setEnabled(false); // the import dialog comes with the transfer subsystem
+    auto *exportData = new QPushButton(tr("导出数据"), panel);
+    exportData->setObjectName(QStringLiteral("Button2"));
+    exportData->setEnabled(false); // the export dialog comes with the transfer subsystem
+    layout->addWidget(label);
+    layout->addWidget(mRootField, 1);
+    layout->addWidget(openFile);
+    layout->addStretch(1);
+    layout->addWidget(importData);
+    layout->addWidget(exportData);
+    connect(openFile, &QPushButton::clicked, this, &MainWindow::chooseDatabaseFile);
+    connect(mRootField, &DirectoryEdit::textChanged, this, &MainWindow::onRootChanged);
+    return panel;
+}
+
+void MainWindow::buildPages()
+{
     mPages = new QTabWidget(this);
     mPages->setObjectName(QStringLiteral("PageControl1"));
-    const QStringList captions = {tr("物品数据库"), tr("怪物数据库"), tr("技能数据库"), tr("爆率设置"),
-                                  tr("套装修改"),   tr("快速打开"),   tr("更新日志")};
-    for (const QString &caption : captions)
-        mPages->addTab(new QLabel(caption, mPages), caption);
-    setCentralWidget(mPages);
-    resize(1232, 731);
+    const GameTable tables[] = {GameTable::Item, GameTable::Monster, GameTable::Skill};
+    const QString captions[] = {tr("物品数据库"), tr("怪物数据库"), tr("技能数据库")};
+    for (int i = 0; i < 3; ++i) {
+        mTableTabs[size_t(i)] = new TableTab(mContext, tables[i], mPages);
+        mPages->addTab(mTableTabs[size_t(i)], captions[i]);
+    }
+    auto placeholder = [this](const QString &objectName, const QString &text) {
+        auto *page = new QWidget(mPages);
+        page->setObjectName(objectName);
+        auto *layout = new QVBoxLayout(page);
+        auto *label = new QLabel(text, page);
+        label->setAlignment(Qt::AlignCenter);
+        label->setEnabled(false);
+        layout->addWidget(label);
+        return page;
+    };
+    mPages->addTab(placeholder(QStringLiteral("TabSheet4"), tr("爆率设置将在此显示")), tr("爆率设置"));
+    mPages->addTab(placeholder(QStringLiteral("TabSheet5"), tr("套装修改将在此显示")), tr("套装修改"));
+
+    QWidget *quick = placeholder(QStringLiteral("TabSheet6"), tr("快速打开将在此显示"));
+    mVersionName = new QLabel(quick);
+    mVersionName->setObjectName(QStringLiteral("Label3"));
+    mVersionPath = new QLabel(quick);
+    mVersionPath->setObjectName(QStringLiteral("Label4"));
+    static_cast<QVBoxLayout *>(quick->layout())->insertWidget(0, mVersionName);
+    static_cast<QVBoxLayout *>(quick->layout())->insertWidget(1, mVersionPath);
+    mPages->addTab(quick, tr("快速打开"));
+
+    mChangelog = new ChangelogView(mPages);
+    mPages->addTab(mChangelog, tr("更新日志"));
+    connect(mPages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!mStarted)
+        runStartup();
+}
+
+GameDatabase::OpenSteps MainWindow::openSteps(bool withSuits)
+{
+    GameDatabase::OpenSteps steps;
+    steps.layoutColumns = [this] {
+        for (TableTab *tab : mTableTabs)
+            tab->ApplyColumnLayout();
+    };
+    if (withSuits)
+        steps.loadSuits = [] {}; // the suits file loads here once the suits editor exists
+    // A hand-chosen file gets its captions back too: its fresh grids have lost them.
+    steps.applyCaptions = [this] {
+        for (TableTab *tab : mTableTabs)
+            tab->queueCaptionsIfOn();
+    };
+    return steps;
+}
+
+void MainWindow::runStartup()
+{
+    mStarted = true;
+    mContext.loading = true;                                                       // 1
+    LoadSettings(mSettings, mSetup, [this](const QString &root) { mRootField->setText(root); }); // 2
+    for (TableTab *tab : mTableTabs)                                               // 3
+        tab->setOptionsFromSetup();
+    mRootField->setText(mSetup.Path);                                              // 4
+    // 5, 6: the quick-open buttons and the drive list are filled here by the quick-open tab.
+    showVersionLabels();                                                           // 7
+    // 8: the suits section store is created here by the suits editor.
+    QString error;                                                                 // 9
+    if (mDatabase.OpenDatabase(mRootField->text(), mSetup, mSettings, openSteps(true), &error)
+        == GameDatabase::OpenResult::Failed)
+        reportError(error);
+    mContext.loading = false;                                                      // 10
+    mChangelog->reload();                                                          // 11
+}
+
+void MainWindow::showVersionLabels()
+{
+    const QString name = readProfileString(ServerLayout(mSetup.Path, mSetup.MirPath).configIni(),
+                                           QStringLiteral("GameConf"), QStringLiteral("GameName"));
+    mVersionName->setText(tr("当前版本：") + name);
+    mVersionPath->setText(tr("版本路径：") + mSetup.MirPath);
+}
+
+void MainWindow::onRootChanged(const QString &text)
+{
+    if (mSetup.Mode != 1)
+        return;
+    QString error;
+    if (mDatabase.OpenDatabase(text, mSetup, mSettings, openSteps(true), &error) == GameDatabase::OpenResult::Failed)
+        reportError(error);
+}
+
+void MainWindow::chooseDatabaseFile()
+{
+    QFileDialog dialog(this, tr("选择指定数据库"));
+    dialog.setNameFilter(QStringLiteral("TessikSQLite(*.db)"));
+    dialog.setDefaultSuffix(QStringLiteral("db"));
+    dialog.selectFile(QStringLiteral("DataTable_HeroDB.db"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    openChosenDatabase(dialog.selectedFiles().first());
+}
+
+void MainWindow::openChosenDatabase(const QString &file)
+{
+    QString error;
+    if (!mDatabase.openChosenFile(file, openSteps(false), &error) && !error.isEmpty())
+        reportError(error);
+}
+
+void MainWindow::onPageChanged(int index)
+{
+    switch (index) {
+    case 3:
+        if (mDatabase.UniMonster1().isOpen()) {
+            QString error;
+            if (!mDatabase.UniMonster1().refresh(&error))
+                reportError(error);
+        }
+        break;
+    case 4:
+        break; // the suits editor fills its skill catalogue here
+    case 6:
+        mChangelog->reload();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (mSuite.Save) {
+        if (mPrompter.askYesNo(tr("套装已修改，尚未保存，是否开始保存"), tr("提示"), Prompter::Icon::Question)) {
+            // The suits save runs here once the suits editor exists; a failed save keeps the window.
+        }
+    }
+    event->accept();
+}
+
+void MainWindow::reportError(const QString &message)
+{
+    if (message.isEmpty())
+        return;
+    statusBar()->showMessage(message);
+    mErrorLog.append(message);
 }
 
 } // namespace selvin::ui

@@ -1,19 +1,72 @@
 #pragma once
 
+#include "main/appcontext.h"
+#include "main/guiservices.h"
+#include "platform/clock.h"
+
 #include <QMainWindow>
 
+#include <array>
+
+class QLabel;
 class QTabWidget;
 
 namespace selvin::ui {
 
-// TForm1: the frame of the editor; tabs and dialogs are their own classes.
+class ChangelogView;
+class DirectoryEdit;
+class TableTab;
+
+// TForm1: the frame of the editor. It assembles the tabs, runs the start-up sequence when
+// first shown, and reports the errors no command handled in its status bar.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(SettingsStore settings, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    AppContext &context() { return mContext; }
+    TableTab *tableTab(GameTable table) const { return mTableTabs[size_t(table)]; }
+    DirectoryEdit *rootField() const { return mRootField; }
+
+    // Runs once, on the first show; public so tests can run it on a hidden window.
+    void runStartup();
+    // The choose-database command (N2, Button3) with the file already chosen.
+    void openChosenDatabase(const QString &file);
+    void reportError(const QString &message);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildMenu();
+    QWidget *buildTopBar();
+    void buildPages();
+    void onRootChanged(const QString &text);
+    void onPageChanged(int index);
+    void chooseDatabaseFile();
+    GameDatabase::OpenSteps openSteps(bool withSuits);
+    void showVersionLabels();
+
+    // Shared state of the run.
+    SettingsStore mSettings;
+    TSetup mSetup;
+    TSuite mSuite;
+    GameDatabase mDatabase;
+    MessageBoxPrompter mPrompter{this};
+    DesktopShell mShell;
+    SystemClock mClock;
+    ErrorLog mErrorLog;
+    AppContext mContext;
+
+    DirectoryEdit *mRootField = nullptr;
     QTabWidget *mPages = nullptr;
+    std::array<TableTab *, 3> mTableTabs{};
+    ChangelogView *mChangelog = nullptr;
+    QLabel *mVersionName = nullptr;
+    QLabel *mVersionPath = nullptr;
+    bool mStarted = false;
 };
 
 } // namespace selvin::ui

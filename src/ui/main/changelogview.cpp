@@ -1,0 +1,31 @@
+#include "main/changelogview.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace selvin::ui {
+
+ChangelogView::ChangelogView(QWidget *parent) : QTextBrowser(parent)
+{
+    setObjectName(QStringLiteral("WebBrowser1"));
+    setOpenLinks(false);
+}
+
+QString ChangelogView::changelogFile()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/CHANGELOG.md");
+}
+
+void ChangelogView::reload()
+{
+    QFile file(changelogFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        setPlainText(tr("没有找到更新日志。"));
+        return;
+    }
+    setMarkdown(QString::fromUtf8(file.readAll()));
+}
+
+} // namespace selvin::ui

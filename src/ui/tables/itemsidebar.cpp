@@ -1,0 +1,104 @@
+#include "tables/itemsidebar.h"
+
+#include "db/categories.h"
+#include "db/recordviewmodel.h"
+#include "tables/itemcategoryfilter.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace selvin::ui {
+namespace {
+
+// Enter and Tab move to the next line of the record, as in a form.
+class RecordView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) && state() != EditingState) {
+            const QModelIndex current = currentIndex();
+            const int next = std::min(current.row() + 1, model()->rowCount() - 1);
+            setCurrentIndex(model()->index(std::max(next, 0), 1));
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action == MoveNext) {
+            const QModelIndex current = currentIndex();
+            return model()->index(std::min(current.row() + 1, model()->rowCount() - 1), 1);
+        }
+        return QTableView::moveCursor(action, modifiers);
+    }
+};
+
+} // namespace
+
+ItemSidebar::ItemSidebar(RowSet &items, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RzSizePanel1"));
+    setMaximumWidth(321);
+    mRecordView = new RecordView(this);
+    mRecordView->setObjectName(QStringLiteral("DBVertGridEh1"));
+    auto *model = new RecordViewModel(&items, mRecordView);
+    mRecordView->setModel(model);
+    mRecordView->verticalHeader()->hide();
+    mRecordView->horizontalHeader()->setStretchLastSection(true);
+    mRecordView->setColumnWidth(0, 100);
+    mRecordView->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    mRecordView->setTabKeyNavigation(true);
+    connect(model, &RecordViewModel::valueRefused, this, &ItemSidebar::valueRefused);
+
+    auto *pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("RzPageControl1"));
+    QWidget *pageFor[2] = {new QWidget(pages), new QWidget(pages)};
+    pageFor[0]->setObjectName(QStringLiteral("TabSheetEquipment"));
+    pageFor[1]->setObjectName(QStringLiteral("TabSheetTrigger"));
+    QGridLayout *grids[2] = {new QGridLayout(pageFor[0]), new QGridLayout(pageFor[1])};
+    int placed[2] = {0, 0};
+    int number = 0;
+    for (const ItemCategory &category : itemCategories()) {
+        const int page = category.page == CategoryPage::Equipment ? 0 : 1;
+        auto *box = new QCheckBox(category.caption, pageFor[page]);
+        box->setObjectName(QStringLiteral("CategoryBox%1").arg(++number));
+        const QString caption = category.caption;
+        // The filter, not the click, decides the box's state.
+        connect(box, &QCheckBox::clicked, this, [this, caption] { emit categoryClicked(caption); });
+        grids[page]->addWidget(box, placed[page] / 3, placed[page] % 3);
+        ++placed[page];
+        mBoxes.insert(caption, box);
+    }
+    for (QGridLayout *grid : grids)
+        grid->setRowStretch(grid->rowCount(), 1);
+    pages->addTab(pageFor[0], pageCaption(CategoryPage::Equipment));
+    pages->addTab(pageFor[1], pageCaption(CategoryPage::Trigger));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mRecordView, 3);
+    layout->addWidget(pages, 2);
+}
+
+void ItemSidebar::showChecked(const ItemCategoryFilters &filters)
+{
+    for (auto it = mBoxes.cbegin(); it != mBoxes.cend(); ++it)
+        it.value()->setChecked(filters.isChecked(it.key()));
+}
+
+void ItemSidebar::resetRecordColumnWidths()
+{
+    for (int c = 0; c < 2; ++c)
+        mRecordView->setColumnWidth(c, 125);
+}
+
+} // namespace selvin::ui

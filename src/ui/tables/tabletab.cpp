@@ -1,0 +1,314 @@
+#include "tables/tabletab.h"
+
+#include "db/rowset.h"
+#include "db/rowsetmodel.h"
+#include "main/appcontext.h"
+#include "tables/columnlayout.h"
+#include "tables/datagrid.h"
+#include "tables/gridview.h"
+#include "tables/itemsidebar.h"
+#include "tables/navigator.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace selvin::ui {
+namespace {
+
+struct TabNames {
+    const char16_t *grid;
+    const char16_t *captionsBox;
+    const char16_t *sortButton;
+    const char16_t *sortCaption;
+    const char16_t *classBox;
+    const char16_t *classCaption;
+    const char16_t *navigator;
+    const char16_t *duplicateChoice;
+    const char16_t *duplicateButton;
+};
+
+const TabNames &namesOf(GameTable table)
+{
+    static const TabNames items{u"DBGridEh1", u"CheckBox21", u"Sort", u"排序物品", u"ItemClass", u"隐藏物品Class字段",
+                                u"RzDBNavigatorEx1", u"DRComboBox1", u"DRStdItems"};
+    static const TabNames monsters{u"DBGridEh2", u"CheckBox22", u"Button11", u"排序怪物", u"MonClass", u"隐藏怪物Class字段",
+                                   u"RzDBNavigatorEx2", u"DRComboBox2", u"DRMonster"};
+    static const TabNames skills{u"DBGridEh3", u"CheckBox23", u"SortMagic", u"排序技能", u"SkillClass", u"隐藏技能Class字段",
+                                 u"RzDBNavigatorEx3", u"DRComboBox3", u"DRMagic"};
+    switch (table) {
+    case GameTable::Item: return items;
+    case GameTable::Monster: return monsters;
+    case GameTable::Skill: return skills;
+    }
+    return items;
+}
+
+QString s(const char16_t *text) { return QString::fromUtf16(text); }
+
+// A navigator button does not take the focus, so an open cell editor would keep its text
+// from the command; hand it to the model first.
+void commitOpenEditor(QAbstractItemView *view)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->parentWidget() != view->viewport())
+        return;
+    QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget *, focus));
+    QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, focus),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+}
+
+} // namespace
+
+TableTab::TableTab(AppContext &context, GameTable table, QWidget *parent)
+    : QWidget(parent), mContext(context), mTable(table)
+{
+    const TabNames &names = namesOf(table);
+    setObjectName(s(names.grid) + QStringLiteral("Tab"));
+    mModel = new RowSetModel(&rows(), this);
+    mGrid = new DataGrid(s(names.grid), this);
+    mGrid->setModel(mModel);
+    mGrid->setEmptyText(tr("暂无数据"));
+    mGrid->setFrozenColumnCount(frozenColumnCount(table));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(buildTopStrip());
+    if (table == GameTable::Item) {
+        mSidebar = new ItemSidebar(rows(), this);
+        mSidebar->hide();
+        mSplitter = new QSplitter(this);
+        mSplitter->addWidget(mSidebar);
+        mSplitter->addWidget(mGrid);
+        mSplitter->setCollapsible(0, true);
+        mSplitter->setCollapsible(1, false);
+        mSplitter->setStretchFactor(1, 1);
+        layout->addWidget(mSplitter, 1);
+        connect(mSidebar, &ItemSidebar::categoryClicked, this, &TableTab::toggleCategory);
+        connect(mSidebar, &ItemSidebar::valueRefused, this, [this](const QString &reason) { mContext.reportError(reason); });
+        connect(mSplitter, &QSplitter::splitterMoved, this, [this] { mSidebar->resetRecordColumnWidths(); });
+    } else {
+        layout->addWidget(mGrid, 1);
+    }
+    layout->addWidget(buildBottomStrip());
+
+    connect(mModel, &RowSetModel::valueRefused, this,
+            [this](int, int, const QString &reason) { mContext.reportError(reason); });
+    connect(mGrid, &DataGrid::searchTextChanged, this, &TableTab::applySearch);
+    connect(mGrid, &DataGrid::cellClicked, this, &TableTab::postOnMovement);
+    connect(mGrid, &DataGrid::wheelTurned, this, &TableTab::postOnMovement);
+    connect(mGrid, &DataGrid::upDownReleased, this, &TableTab::postOnMovement);
+    connect(mGrid, &DataGrid::currentRowChanged, this, &TableTab::onGridRowChanged);
+    connect(&rows(), &RowSet::currentRowChanged, this, &TableTab::onRowSetCurrentChanged);
+    connect(&rows(), &RowSet::rowsReplaced, this, [this] { onRowSetCurrentChanged(rows().currentRow()); });
+}
+
+RowSet &TableTab::rows() const
+{
+    return mContext.database.view(mTable);
+}
+
+QWidget *TableTab::buildTopStrip()
+{
+    const TabNames &names = namesOf(mTable);
+    auto *strip = new QWidget(this);
+    auto *layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    mCaptionsBox = new QCheckBox(tr("显示中文"), strip);
+    mCaptionsBox->setObjectName(s(names.captionsBox));
+    connect(mCaptionsBox, &QCheckBox::toggled, this, &TableTab::onCaptionsOptionToggled);
+    layout->addWidget(mCaptionsBox);
+    if (mTable == GameTable::Item) {
+        mSidebarBox = new QCheckBox(tr("显示侧边栏"), strip);
+        mSidebarBox->setObjectName(QStringLiteral("CheckBox20"));
+        connect(mSidebarBox, &QCheckBox::toggled, this, &TableTab::onSidebarToggled);
+        auto *showAllButton = new QPushButton(tr("显示全部"), strip);
+        showAllButton->setObjectName(QStringLiteral("Button4"));
+        connect(showAllButton, &QPushButton::clicked, this, &TableTab::showAll);
+        layout->addWidget(mSidebarBox);
+        layout->addWidget(showAllButton);
+    }
+    layout->addStretch(1);
+    auto *sort = new QPushButton(s(names.sortCaption), strip);
+    sort->setObjectName(s(names.sortButton));
+    sort->setEnabled(false); // renumbering comes with its own command
+    layout->addWidget(sort);
+    return strip;
+}
+
+QWidget *TableTab::buildBottomStrip()
+{
+    const TabNames &names = namesOf(mTable);
+    auto *strip = new QWidget(this);
+    auto *layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    mClassBox = new QCheckBox(s(names.classCaption), strip);
+    mClassBox->setObjectName(s(names.classBox));
+    connect(mClassBox, &QCheckBox::toggled, this, &TableTab::onClassOptionToggled);
+    mNavigator = new Navigator(s(names.navigator), strip);
+    connect(mNavigator, &Navigator::pressed, this, [this](NavigatorButton button) {
+        commitOpenEditor(mGrid->tableView());
+        QString error;
+        if (!mContext.database.pressNavigator(mTable, button, mGrid->selectedRows(), mContext.prompter, &error))
+            mContext.reportError(error);
+    });
+    auto *duplicates = new QComboBox(strip);
+    duplicates->setObjectName(s(names.duplicateChoice));
+    duplicates->setEnabled(false); // the duplicate filters come with their own command
+    auto *filter = new QPushButton(tr("开始过滤"), strip);
+    filter->setObjectName(s(names.duplicateButton));
+    filter->setEnabled(false);
+    layout->addWidget(mClassBox);
+    layout->addWidget(mNavigator);
+    layout->addStretch(1);
+    layout->addWidget(duplicates);
+    layout->addWidget(filter);
+    return strip;
+}
+
+bool &TableTab::classOption() const
+{
+    TSetup &setup = mContext.setup;
+    return mTable == GameTable::Item ? setup.ItemClass : mTable == GameTable::Monster ? setup.MonClass : setup.SkillClass;
+}
+
+bool &TableTab::captionsOption() const
+{
+    TSetup &setup = mContext.setup;
+    return mTable == GameTable::Item ? setup.ItemLanguage
+                                     : mTable == GameTable::Monster ? setup.MonLanguage : setup.SkillLanguage;
+}
+
+void TableTab::setOptionsFromSetup()
+{
+    mClassBox->setChecked(classOption());
+    mCaptionsBox->setChecked(captionsOption());
+}
+
+void TableTab::onClassOptionToggled(bool on)
+{
+    if (mContext.loading)
+        return;
+    classOption() = on;
+    mContext.settings.RegWriteBool(settingsKey(), mClassBox->objectName(), on);
+    if (!rows().isOpen())
+        return;
+    for (int c = 0; c < std::min(ClassColumnCount, rows().columnCount()); ++c)
+        mGrid->setColumnHidden(c, on);
+}
+
+void TableTab::onCaptionsOptionToggled(bool on)
+{
+    if (mContext.loading)
+        return;
+    captionsOption() = on;
+    const char *name = mTable == GameTable::Item ? "ItemLanguage" : mTable == GameTable::Monster ? "MonLanguage" : "SkillLanguage";
+    mContext.settings.RegWriteBool(settingsKey(), QString::fromLatin1(name), on);
+    QTimer::singleShot(0, this, &TableTab::ApplyCaptions);
+}
+
+void TableTab::ApplyColumnLayout()
+{
+    const RowSet &view = rows();
+    for (int c = 0; c < view.columnCount(); ++c) {
+        const ColumnLayout layout = columnLayoutFor(mTable, c, view.columns().at(c).name, classOption());
+        if (layout.hide)
+            mGrid->setColumnHidden(c, true);
+        if (layout.width)
+            mGrid->setColumnWidth(c, *layout.width);
+        mGrid->setEllipsisColumn(c, layout.ellipsisButton);
+    }
+    mGrid->setTitleAlignmentCentered(true);
+}
+
+void TableTab::ApplyCaptions()
+{
+    const RowSet &view = rows();
+    const bool on = mCaptionsBox->isChecked();
+    mGrid->setUpdatesEnabled(false);
+    for (int c = 0; c < view.columnCount(); ++c) {
+        const QString title = columnTitleFor(mTable, view.columns().at(c).name, on);
+        if (on && title.isEmpty())
+            continue; // a column without a caption keeps its title
+        mGrid->setColumnTitle(c, title);
+    }
+    mGrid->setUpdatesEnabled(true);
+}
+
+void TableTab::queueCaptionsIfOn()
+{
+    if (captionsOption())
+        QTimer::singleShot(0, this, &TableTab::ApplyCaptions);
+}
+
+void TableTab::onSidebarToggled(bool on)
+{
+    mSidebar->setVisible(on);
+    mSidebar->resetRecordColumnWidths();
+}
+
+void TableTab::toggleCategory(const QString &caption)
+{
+    mFilters.toggle(caption);
+    FieldSeach(rows(), mFilters, mContext.setup);
+    mSidebar->showChecked(mFilters);
+}
+
+void TableTab::showAll()
+{
+    mFilters.clear();
+    FieldSeach(rows(), mFilters, mContext.setup);
+    if (mSidebar)
+        mSidebar->showChecked(mFilters);
+}
+
+void TableTab::applySearch(const QString &text)
+{
+    QList<int> shown;
+    for (int c = 0; c < rows().columnCount(); ++c) {
+        if (!mGrid->isColumnHidden(c))
+            shown << c;
+    }
+    rows().setSearch(text, shown);
+}
+
+// A click, a wheel turn or an Up/Down release posts the selected tab's view.
+void TableTab::postOnMovement()
+{
+    const QString error = PostPendingEdit(rows());
+    if (!error.isEmpty())
+        mContext.reportError(error);
+    if (mTable == GameTable::Monster && mContext.database.UniMonster1().isOpen())
+        mContext.database.UniMonster1().refresh();
+}
+
+void TableTab::onGridRowChanged(int row)
+{
+    if (mSyncingCurrent || row < 0 || row == rows().currentRow())
+        return;
+    QString error;
+    if (!rows().setCurrentRow(row, &error)) {
+        mContext.reportError(error);
+        onRowSetCurrentChanged(rows().currentRow()); // the grid goes back to the unposted row
+    }
+}
+
+void TableTab::onRowSetCurrentChanged(int row)
+{
+    QTableView *view = mGrid->tableView();
+    if (row < 0 || row >= mModel->rowCount() || view->currentIndex().row() == row)
+        return;
+    mSyncingCurrent = true;
+    const int column = std::max(view->currentIndex().column(), 0);
+    view->selectionModel()->setCurrentIndex(mModel->index(row, column), QItemSelectionModel::NoUpdate);
+    view->scrollTo(mModel->index(row, column));
+    mSyncingCurrent = false;
+}
+
+} // namespace selvin::ui

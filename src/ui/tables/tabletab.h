@@ -1,0 +1,76 @@
+#pragma once
+
+#include "db/fielddictionary.h"
+#include "tables/itemcategoryfilter.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QSplitter;
+
+namespace selvin {
+class RowSet;
+class RowSetModel;
+}
+
+namespace selvin::ui {
+
+struct AppContext;
+class DataGrid;
+class ItemSidebar;
+class Navigator;
+
+// One of the three table tabs: a strip of options on top, the grid (with the item sidebar
+// on the item tab), and the class option, navigator and duplicate filter below.
+class TableTab : public QWidget {
+    Q_OBJECT
+public:
+    TableTab(AppContext &context, GameTable table, QWidget *parent = nullptr);
+
+    GameTable table() const { return mTable; }
+    RowSet &rows() const;
+    DataGrid *grid() const { return mGrid; }
+    ItemSidebar *sidebar() const { return mSidebar; }
+    const ItemCategoryFilters &categoryFilters() const { return mFilters; }
+
+    // Start-up: the stored options into the check boxes (the loading flag keeps them quiet).
+    void setOptionsFromSetup();
+    void ApplyColumnLayout();
+    void ApplyCaptions();
+    // Queues ApplyCaptions after the current event when this table's captions are on.
+    void queueCaptionsIfOn();
+
+    // The item category commands.
+    void toggleCategory(const QString &caption);
+    void showAll();
+
+private:
+    QWidget *buildTopStrip();
+    QWidget *buildBottomStrip();
+    void onClassOptionToggled(bool on);
+    void onCaptionsOptionToggled(bool on);
+    void onSidebarToggled(bool on);
+    void postOnMovement();
+    void onGridRowChanged(int row);
+    void onRowSetCurrentChanged(int row);
+    void applySearch(const QString &text);
+    bool &classOption() const;
+    bool &captionsOption() const;
+
+    AppContext &mContext;
+    GameTable mTable;
+    RowSetModel *mModel = nullptr;
+    DataGrid *mGrid = nullptr;
+    ItemSidebar *mSidebar = nullptr;
+    QSplitter *mSplitter = nullptr;
+    QCheckBox *mCaptionsBox = nullptr;
+    QCheckBox *mClassBox = nullptr;
+    QCheckBox *mSidebarBox = nullptr;
+    Navigator *mNavigator = nullptr;
+    ItemCategoryFilters mFilters;
+    bool mSyncingCurrent = false;
+};
+
+} // namespace selvin::ui
