@@ -33,7 +33,7 @@ bool GameDatabase::openViews(QString *error)
 {
     return mItems.openTable(mConnection, QStringLiteral("item"), error)
            && mMonsters.openTable(mConnection, QStringLiteral("monster"), error)
-           && mMonsterList.openTable(mConnection, QStringLiteral("monster"), error)
+           && mMonsterList.openCopyOf(mMonsters) // the same select, read once
            && mSkills.openTable(mConnection, QStringLiteral("skill"), error);
 }
 
@@ -57,6 +57,7 @@ GameDatabase::OpenResult GameDatabase::OpenDatabase(const QString &rootText, TSe
             *error = mConnection.lastError();
         return OpenResult::Failed;
     }
+    mConnection.releaseMemory(); // the views hold every row; the page cache is not needed now
     if (steps.layoutColumns)
         steps.layoutColumns();
     if (steps.loadSuits)

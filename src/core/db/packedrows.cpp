@@ -2,9 +2,26 @@
 
 namespace selvin {
 
+PackedRows::PackedRows(const PackedRows &other) : mBlocks(other.mBlocks), mSealed(other.mBlocks.size()), mRows(other.mRows)
+{
+    other.mSealed = other.mBlocks.size();
+}
+
+PackedRows &PackedRows::operator=(const PackedRows &other)
+{
+    if (this != &other) {
+        mBlocks = other.mBlocks;
+        mRows = other.mRows;
+        mSealed = mBlocks.size();
+        other.mSealed = other.mBlocks.size();
+    }
+    return *this;
+}
+
 void PackedRows::clear()
 {
     mBlocks.clear();
+    mSealed = 0;
     mRows.clear();
     mRows.shrink_to_fit();
 }
@@ -12,26 +29,58 @@ void PackedRows::clear()
 PackedRows::RowRef PackedRows::store()
 {
     const size_t need = mScratch.size();
-    if (mBlocks.empty() || mBlocks.back().size() + need > mBlocks.back().capacity()) {
-        mBlocks.emplace_back();
-        mBlocks.back().reserve(std::max(kBlockSize, need));
+    if (mBlocks.size() <= mSealed || mBlocks.back()->size() + need > mBlocks.back()->capacity()) {
+        mBlocks.push_back(std::make_shared<std::vector<char>>());
+        mBlocks.back()->reserve(std::max(kBlockSize, need));
     }
-    std::vector<char> &block = mBlocks.back();
+    std::vector<char> &block = *mBlocks.back();
     const RowRef ref{quint32(mBlocks.size() - 1), quint32(block.size())};
     block.insert(block.end(), mScratch.begin(), mScratch.end());
     return ref;
 }
 
-void PackedRows::writeLength(quint64 length)
+namespace {
+
+constexpr quint8 kNull = 0;
+constexpr quint8 kSmallLast = 200; // tags 1..200: the numbers 0..199
+constexpr quint8 kNumber = 201;
+constexpr quint8 kText = 202;
+
+// The number whose plain decimal form is exactly text ("-0", "007", "+5" are texts).
+std::optional<qint64> canonicalNumber(QByteArrayView text)
 {
-    while (length >= 0x80) {
-        mScratch.push_back(char(0x80 | (length & 0x7F)));
-        length >>= 7;
+    const qsizetype n = text.size();
+    if (n == 0 || n > 19)
+        return std::nullopt;
+    qsizetype i = 0;
+    const bool negative = text.at(0) == '-';
+    if (negative && n == 1)
+        return std::nullopt;
+    i = negative ? 1 : 0;
+    if (text.at(i) == '0' && (n - i > 1 || negative))
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        const char c = text.at(i);
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0'); // 19 digits at most never wrap below 2^63
     }
-    mScratch.push_back(char(length));
+    return negative ? -value : value;
 }
 
-quint64 PackedRows::readLength(const char *&p)
+} // namespace
+
+void PackedRows::writeVarint(quint64 value)
+{
+    while (value >= 0x80) {
+        mScratch.push_back(char(0x80 | (value & 0x7F)));
+        value >>= 7;
+    }
+    mScratch.push_back(char(value));
+}
+
+quint64 PackedRows::readVarint(const char *&p)
 {
     quint64 value = 0;
     int shift = 0;
@@ -44,27 +93,92 @@ quint64 PackedRows::readLength(const char *&p)
     }
 }
 
+void PackedRows::writeCell(const Cell &value)
+{
+    if (!value) {
+        mScratch.push_back(char(kNull));
+        return;
+    }
+    if (const std::optional<qint64> number = canonicalNumber(*value)) {
+        if (*number >= 0 && *number < kSmallLast) {
+            mScratch.push_back(char(*number + 1));
+        } else {
+            mScratch.push_back(char(kNumber));
+            writeVarint((quint64(*number) << 1) ^ quint64(*number >> 63));
+        }
+        return;
+    }
+    mScratch.push_back(char(kText));
+    writeVarint(quint64(value->size()));
+    mScratch.insert(mScratch.end(), value->data(), value->data() + value->size());
+}
+
+PackedRows::Cell PackedRows::readCell(const char *&p, Scratch &scratch)
+{
+    const auto tag = quint8(*p++);
+    if (tag == kNull)
+        return std::nullopt;
+    if (tag == kText) {
+        const auto length = qsizetype(readVarint(p));
+        const QByteArrayView text(p, length);
+        p += length;
+        return text;
+    }
+    qint64 number = 0;
+    if (tag == kNumber) {
+        const quint64 zigzag = readVarint(p);
+        number = qint64(zigzag >> 1) ^ -qint64(zigzag & 1);
+    } else {
+        number = tag - 1;
+    }
+    // Digits from the right, into the caller's scratch.
+    char *end = scratch.small + sizeof(scratch.small);
+    char *q = end;
+    quint64 magnitude = number < 0 ? quint64(0) - quint64(number) : quint64(number);
+    do {
+        *--q = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (number < 0)
+        *--q = '-';
+    return QByteArrayView(q, end - q);
+}
+
+void PackedRows::skipCell(const char *&p)
+{
+    const auto tag = quint8(*p++);
+    if (tag == kNumber)
+        readVarint(p);
+    else if (tag == kText)
+        p += qsizetype(readVarint(p));
+}
+
 const char *PackedRows::rowStart(int row) const
 {
     const RowRef ref = mRows[size_t(row)];
-    return mBlocks[ref.block].data() + ref.offset;
+    return mBlocks[ref.block]->data() + ref.offset;
 }
 
-PackedRows::Cell PackedRows::cell(int row, int column) const
+PackedRows::Cell PackedRows::cell(int row, int column, Scratch &scratch) const
 {
     const char *p = rowStart(row);
-    for (int c = 0;; ++c) {
-        const quint64 length = readLength(p);
-        if (c == column)
-            return length == 0 ? Cell() : Cell(QByteArrayView(p, qsizetype(length - 1)));
-        if (length > 0)
-            p += length - 1;
-    }
+    for (int c = 0; c < column; ++c)
+        skipCell(p);
+    return readCell(p, scratch);
+}
+
+bool PackedRows::isNull(int row, int column) const
+{
+    const char *p = rowStart(row);
+    for (int c = 0; c < column; ++c)
+        skipCell(p);
+    return quint8(*p) == kNull;
 }
 
 QString PackedRows::text(int row, int column) const
 {
-    const Cell value = cell(row, column);
+    Scratch scratch;
+    const Cell value = cell(row, column, scratch);
     return value ? QString::fromUtf8(*value) : QString();
 }
 

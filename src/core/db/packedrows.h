@@ -3,17 +3,35 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace selvin {
 
-// Rows of text cells packed into large blocks: each cell is a length prefix (0 for NULL)
-// followed by its UTF-8 bytes. Big tables cost little more than their text, which matters
-// when every view holds its whole table.
+// Rows of text cells packed into large blocks. Big tables cost little more than their text,
+// which matters when every view holds its whole table. A cell is one tag byte:
+//   0          NULL
+//   1..200     the whole number tag - 1 written in decimal ("0" .. "199": one byte in all)
+//   201        a zigzag varint follows: any other whole number in its plain decimal form
+//   202        a varint length and that many UTF-8 bytes follow: any other text
+// Only texts that are exactly the decimal form of a number take the short forms, so every
+// cell reads back as the very text it was given.
+// Copies share their blocks: written bytes never change, and a copy seals the blocks it
+// shares so that later rows of either side go into fresh blocks.
 class PackedRows {
 public:
+    PackedRows() = default;
+    PackedRows(const PackedRows &other);
+    PackedRows &operator=(const PackedRows &other);
+    PackedRows(PackedRows &&) = default;
+    PackedRows &operator=(PackedRows &&) = default;
     using Cell = std::optional<QByteArrayView>; // nullopt is NULL
+    // A decoded cell: the view points into the row storage or into small, which the
+    // caller keeps alive while it uses the view.
+    struct Scratch {
+        char small[24];
+    };
 
     void clear();
     int size() const { return int(mRows.size()); }
@@ -36,24 +54,20 @@ public:
     }
     void remove(int row) { mRows.erase(mRows.begin() + row); }
 
-    Cell cell(int row, int column) const;
+    bool isNull(int row, int column) const;
     QString text(int row, int column) const;
 
-    // Visits the cells of a row in order: visit(column, cell) without decoding them.
+    // Visits the cells of a row in order: visit(column, cell) without allocating.
     template <typename Visit>
     void forEachCell(int row, int count, Visit visit) const
     {
         const char *p = rowStart(row);
-        for (int c = 0; c < count; ++c) {
-            quint64 length = readLength(p);
-            if (length == 0) {
-                visit(c, Cell());
-            } else {
-                visit(c, Cell(QByteArrayView(p, qsizetype(length - 1))));
-                p += length - 1;
-            }
-        }
+        Scratch scratch;
+        for (int c = 0; c < count; ++c)
+            visit(c, readCell(p, scratch));
     }
+
+    Cell cell(int row, int column, Scratch &scratch) const;
 
 private:
     struct RowRef {
@@ -65,25 +79,22 @@ private:
     RowRef pack(int count, CellAt cells)
     {
         mScratch.clear();
-        for (int c = 0; c < count; ++c) {
-            const Cell value = cells(c);
-            if (!value) {
-                mScratch.push_back(0);
-                continue;
-            }
-            writeLength(quint64(value->size()) + 1);
-            mScratch.insert(mScratch.end(), value->data(), value->data() + value->size());
-        }
+        for (int c = 0; c < count; ++c)
+            writeCell(cells(c));
         return store();
     }
 
+    void writeCell(const Cell &value);
+    static Cell readCell(const char *&p, Scratch &scratch);
+    static void skipCell(const char *&p);
     RowRef store();
-    void writeLength(quint64 length);
-    static quint64 readLength(const char *&p);
+    void writeVarint(quint64 value);
+    static quint64 readVarint(const char *&p);
     const char *rowStart(int row) const;
 
     static constexpr size_t kBlockSize = 1 << 20;
-    std::vector<std::vector<char>> mBlocks;
+    std::vector<std::shared_ptr<std::vector<char>>> mBlocks;
+    mutable size_t mSealed = 0; // blocks below this index are shared and take no more rows
     std::vector<RowRef> mRows;
     std::vector<char> mScratch;
 };

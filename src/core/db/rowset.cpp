@@ -159,6 +159,7 @@ bool RowSet::loadAll(QString *error)
         const QString type = select->columnDeclaredType(c);
         mColumns.append({select->columnName(c), type, valueKindOf(type)});
     }
+    rebuildSearchMask();
     mRows.clear();
     mIds.clear();
     const int count = columnCount();
@@ -178,10 +179,30 @@ bool RowSet::loadAll(QString *error)
     return true;
 }
 
+bool RowSet::openCopyOf(const RowSet &other)
+{
+    close();
+    if (!other.isOpen() || !other.mDb)
+        return false;
+    mDb = other.mDb;
+    mTable = other.mTable;
+    mColumns = other.mColumns;
+    mRows = other.mRows;
+    mIds = other.mIds;
+    rebuildSearchMask();
+    setState(State::Browse);
+    rebuildVisible();
+    mCurrent = mVisible.empty() ? -1 : 0;
+    emit columnsReset();
+    emit currentRowChanged(mCurrent);
+    return true;
+}
+
 void RowSet::openMemory(const QList<RowSetColumn> &columns)
 {
     close();
     mColumns = columns;
+    rebuildSearchMask();
     setState(State::Browse);
     rebuildVisible();
     emit columnsReset();
@@ -230,23 +251,40 @@ bool RowSet::refresh(QString *error)
 bool RowSet::rowShown(int storage) const
 {
     const int count = columnCount();
+    mConditionCells.resize(size_t(count));
     if (mFiltered && mCondition) {
-        QList<QString> cells(count);
-        std::vector<bool> nulls(size_t(count), true);
+        // Cells the condition reads, widened without allocating when they are ASCII.
         for (int c : mConditionColumns) {
-            const PackedRows::Cell cell = mRows.cell(storage, c);
-            nulls[size_t(c)] = !cell.has_value();
-            if (cell)
-                cells[c] = QString::fromUtf8(*cell);
+            ConditionCell &slot = mConditionCells[size_t(c)];
+            PackedRows::Scratch scratch;
+            const PackedRows::Cell cell = mRows.cell(storage, c, scratch);
+            slot.null = !cell.has_value();
+            if (!cell) {
+                slot.view = QStringView();
+                continue;
+            }
+            const qsizetype n = cell->size();
+            bool ascii = n <= qsizetype(std::size(slot.local));
+            for (qsizetype i = 0; ascii && i < n; ++i) {
+                const auto byte = quint8(cell->at(i));
+                ascii = byte < 0x80;
+                slot.local[i] = char16_t(byte);
+            }
+            if (ascii) {
+                slot.view = QStringView(slot.local, n);
+            } else {
+                slot.heap = QString::fromUtf8(*cell);
+                slot.view = slot.heap;
+            }
         }
-        const bool match = mCondition->matchesRow([&](int c) { return QStringView(cells.at(c)); },
-                                                  [&](int c) { return bool(nulls[size_t(c)]); });
+        const bool match = mCondition->matchesRow([&](int c) { return mConditionCells[size_t(c)].view; },
+                                                  [&](int c) { return mConditionCells[size_t(c)].null; });
         if (!match)
             return false;
     }
     if (mSearchText.isEmpty())
         return true;
-    auto searched = [&](int c) { return mSearchColumns.isEmpty() || mSearchColumns.contains(c); };
+    auto searched = [&](int c) { return mSearchAll || mSearchMask[size_t(c)]; };
     bool found = false;
     if (foldsLikeAscii(mSearchText)) {
         const QByteArray needle = mSearchText.toUtf8().toLower();
@@ -306,7 +344,7 @@ bool RowSet::isNull(int row, int column) const
 {
     if (row == mCurrent && isEditing())
         return !mBuffer[size_t(column)].has_value();
-    return !mRows.cell(storageOf(row), column).has_value();
+    return mRows.isNull(storageOf(row), column);
 }
 
 QStringList RowSet::rowTexts(int row) const
@@ -368,11 +406,10 @@ bool RowSet::edit()
     const int storage = storageOf(mCurrent);
     mBuffer.assign(size_t(columnCount()), std::nullopt);
     mDirty.assign(size_t(columnCount()), false);
-    for (int c = 0; c < columnCount(); ++c) {
-        const PackedRows::Cell cell = mRows.cell(storage, c);
+    mRows.forEachCell(storage, columnCount(), [&](int c, PackedRows::Cell cell) {
         if (cell)
             mBuffer[size_t(c)] = QString::fromUtf8(*cell);
-    }
+    });
     setState(State::Edit);
     return true;
 }
@@ -747,11 +784,22 @@ void RowSet::setSearch(const QString &text, const QList<int> &columns)
         post();
     mSearchText = text;
     mSearchColumns = columns;
+    rebuildSearchMask();
     const Bookmark keep = bookmark();
     rebuildVisible();
     mCurrent = std::max(rowOfBookmark(keep), mVisible.empty() ? -1 : 0);
     notifyRowsReplaced();
     emit currentRowChanged(mCurrent);
+}
+
+void RowSet::rebuildSearchMask()
+{
+    mSearchAll = mSearchColumns.isEmpty();
+    mSearchMask.assign(size_t(columnCount()), false);
+    for (int c : std::as_const(mSearchColumns)) {
+        if (c >= 0 && c < columnCount())
+            mSearchMask[size_t(c)] = true;
+    }
 }
 
 void RowSet::suspendNotifications()

@@ -45,6 +45,8 @@ public:
     // --- opening ---
     bool openTable(SqliteConnection &db, const QString &table, QString *error = nullptr);
     void openMemory(const QList<RowSetColumn> &columns);
+    // Opens on the same table as an open view, sharing its rows instead of reading them again.
+    bool openCopyOf(const RowSet &other);
     void close();
     bool isOpen() const { return mState != State::Inactive; }
     bool isDatabaseBacked() const { return mDb != nullptr; }
@@ -131,6 +133,7 @@ private:
     int storageOf(int row) const { return mVisible[size_t(row)]; }
     bool rowShown(int storage) const;
     void rebuildVisible();
+    void rebuildSearchMask();
     void notifyRowsReplaced();
     void setState(State state);
     void setCurrentInternal(int row);
@@ -158,8 +161,17 @@ private:
     bool mFiltered = false;
     std::unique_ptr<RowCondition> mCondition;
     QList<int> mConditionColumns;
+    struct ConditionCell {
+        char16_t local[32];
+        QString heap;
+        QStringView view;
+        bool null = true;
+    };
+    mutable std::vector<ConditionCell> mConditionCells; // reused for every row tested
     QString mSearchText;
     QList<int> mSearchColumns;
+    std::vector<bool> mSearchMask; // mSearchColumns as a lookup
+    bool mSearchAll = true;
     int mSuspended = 0;
 };
 

@@ -43,6 +43,12 @@ void SqliteConnection::takeError()
     mLastError = mDb ? QString::fromUtf8(sqlite3_errmsg(mDb)) : QStringLiteral("database is not open");
 }
 
+void SqliteConnection::releaseMemory()
+{
+    if (mDb)
+        sqlite3_db_release_memory(mDb);
+}
+
 bool SqliteConnection::exec(const QString &sql)
 {
     if (!mDb) {

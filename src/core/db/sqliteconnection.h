@@ -29,6 +29,7 @@ public:
     const QString &file() const { return mFile; }
 
     bool exec(const QString &sql);
+    void releaseMemory();
     std::unique_ptr<SqliteStatement> prepare(const QString &sql);
 
     const QString &lastError() const { return mLastError; }

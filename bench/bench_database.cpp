@@ -1,0 +1,158 @@
+// Opening, searching and filtering a large game database, each against the sqlite3 shell
+// doing the same reading in the same run.
+
+#include "benchsupport.h"
+
+#include "common/serverlayout.h"
+#include "db/categories.h"
+#include "db/referenceschema.h"
+#include "db/rowset.h"
+#include "db/sqliteconnection.h"
+#include "main/directoryedit.h"
+#include "main/mainwindow.h"
+#include "platform/setup.h"
+#include "tables/datagrid.h"
+#include "tables/tabletab.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+using namespace selvin;
+
+namespace {
+
+const char16_t *const kSyllables[] = {u"龙", u"凤", u"虎", u"烈", u"焰", u"寒", u"冰", u"雷", u"霆", u"天", u"魔",
+                                      u"神", u"圣", u"战", u"法", u"道", u"剑", u"刀", u"杖", u"盔", u"甲", u"靴",
+                                      u"戒", u"镯", u"链", u"石", u"珠", u"玉", u"金", u"银", u"铜", u"铁"};
+
+QString chineseName(QRandomGenerator &random, int length)
+{
+    QString name;
+    for (int i = 0; i < length; ++i)
+        name += QString::fromUtf16(kSyllables[random.bounded(int(std::size(kSyllables)))]);
+    return name;
+}
+
+QVariant valueFor(const ReferenceColumn &column, int position, qint64 key, QRandomGenerator &random)
+{
+    if (position == 0)
+        return key;
+    if (position == 1)
+        return QStringLiteral("Item_%1").arg(key);
+    if (column.name == u"Name" || column.name == u"SkillName")
+        return chineseName(random, 2 + random.bounded(4));
+    if (column.name == u"Desc")
+        return chineseName(random, 8 + random.bounded(12));
+    const QString type = column.type.toUpper();
+    if (type.contains(QStringLiteral("CHAR")) || type.contains(QStringLiteral("TEXT")))
+        return random.bounded(4) == 0 ? QVariant(chineseName(random, 2)) : QVariant(QString());
+    if (type.contains(QStringLiteral("REAL")))
+        return random.bounded(10) * 0.5;
+    if (column.name == u"StdMode")
+        return random.bounded(60);
+    // Game numbers: mostly zero or small, some large.
+    const int kind = random.bounded(10);
+    return kind < 5 ? 0 : kind < 9 ? random.bounded(100) : random.bounded(100000);
+}
+
+bool generate(const QString &root)
+{
+    const ServerLayout layout(root);
+    QDir().mkpath(QFileInfo(layout.database()).absolutePath());
+    if (!createGameDatabase(layout.database(), KeyStyle::IntegerPrimaryKey))
+        return false;
+    SqliteConnection db;
+    db.open(layout.database());
+    db.exec(QStringLiteral("BEGIN"));
+    QRandomGenerator random(42);
+    const struct {
+        GameTable table;
+        int rows;
+        qint64 base;
+    } tables[] = {{GameTable::Item, 100000, 0}, {GameTable::Monster, 20000, 200000}, {GameTable::Skill, 2000, 100000}};
+    for (const auto &t : tables) {
+        const QList<ReferenceColumn> &columns = referenceColumns(t.table);
+        QStringList marks(columns.size(), QStringLiteral("?"));
+        auto insert = db.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(tableName(t.table), marks.join(u',')));
+        for (int r = 0; r < t.rows; ++r) {
+            insert->reset();
+            for (int c = 0; c < columns.size(); ++c)
+                insert->bind(c + 1, valueFor(columns.at(c), c, t.base + r, random));
+            insert->step();
+        }
+    }
+    return db.exec(QStringLiteral("COMMIT"));
+}
+
+QString likeQuery(const RowSet &items, const QList<int> &columns, const QString &text)
+{
+    QStringList terms;
+    for (int c : columns)
+        terms << QStringLiteral("\"%1\" LIKE '%%2%'").arg(items.columns().at(c).name, text);
+    return QStringLiteral("SELECT count(*) FROM item WHERE ") + terms.join(QStringLiteral(" OR ")) + u';';
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("Mirserver"));
+    if (!generate(root)) {
+        std::fprintf(stderr, "could not generate the database\n");
+        return 1;
+    }
+    const QString file = ServerLayout(root).database();
+    const QString settingsFile = dir.filePath(QStringLiteral("settings.ini"));
+    SettingsStore store(settingsFile);
+    WriteDefaultSettings(store);
+    SavePath(store, *std::make_unique<TSetup>(), dir.filePath(QStringLiteral("nowhere")));
+
+    ui::MainWindow window{SettingsStore(settingsFile)};
+    window.runStartup(); // Mode becomes 1 on a root without a database
+    auto openAll = [&] {
+        window.rootField()->setText(root);
+        QCoreApplication::processEvents(); // the queued caption updates
+    };
+    const double open = bench::bestOf3([&] { window.rootField()->setText(dir.path()); }, openAll);
+    const QByteArray allRows = "select * from item; select * from monster; select * from monster; select * from skill;";
+    const double openAnchor = bench::bestOf3({}, [&] { bench::runProcess(QStringLiteral("sqlite3"), {file}, allRows); });
+    bench::printFigure("open", open, openAnchor);
+    const double rss = bench::residentMegabytes();
+    const double fileMb = QFileInfo(file).size() / (1024.0 * 1024.0);
+    std::printf("memory: ours=%.1f file=%.1f ratio=%.3f\n", rss, fileMb, rss / fileMb);
+
+    ui::TableTab *items = window.tableTab(GameTable::Item);
+    RowSet &itemRows = items->rows();
+    QList<int> shown;
+    for (int c = 0; c < itemRows.columnCount(); ++c) {
+        if (!items->grid()->isColumnHidden(c))
+            shown << c;
+    }
+    int found = 0;
+    const double search = bench::bestOf3([&] { emit items->grid()->searchTextChanged(QString()); }, [&] {
+        emit items->grid()->searchTextChanged(QStringLiteral("7"));
+        found = itemRows.recordCount();
+    });
+    emit items->grid()->searchTextChanged(QString());
+    const QByteArray like = likeQuery(itemRows, shown, QStringLiteral("7")).toUtf8();
+    const double searchAnchor = bench::bestOf3({}, [&] { bench::runProcess(QStringLiteral("sqlite3"), {file}, like); });
+    bench::printFigure("search", search, searchAnchor);
+
+    const double category = bench::bestOf3([&] { items->showAll(); }, [&] {
+        items->toggleCategory(QStringLiteral("武器"));
+        items->toggleCategory(QStringLiteral("头盔"));
+        found = itemRows.recordCount();
+    });
+    const QByteArray where = QStringLiteral("SELECT count(*) FROM item WHERE %1 or %2;")
+                                 .arg(itemCategories().at(0).condition, itemCategories().at(1).condition)
+                                 .toUtf8();
+    const double categoryAnchor = bench::bestOf3({}, [&] { bench::runProcess(QStringLiteral("sqlite3"), {file}, where); });
+    bench::printFigure("category", category, categoryAnchor);
+    return found >= 0 ? 0 : 1;
+}

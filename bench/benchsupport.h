@@ -1,0 +1,62 @@
+#pragma once
+
+// Shared by the benchmark programs: best-of-three timing, anchors run as processes, and
+// the one output line per figure.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace selvin::bench {
+
+inline double bestOf3(const std::function<void()> &prepare, const std::function<void()> &run)
+{
+    double best = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        if (prepare)
+            prepare();
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+// Runs a program to its end with the given standard input; output goes nowhere.
+inline void runProcess(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    process.waitForStarted(-1);
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+}
+
+inline void printFigure(const char *name, double ours, double anchor)
+{
+    std::printf("figure: %s ours=%.4f anchor=%.4f ratio=%.3f\n", name, ours, anchor, ours / anchor);
+    std::fflush(stdout);
+}
+
+inline double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+} // namespace selvin::bench
