@@ -50,13 +50,13 @@ constexpr quint8 kText = 202;
 std::optional<qint64> canonicalNumber(QByteArrayView text)
 {
     const qsizetype n = text.size();
-    if (n == 0 || n > 19)
+    if (n == 0)
         return std::nullopt;
-    qsizetype i = 0;
     const bool negative = text.at(0) == '-';
-    if (negative && n == 1)
+    qsizetype i = negative ? 1 : 0;
+    // Up to 18 digits, so the sum below stays inside 64 bits.
+    if (n == i || n - i > 18)
         return std::nullopt;
-    i = negative ? 1 : 0;
     if (text.at(i) == '0' && (n - i > 1 || negative))
         return std::nullopt;
     qint64 value = 0;
@@ -64,7 +64,7 @@ std::optional<qint64> canonicalNumber(QByteArrayView text)
         const char c = text.at(i);
         if (c < '0' || c > '9')
             return std::nullopt;
-        value = value * 10 + (c - '0'); // 19 digits at most never wrap below 2^63
+        value = value * 10 + (c - '0');
     }
     return negative ? -value : value;
 }

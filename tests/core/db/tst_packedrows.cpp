@@ -1,0 +1,63 @@
+#include "db/packedrows.h"
+
+#include <QTest>
+
+using namespace selvin;
+
+class PackedRowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyCellReadsBackAsGiven_data();
+    void everyCellReadsBackAsGiven();
+    void copiesShareRowsButNotLaterChanges();
+};
+
+void PackedRowsTest::everyCellReadsBackAsGiven_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *t : {"0", "7", "199", "200", "-1", "123456789012345678", "1234567890123456789",
+                          "9223372036854775807", "-9223372036854775808", "-0", "007", "+5", "5.0", " 5", "",
+                          "1e3", "-", "abc"})
+        QTest::newRow(t[0] ? t : "empty") << QString::fromLatin1(t);
+    QTest::newRow("chinese") << QStringLiteral("屠龙 1/100");
+    QTest::newRow("long") << QString(300, u'字');
+}
+
+void PackedRowsTest::everyCellReadsBackAsGiven()
+{
+    QFETCH(QString, text);
+    PackedRows rows;
+    const QByteArray utf8 = text.toUtf8();
+    // The cell between a NULL and a plain text, so a wrong length would shift its neighbours.
+    rows.append(3, [&](int c) -> PackedRows::Cell {
+        if (c == 0)
+            return std::nullopt;
+        return c == 1 ? QByteArrayView(utf8) : QByteArrayView("end");
+    });
+    QVERIFY(rows.isNull(0, 0));
+    QVERIFY(!rows.isNull(0, 1));
+    QCOMPARE(rows.text(0, 1), text);
+    QCOMPARE(rows.text(0, 2), QStringLiteral("end"));
+}
+
+void PackedRowsTest::copiesShareRowsButNotLaterChanges()
+{
+    PackedRows a;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray v = QByteArray::number(i * 1000);
+        a.append(1, [&](int) -> PackedRows::Cell { return QByteArrayView(v); });
+    }
+    PackedRows b = a;
+    const QByteArray changed("changed");
+    a.replace(1, 1, [&](int) -> PackedRows::Cell { return QByteArrayView(changed); });
+    const QByteArray added("added");
+    b.append(1, [&](int) -> PackedRows::Cell { return QByteArrayView(added); });
+    a.append(1, [&](int) -> PackedRows::Cell { return QByteArrayView(changed); });
+    QCOMPARE(a.text(1, 0), QStringLiteral("changed"));
+    QCOMPARE(b.text(1, 0), QStringLiteral("1000"));
+    QCOMPARE(b.text(3, 0), QStringLiteral("added"));
+    QCOMPARE(a.text(3, 0), QStringLiteral("changed"));
+}
+
+QTEST_GUILESS_MAIN(PackedRowsTest)
+#include "tst_packedrows.moc"
