@@ -1,0 +1,288 @@
+#include "db/sqliteconnection.h"
+#include "fixtures/gamedatabase.h"
+#include "main/directoryedit.h"
+#include "main/mainwindow.h"
+#include "platform/setup.h"
+#include "tables/datagrid.h"
+#include "tables/gridview.h"
+#include "tables/itemsidebar.h"
+#include "tables/tabletab.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace selvin;
+using selvin::test::RowValues;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void hasEveryControlWithItsCaption_data();
+    void hasEveryControlWithItsCaption();
+    void firstRunShowsTheDefaultRootAndEmptyGrids();
+    void startupPutsStoredOptionsIntoBoxesWithoutWriting();
+    void typingTheRootReopensAtTheFullPath();
+    void classColumnsHideAfterOpenAndAtOnceOnToggle();
+    void captionsSwitchOnAndOff();
+    void captionsLeaveUnknownAndOtherCaseColumns();
+    void categoryBoxesFilterTheItemGrid();
+    void searchBoxFiltersThroughTheRowSet();
+    void refusedPostGoesToTheStatusBar();
+
+private:
+    std::unique_ptr<ui::MainWindow> startedWindow();
+    std::optional<QTemporaryDir> mDir;
+    QString mRoot;
+    QString mSettingsFile;
+    QString mDatabase;
+};
+
+void MainWindowTest::init()
+{
+    mDir.emplace();
+    mRoot = mDir->filePath(QStringLiteral("Mirserver"));
+    mSettingsFile = mDir->filePath(QStringLiteral("settings.ini"));
+    mDatabase = test::makeServerRoot(mRoot);
+    QVERIFY(test::insertRows(mDatabase, QStringLiteral("item"),
+                             {{{QStringLiteral("ClassID"), QStringLiteral("0")}, {QStringLiteral("Name"), QStringLiteral("木剑")}, {QStringLiteral("StdMode"), QStringLiteral("5")}},
+                              {{QStringLiteral("ClassID"), QStringLiteral("1")}, {QStringLiteral("Name"), QStringLiteral("青铜头盔")}, {QStringLiteral("StdMode"), QStringLiteral("15")}},
+                              {{QStringLiteral("ClassID"), QStringLiteral("2")}, {QStringLiteral("Name"), QStringLiteral("金创药")}, {QStringLiteral("StdMode"), QStringLiteral("0")}}}));
+}
+
+std::unique_ptr<ui::MainWindow> MainWindowTest::startedWindow()
+{
+    SettingsStore store(mSettingsFile);
+    WriteDefaultSettings(store);
+    TSetup setup;
+    SavePath(store, setup, mRoot);
+    auto window = std::make_unique<ui::MainWindow>(SettingsStore(mSettingsFile));
+    window->runStartup();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+void MainWindowTest::hasEveryControlWithItsCaption_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    const QList<std::pair<const char16_t *, const char16_t *>> controls = {
+        {u"Button3", u"打开文件"}, {u"Button1", u"导入数据"}, {u"Button2", u"导出数据"},
+        {u"CheckBox21", u"显示中文"}, {u"CheckBox22", u"显示中文"}, {u"CheckBox23", u"显示中文"},
+        {u"Sort", u"排序物品"}, {u"Button11", u"排序怪物"}, {u"SortMagic", u"排序技能"},
+        {u"CheckBox20", u"显示侧边栏"}, {u"Button4", u"显示全部"},
+        {u"ItemClass", u"隐藏物品Class字段"}, {u"MonClass", u"隐藏怪物Class字段"}, {u"SkillClass", u"隐藏技能Class字段"},
+        {u"DRStdItems", u"开始过滤"}, {u"DRMonster", u"开始过滤"}, {u"DRMagic", u"开始过滤"},
+    };
+    for (const auto &[name, caption] : controls)
+        QTest::newRow(QString::fromUtf16(name).toLatin1()) << QString::fromUtf16(name) << QString::fromUtf16(caption);
+}
+
+void MainWindowTest::hasEveryControlWithItsCaption()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    ui::MainWindow window{SettingsStore(mSettingsFile)};
+    auto *button = window.findChild<QAbstractButton *>(name);
+    QVERIFY2(button, qPrintable(name));
+    QCOMPARE(button->text(), caption);
+}
+
+void MainWindowTest::firstRunShowsTheDefaultRootAndEmptyGrids()
+{
+    ui::MainWindow window{SettingsStore(mSettingsFile)};
+    QVERIFY(window.windowTitle().startsWith(QStringLiteral("Selvin编辑器V")));
+    QVERIFY(window.windowTitle().endsWith(QStringLiteral("  TESSIK引擎SQL专用")));
+    auto *pages = window.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    QCOMPARE(pages->count(), 7);
+    const QStringList captions = {QStringLiteral("物品数据库"), QStringLiteral("怪物数据库"), QStringLiteral("技能数据库"),
+                                  QStringLiteral("爆率设置"), QStringLiteral("套装修改"), QStringLiteral("快速打开"),
+                                  QStringLiteral("更新日志")};
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(pages->tabText(i), captions.at(i));
+    QVERIFY(window.menuBar()->findChild<QAction *>(QStringLiteral("N2")));
+    QCOMPARE(window.findChild<QAction *>(QStringLiteral("N2"))->text(), QStringLiteral("选择指定数据库"));
+
+    window.runStartup();
+    QCOMPARE(window.rootField()->text(), defaultServerRoot());
+    QVERIFY(!QFile::exists(mSettingsFile));
+    for (const char *grid : {"DBGridEh1View", "DBGridEh2View", "DBGridEh3View"}) {
+        auto *view = window.findChild<ui::GridView *>(QString::fromLatin1(grid));
+        QVERIFY(view);
+        QVERIFY(view->isShowingEmptyText());
+        QCOMPARE(view->emptyText(), QStringLiteral("暂无数据"));
+    }
+    auto *versionPath = window.findChild<QLabel *>(QStringLiteral("Label4"));
+    QCOMPARE(versionPath->text(), QStringLiteral("版本路径：") + defaultServerRoot() + QDir::separator());
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Label3"))->text(), QStringLiteral("当前版本："));
+}
+
+void MainWindowTest::startupPutsStoredOptionsIntoBoxesWithoutWriting()
+{
+    SettingsStore store(mSettingsFile);
+    WriteDefaultSettings(store);
+    store.RegWriteString(settingsKey(), QStringLiteral("Path"), mRoot);
+    store.RegWriteBool(settingsKey(), QStringLiteral("ItemClass"), false);
+    store.RegWriteBool(settingsKey(), QStringLiteral("MonLanguage"), true);
+    const QByteArray before = fileBytes(mSettingsFile);
+    ui::MainWindow window{SettingsStore(mSettingsFile)};
+    window.runStartup();
+    QCOMPARE(fileBytes(mSettingsFile), before);
+    QVERIFY(!window.findChild<QCheckBox *>(QStringLiteral("ItemClass"))->isChecked());
+    QVERIFY(window.findChild<QCheckBox *>(QStringLiteral("CheckBox22"))->isChecked());
+    QVERIFY(!window.context().loading);
+    // Captions arrive after the current event, once.
+    ui::DataGrid *monsters = window.tableTab(GameTable::Monster)->grid();
+    QCOMPARE(monsters->columnTitle(3), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(monsters->columnTitle(3), QStringLiteral("怪物名称|Name"));
+}
+
+void MainWindowTest::typingTheRootReopensAtTheFullPath()
+{
+    auto window = startedWindow();
+    window->rootField()->lineEdit()->clear();
+    // An empty root stops before anything closes.
+    QVERIFY(window->context().database.UniStdItems().isOpen());
+    QTest::keyClicks(window->rootField()->lineEdit(), mRoot.chopped(1));
+    QVERIFY(!window->context().database.UniStdItems().isOpen());
+    QTest::keyClicks(window->rootField()->lineEdit(), mRoot.right(1));
+    QVERIFY(window->context().database.UniStdItems().isOpen());
+    QCOMPARE(window->context().database.UniStdItems().recordCount(), 3);
+}
+
+void MainWindowTest::classColumnsHideAfterOpenAndAtOnceOnToggle()
+{
+    auto window = startedWindow();
+    ui::DataGrid *grid = window->tableTab(GameTable::Item)->grid();
+    auto *option = window->findChild<QCheckBox *>(QStringLiteral("ItemClass"));
+    QVERIFY(option->isChecked());
+    for (int c = 0; c < 3; ++c)
+        QVERIFY(grid->isColumnHidden(c));
+    QVERIFY(!grid->isColumnHidden(3));
+    QCOMPARE(grid->columnWidth(3), 140); // Name
+    QCOMPARE(grid->columnWidth(5), 70);
+    option->click();
+    for (int c = 0; c < 3; ++c)
+        QVERIFY(!grid->isColumnHidden(c));
+    QCOMPARE(SettingsStore(mSettingsFile).RegReadBool(settingsKey(), QStringLiteral("ItemClass"), true), false);
+    // Reopening keeps them shown while the option is off, and hides them again once it is on.
+    window->rootField()->setText(mRoot + QStringLiteral("/"));
+    window->rootField()->setText(mRoot);
+    QVERIFY(!grid->isColumnHidden(0));
+    option->click();
+    window->rootField()->setText(mDir->path());
+    window->rootField()->setText(mRoot);
+    QVERIFY(grid->isColumnHidden(0) && grid->isColumnHidden(2));
+}
+
+void MainWindowTest::captionsSwitchOnAndOff()
+{
+    auto window = startedWindow();
+    ui::DataGrid *grid = window->tableTab(GameTable::Item)->grid();
+    auto *captions = window->findChild<QCheckBox *>(QStringLiteral("CheckBox21"));
+    captions->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->columnTitle(3), QStringLiteral("物品名称|Name"));
+    QCOMPARE(grid->columnTitle(53), QStringLiteral("cui素材ID|AuroraImg"));
+    QCOMPARE(SettingsStore(mSettingsFile).RegReadBool(settingsKey(), QStringLiteral("ItemLanguage"), false), true);
+    captions->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->columnTitle(3), QString());
+    QCOMPARE(grid->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Name"));
+}
+
+void MainWindowTest::captionsLeaveUnknownAndOtherCaseColumns()
+{
+    {
+        SqliteConnection db;
+        QVERIFY(db.open(mDatabase));
+        QVERIFY(db.exec(QStringLiteral("DROP TABLE monster; CREATE TABLE monster (ClassID INTEGER PRIMARY KEY, "
+                                       "ClassName TEXT, ClassType TEXT, NAME TEXT, Race INTEGER, Lvl INTEGER, Mystery INTEGER)")));
+    }
+    auto window = startedWindow();
+    ui::DataGrid *grid = window->tableTab(GameTable::Monster)->grid();
+    window->findChild<QCheckBox *>(QStringLiteral("CheckBox22"))->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->columnTitle(3), QString());                          // NAME in capitals
+    QCOMPARE(grid->columnTitle(4), QStringLiteral("行动代码|Race"));
+    QCOMPARE(grid->columnTitle(6), QString());                          // unknown column
+    QCOMPARE(grid->columnWidth(3), 140);                                // "name" in any case is wide
+}
+
+void MainWindowTest::categoryBoxesFilterTheItemGrid()
+{
+    auto window = startedWindow();
+    ui::TableTab *tab = window->tableTab(GameTable::Item);
+    window->findChild<QCheckBox *>(QStringLiteral("CheckBox20"))->click();
+    QVERIFY(!tab->sidebar()->isHidden());
+    QCOMPARE(tab->sidebar()->recordView()->columnWidth(0), 125);
+    auto box = [&](const QString &caption) {
+        for (QCheckBox *b : tab->sidebar()->findChildren<QCheckBox *>()) {
+            if (b->text() == caption)
+                return b;
+        }
+        return static_cast<QCheckBox *>(nullptr);
+    };
+    box(QStringLiteral("武器"))->click();
+    box(QStringLiteral("头盔"))->click();
+    QCOMPARE(tab->grid()->model()->rowCount(), 2);
+    QVERIFY(box(QStringLiteral("头盔"))->isChecked());
+    QCOMPARE(window->context().setup.FieldSeach, QStringLiteral("Stdmode=5 or Stdmode=6 or Stdmode=15"));
+    window->findChild<QAbstractButton *>(QStringLiteral("Button4"))->click();
+    QCOMPARE(tab->grid()->model()->rowCount(), 3);
+    QVERIFY(!box(QStringLiteral("武器"))->isChecked());
+}
+
+void MainWindowTest::searchBoxFiltersThroughTheRowSet()
+{
+    auto window = startedWindow();
+    ui::TableTab *tab = window->tableTab(GameTable::Item);
+    tab->grid()->searchBox()->insert(QStringLiteral("头")); // typed text, as an input method delivers it
+    QCOMPARE(tab->grid()->model()->rowCount(), 1);
+    QCOMPARE(tab->rows().searchText(), QStringLiteral("头"));
+    // Hidden class columns are not searched: "Item" is no shown text.
+    tab->grid()->searchBox()->clear();
+    QTest::keyClicks(tab->grid()->searchBox(), QStringLiteral("x"));
+    QCOMPARE(tab->grid()->model()->rowCount(), 0);
+    QTest::keyClick(tab->grid()->searchBox(), Qt::Key_Escape);
+    QCOMPARE(tab->grid()->model()->rowCount(), 3);
+}
+
+void MainWindowTest::refusedPostGoesToTheStatusBar()
+{
+    auto window = startedWindow();
+    ui::TableTab *tab = window->tableTab(GameTable::Item);
+    QAbstractItemModel *model = tab->grid()->model();
+    model->setData(model->index(1, 0), QStringLiteral("0"));
+    QCOMPARE(tab->rows().state(), RowSet::State::Edit);
+    emit tab->grid()->cellClicked(model->index(2, 3));
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("UNIQUE constraint failed: item.ClassID"));
+    QCOMPARE(tab->rows().state(), RowSet::State::Edit);
+    model->setData(model->index(1, 5), QStringLiteral("abc")); // StdMode takes no letters
+    QVERIFY(window->statusBar()->currentMessage().contains(QStringLiteral("StdMode")));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
