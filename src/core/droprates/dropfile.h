@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace selvin {
+
+// A monster's drop file: MonItems\ + its name with every "\" turned into "-" + ".txt".
+QString DropFileName(const QString &monsterName);
+// The full path below the server root; nullopt when the name cannot be a file name there
+// (a "/" in it, or "." / ".."), which callers report like a name the file system refuses.
+std::optional<QString> DropFilePath(const QString &serverRoot, const QString &monsterName);
+
+// The line kinds of a drop file. Comments start with ";" in the first character; includes
+// start with "#CALL" in any ASCII case; everything else that is not empty is a rate line.
+enum class DropLineKind { Empty, Comment, Include, Rate };
+// As the viewer sees it: empty means no characters at all.
+DropLineKind viewerLineKind(const QString &line);
+// As the rate adjustment sees it: empty means nothing but blanks and control characters.
+DropLineKind adjustmentLineKind(const QString &line);
+
+// The reference of an include line: the text between its first "[" and the next "]".
+QString includeReference(const QString &line);
+// The part of a reference after its last "\" or ":" (the label of its tree node).
+QString referenceFileName(const QString &reference);
+// MonItems\ + reference; nullopt when the reference would lead outside the server root
+// (".." or an absolute path) or is empty.
+std::optional<QString> includedFilePath(const QString &serverRoot, const QString &reference);
+
+// A rate line cut by NextToken with "/", blank and tab: numerator, denominator and the
+// item part (the rest after the separator that ends the denominator, kept as it is).
+struct RateLine {
+    QString numerator;
+    QString denominator; // empty when the line has no second token
+    QString itemPart;
+};
+RateLine parseRateLine(const QString &line);
+
+// The include tree of the shown drop file: the monster's file as root, one child per
+// include line (in line order, repeats kept), never deeper.
+struct IncludeNode {
+    QString label;
+    QString path; // empty when the reference leads nowhere (outside the root, or empty)
+};
+struct IncludeTree {
+    bool hasRoot = false;
+    IncludeNode root;
+    QList<IncludeNode> children;
+};
+IncludeTree BuildIncludeTree(const QStringList &paneLines, const QString &serverRoot, const QString &monsterName);
+
+} // namespace selvin

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace selvin {
+
+class Prompter;
+class Shell;
+
+// The operations of the rate adjustment, in the order of ComboBox1's items.
+enum class RateOperation { Add, Subtract, Multiply, Divide, Set };
+
+struct RateAdjustment {
+    RateOperation operation = RateOperation::Add;
+    double value = 0;          // RzSpinEdit1
+    bool intervalOnly = false; // CheckBox24 "仅区间调整"
+    double low = 2;            // RzSpinEdit2, rounded half to even when used
+    double high = 2;           // RzSpinEdit3
+    bool includeCalls = false; // CheckBox33 "包含Call"
+};
+
+// The new denominator for D under the adjustment (interval not considered); nullopt when D
+// cannot be read as the operation needs.
+std::optional<int> adjustedDenominator(const QString &denominator, const RateAdjustment &adjustment);
+
+// Adjusts drop files one at a time, collecting the error lines of a run.
+class RateAdjuster {
+public:
+    RateAdjuster(QString serverRoot, RateAdjustment adjustment);
+
+    // A monster's own drop file; label = its file name (name' + ".txt"). A missing file is skipped.
+    void ChangeRate(const QString &label, const QString &path);
+    // A file named by an include line; label = the reference's file-name part.
+    void ChangeCallRate(const QString &label, const QString &path);
+
+    const QStringList &errorLines() const { return mErrors; }
+    int filesWritten() const { return mWritten; }
+
+private:
+    void adjustFile(const QString &label, const QString &path, bool included);
+
+    QString mRoot;
+    RateAdjustment mAdjustment;
+    QStringList mErrors;
+    int mWritten = 0;
+};
+
+// Called after each monster: done of total, so a window can show progress and keep painting.
+using ProgressFn = std::function<void(int done, int total)>;
+
+struct RateRunResult {
+    bool ran = false;        // false: refused (value 0) or cancelled at the question
+    int failures = 0;        // error lines written to the report
+    QString reportPath;      // "爆率错误.txt" when failures were reported
+};
+
+// A run of "调整当前" (all = false, the marked monsters) or "调整全部" (all = true, every
+// monster of the list): the value check, the question, ChangeRate per monster, the closing
+// message and the report. The list's marks, freezing and the text pane stay with the window.
+RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const RateAdjustment &adjustment,
+                                const QString &serverRoot, const QString &reportFolder, Prompter &prompter,
+                                Shell &shell, const ProgressFn &progress = {});
+
+} // namespace selvin
