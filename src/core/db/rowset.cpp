@@ -654,6 +654,8 @@ void RowSet::cancel()
     if (inserting) {
         mPendingInsert = false;
         const int row = recordCount() - 1;
+        if (mSuspended == 0)
+            emit rowsAboutToBeRemoved(row, row);
         mVisible.pop_back();
         setState(State::Browse);
         if (mSuspended == 0)
@@ -705,6 +707,8 @@ bool RowSet::deleteRows(QList<int> rows, QString *error)
                 return false;
             }
         }
+        if (mSuspended == 0)
+            emit rowsAboutToBeRemoved(row, row);
         mRows.remove(storage);
         mIds.erase(mIds.begin() + storage);
         mVisible.erase(mVisible.begin() + row);

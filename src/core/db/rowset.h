@@ -118,6 +118,7 @@ signals:
     void columnsReset();               // opened, closed or reopened: columns may differ
     void rowsReplaced();               // the shown rows changed wholesale (filter, search, refresh)
     void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last); // the rows are still there
     void rowsRemoved(int first, int last);
     void rowChanged(int row);
     void currentRowChanged(int row);

@@ -20,8 +20,9 @@ RowSetModel::RowSetModel(RowSet *rows, QObject *parent) : QAbstractTableModel(pa
         mRowCount = mRows->recordCount();
         endInsertRows();
     });
-    connect(rows, &RowSet::rowsRemoved, this, [this](int first, int last) {
-        beginRemoveRows(QModelIndex(), first, last);
+    connect(rows, &RowSet::rowsAboutToBeRemoved, this,
+            [this](int first, int last) { beginRemoveRows(QModelIndex(), first, last); });
+    connect(rows, &RowSet::rowsRemoved, this, [this] {
         mRowCount = mRows->recordCount();
         endRemoveRows();
     });
