@@ -15,10 +15,11 @@ QString Context::serverRoot() const
 }
 
 int runMakeDemo(Context &context, const QStringList &args);
+QList<Command> dropRateCommands(); // droprates.cpp
 
 const QList<Command> &commands()
 {
-    static const QList<Command> list = {
+    static const QList<Command> list = QList<Command>{
         {QStringLiteral("make-demo"), QStringLiteral("write an invented demo server installation below DIR"),
          QStringLiteral("selvin-cli [--settings FILE] make-demo DIR\n\n"
                         "Writes a complete, invented server installation below DIR: the game database\n"
@@ -27,7 +28,7 @@ const QList<Command> &commands()
                         "opens. DIR must not exist yet or be empty. With --settings the store in FILE\n"
                         "gets DIR as its server root, so `selvin --settings FILE` opens the demo.\n"),
          runMakeDemo},
-    };
+    } + dropRateCommands();
     return list;
 }
 

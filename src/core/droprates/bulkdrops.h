@@ -36,6 +36,10 @@ BulkResult DeleteOrphanDropFiles(const std::optional<QStringList> &allMonsterNam
 
 enum class BulkAddMode { Append, Overwrite, New }; // 追加, 覆盖, 新增
 
+// The lines of a text area as BulkAddDrops counts and writes them: split at CR LF, LF or CR;
+// a line break at the very end adds no empty line.
+QStringList contentLines(const QString &text);
+
 // "执行添加" of the dialog "爆率添加": nameList and content are the two text areas.
 BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAddMode mode,
                         const QString &serverRoot, const QString &reportFolder, Prompter &prompter, Shell &shell,

@@ -1,0 +1,407 @@
+#include "droprates/bulkdrops.h"
+
+#include "platform/clock.h"
+#include "support/recordingshell.h"
+#include "support/scriptedprompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace selvin;
+using selvin::test::RecordingShell;
+using selvin::test::ScriptedPrompter;
+
+namespace {
+
+QByteArray gbk(const QString &text)
+{
+    QStringEncoder encoder("windows-936");
+    return encoder.encode(text);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A server root in a temporary folder; MonItems is made only when asked, so that the
+// operations' own folder handling shows.
+struct Server {
+    QTemporaryDir dir;
+    QString root() const { return dir.path(); }
+    QString reports() const { return dir.filePath(QStringLiteral("reports")); }
+    QString monItems(const QString &name = QString()) const
+    {
+        const QString folder = dir.filePath(QStringLiteral("Mir200/Envir/MonItems"));
+        return name.isEmpty() ? folder : folder + u'/' + name;
+    }
+    Server() { QDir().mkpath(reports()); }
+};
+
+const QString kContent = QStringLiteral("1/10 金币\r\n1/20\t银币\r\n");
+const QByteArray kContentGbk = gbk(QStringLiteral("1/10 金币\r\n1/20\t银币\r\n"));
+
+} // namespace
+
+class BulkDropsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void createSkipsExemptAndBlankNames();
+    void createTwiceCreatesNothingTheSecondTime();
+    void createReportsNamesThatCannotBeFiles();
+
+    void deleteMovesOnlyOrphans();
+    void deleteWithoutDatabaseTouchesNothing();
+    void deleteWithoutMonItemsReportsZero();
+
+    void contentLinesSplit_data();
+    void contentLinesSplit();
+    void bulkAddCountsEveryLineOfTheNameList();
+    void bulkAddModes_data();
+    void bulkAddModes();
+    void bulkAddAppendTwiceAppendsTwice();
+    void bulkAddFailures_data();
+    void bulkAddFailures();
+    void bulkAddWritesOnlyWhatTheEncodingHolds();
+    void bulkAddStopsBeforeWriting();
+};
+
+void BulkDropsTest::createSkipsExemptAndBlankNames()
+{
+    Server server;
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    QList<std::pair<int, int>> progress;
+    const QStringList names = {QStringLiteral("maindoor"), QStringLiteral("MAINDOOR"), QStringLiteral("卫士"),
+                               QStringLiteral("城门"),     QStringLiteral("LeftWall"), QStringLiteral(" \t"),
+                               QString(),                  QStringLiteral("骷髅"),     QStringLiteral("A\\B")};
+    const BulkResult result = CreateEmptyDropFiles(names, server.root(), server.reports(), prompter, shell,
+                                                   [&](int done, int total) { progress.append({done, total}); });
+
+    QVERIFY(result.ran);
+    QCOMPARE(result.done, 2);
+    QCOMPARE(result.failures, 0);
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("创建完成！本次共生成2个空爆率文件")});
+    QVERIFY(shell.calls().isEmpty());
+    QStringList files = QDir(server.monItems()).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, (QStringList{QStringLiteral("A-B.txt"), QStringLiteral("骷髅.txt")}));
+    QCOMPARE(readBytes(server.monItems(QStringLiteral("骷髅.txt"))), QByteArray());
+    QCOMPARE(progress.size(), names.size());
+    QCOMPARE(progress.last(), std::make_pair(int(names.size()), int(names.size())));
+}
+
+void BulkDropsTest::createTwiceCreatesNothingTheSecondTime()
+{
+    Server server;
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    // A file written with another letter case on a Windows tree is the same file.
+    writeBytes(server.monItems(QStringLiteral("Skeleton.TXT")), "1/5 x\r\n");
+    const QStringList names = {QStringLiteral("骷髅"), QStringLiteral("skeleton"), QStringLiteral("骷髅王")};
+
+    QCOMPARE(CreateEmptyDropFiles(names, server.root(), server.reports(), prompter, shell).done, 2);
+    writeBytes(server.monItems(QStringLiteral("骷髅.txt")), "typed since\r\n");
+    QCOMPARE(CreateEmptyDropFiles(names, server.root(), server.reports(), prompter, shell).done, 0);
+
+    QCOMPARE(prompter.texts(), (QStringList{QStringLiteral("创建完成！本次共生成2个空爆率文件"),
+                                            QStringLiteral("创建完成！本次共生成0个空爆率文件")}));
+    QCOMPARE(readBytes(server.monItems(QStringLiteral("骷髅.txt"))), QByteArray("typed since\r\n"));
+    QCOMPARE(readBytes(server.monItems(QStringLiteral("Skeleton.TXT"))), QByteArray("1/5 x\r\n"));
+    QVERIFY(!QFileInfo::exists(server.monItems(QStringLiteral("skeleton.txt"))));
+}
+
+void BulkDropsTest::createReportsNamesThatCannotBeFiles()
+{
+    Server server;
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    const QString tooLong(300, u'长'); // longer than any file system takes
+    const QStringList names = {QStringLiteral("a/b"), QStringLiteral("骷髅"), tooLong, QStringLiteral("..")};
+    const BulkResult result = CreateEmptyDropFiles(names, server.root(), server.reports(), prompter, shell);
+
+    QCOMPARE(result.done, 2); // 骷髅 and "..", which becomes the harmless file "...txt"
+    QCOMPARE(result.failures, 2);
+    const QString report = QDir::toNativeSeparators(server.reports() + QStringLiteral("/创建错误.txt"));
+    QCOMPARE(result.reportPath, report);
+    QCOMPARE(readBytes(report),
+             gbk(QStringLiteral("怪物名字：a/b  创建失败！名字为空或该包含无法创建字符\r\n"
+                                "怪物名字：") + tooLong + QStringLiteral("  创建失败！名字为空或该包含无法创建字符\r\n")));
+    QCOMPARE(shell.calls(), (QList<RecordingShell::Call>{{RecordingShell::Verb::TextEditor, report}}));
+    // The message comes first, then the report opens.
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("创建完成！本次共生成2个空爆率文件")});
+    QVERIFY(!QFileInfo::exists(server.root() + QStringLiteral("/Mir200/Envir/MonItems/a")));
+}
+
+void BulkDropsTest::deleteMovesOnlyOrphans()
+{
+    Server server;
+    ScriptedPrompter prompter;
+    const QByteArray orphanBytes = gbk(QStringLiteral("1/100 屠龙\r\n#CALL [\\孤儿二.txt]\r\n"));
+    writeBytes(server.monItems(QStringLiteral("A-B.txt")), "1/2 a\r\n");
+    writeBytes(server.monItems(QStringLiteral("骷髅.TXT")), gbk(QStringLiteral("#call [\\common.TXT]\r\n")));
+    writeBytes(server.monItems(QStringLiteral("Common.txt")), "#CALL [deep.txt]\r\n1/3 c\r\n");
+    writeBytes(server.monItems(QStringLiteral("deep.txt")), "1/4 d\r\n");
+    writeBytes(server.monItems(QStringLiteral("sub/stray.txt")), "1/5 e\r\n");
+    writeBytes(server.monItems(QStringLiteral("notes.dat")), "not a drop file");
+    writeBytes(server.monItems(QStringLiteral("孤儿.txt")), orphanBytes);
+    writeBytes(server.monItems(QStringLiteral("孤儿二.txt")), "1/6 f\r\n"); // named only by an orphan
+    writeBytes(server.monItems(QStringLiteral("OLD.Txt")), "");
+
+    const FixedClock clock(QDateTime(QDate(2025, 2, 3), QTime(9, 8, 7)));
+    const QStringList monsters = {QStringLiteral("A\\B"), QStringLiteral("骷髅"), QStringLiteral("没有文件的怪")};
+    const BulkResult result = DeleteOrphanDropFiles(monsters, server.root(), clock, prompter);
+
+    QVERIFY(result.ran);
+    QCOMPARE(result.done, 3);
+    QCOMPARE(result.failures, 0);
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("删除完成！共计删除3个无怪爆率文件！！")});
+    QStringList left = QDir(server.monItems()).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, (QStringList{QStringLiteral("A-B.txt"), QStringLiteral("Common.txt"), QStringLiteral("deep.txt"),
+                                QStringLiteral("notes.dat"), QStringLiteral("骷髅.TXT")}));
+    QVERIFY(QFileInfo::exists(server.monItems(QStringLiteral("sub/stray.txt"))));
+
+    const QString back = server.root() + QStringLiteral("/Mir200/Envir/MonItemsBack/删除_2025年02月03日09时08分07秒/");
+    QStringList moved = QDir(back).entryList(QDir::Files);
+    moved.sort();
+    QCOMPARE(moved, (QStringList{QStringLiteral("OLD.Txt"), QStringLiteral("孤儿.txt"), QStringLiteral("孤儿二.txt")}));
+    QCOMPARE(readBytes(back + QStringLiteral("孤儿.txt")), orphanBytes);
+    QCOMPARE(readBytes(back + QStringLiteral("孤儿二.txt")), QByteArray("1/6 f\r\n"));
+}
+
+void BulkDropsTest::deleteWithoutDatabaseTouchesNothing()
+{
+    Server server;
+    ScriptedPrompter prompter;
+    writeBytes(server.monItems(QStringLiteral("孤儿.txt")), "1/2 a\r\n");
+    const FixedClock clock(QDateTime(QDate(2025, 2, 3), QTime(9, 8, 7)));
+
+    const BulkResult result = DeleteOrphanDropFiles(std::nullopt, server.root(), clock, prompter);
+
+    QVERIFY(!result.ran);
+    QCOMPARE(result.done, 0);
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("数据库未打开，未删除任何爆率文件")});
+    QCOMPARE(readBytes(server.monItems(QStringLiteral("孤儿.txt"))), QByteArray("1/2 a\r\n"));
+    QVERIFY(!QFileInfo::exists(server.root() + QStringLiteral("/Mir200/Envir/MonItemsBack")));
+}
+
+void BulkDropsTest::deleteWithoutMonItemsReportsZero()
+{
+    Server server;
+    ScriptedPrompter prompter;
+    const FixedClock clock(QDateTime(QDate(2025, 2, 3), QTime(9, 8, 7)));
+    const BulkResult result = DeleteOrphanDropFiles(QStringList{}, server.root(), clock, prompter);
+    QVERIFY(result.ran);
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("删除完成！共计删除0个无怪爆率文件！！")});
+    QVERIFY(!QFileInfo::exists(server.monItems()));
+}
+
+void BulkDropsTest::contentLinesSplit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty") << QString() << QStringList{};
+    QTest::newRow("no final break") << QStringLiteral("a\r\nb") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    QTest::newRow("final break adds nothing") << QStringLiteral("a\nb\n") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    QTest::newRow("blank lines count") << QStringLiteral("a\r\r\nb\n\n") << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b"), QString()};
+    QTest::newRow("only a break") << QStringLiteral("\n") << QStringList{QString()};
+}
+
+void BulkDropsTest::contentLinesSplit()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(contentLines(text), lines);
+}
+
+void BulkDropsTest::bulkAddCountsEveryLineOfTheNameList()
+{
+    Server server;
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    writeBytes(server.monItems(QStringLiteral("骷髅王.txt")), "old\r\n");
+
+    const BulkResult result = BulkAddDrops(QStringLiteral("骷髅\r\n\r\n骷髅王"), kContent, BulkAddMode::New,
+                                           server.root(), server.reports(), prompter, shell);
+
+    QVERIFY(result.ran);
+    QCOMPARE(result.total, 3);
+    QCOMPARE(result.done, 1);
+    QCOMPARE(result.failures, 0);
+    QCOMPARE(readBytes(server.monItems(QStringLiteral("骷髅.txt"))), kContentGbk);
+    QCOMPARE(readBytes(server.monItems(QStringLiteral("骷髅王.txt"))), QByteArray("old\r\n"));
+    QCOMPARE(prompter.shown().size(), 2);
+    const ScriptedPrompter::Shown &question = prompter.shown().first();
+    QCOMPARE(question.kind, ScriptedPrompter::Shown::Kind::OkCancel);
+    QCOMPARE(question.text, QStringLiteral("当前即将执行！新增操作，是否继续执行?"));
+    QCOMPARE(question.caption, QStringLiteral("提示"));
+    QCOMPARE(question.icon, Prompter::Icon::Question);
+    QCOMPARE(prompter.texts().last(), QStringLiteral("完成！修改总数:3 修改成功数:1 失败数：2"));
+    QVERIFY(shell.calls().isEmpty());
+}
+
+void BulkDropsTest::bulkAddModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QByteArray>("before"); // "<missing>": no file
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("written");
+
+    const QByteArray missing("<missing>");
+    const QByteArray utf8Bom("\xEF\xBB\xBF");
+    const int append = int(BulkAddMode::Append);
+    const int overwrite = int(BulkAddMode::Overwrite);
+    const int fresh = int(BulkAddMode::New);
+    QTest::newRow("append to a file without final break")
+        << append << QStringLiteral("追加") << gbk(QStringLiteral("1/5 屠龙")) << gbk(QStringLiteral("1/5 屠龙\r\n")) + kContentGbk << 1;
+    QTest::newRow("append keeps UTF-8 with its mark")
+        << append << QStringLiteral("追加") << utf8Bom + QByteArray("1/5 x\n")
+        << utf8Bom + QString(QStringLiteral("1/5 x\r\n") + kContent).toUtf8() << 1;
+    QTest::newRow("append to an empty file") << append << QStringLiteral("追加") << QByteArray() << kContentGbk << 1;
+    QTest::newRow("append creates a missing file") << append << QStringLiteral("追加") << missing << kContentGbk << 1;
+    QTest::newRow("overwrite drops the old encoding")
+        << overwrite << QStringLiteral("覆盖") << utf8Bom + QByteArray("1/5 x\r\n") << kContentGbk << 1;
+    QTest::newRow("overwrite creates") << overwrite << QStringLiteral("覆盖") << missing << kContentGbk << 1;
+    QTest::newRow("new skips an existing file") << fresh << QStringLiteral("新增") << QByteArray("1/5 x") << QByteArray("1/5 x") << 0;
+    QTest::newRow("new creates") << fresh << QStringLiteral("新增") << missing << kContentGbk << 1;
+}
+
+void BulkDropsTest::bulkAddModes()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, word);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(int, written);
+    Server server;
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    const QString file = server.monItems(QStringLiteral("A-B.txt"));
+    if (before != "<missing>")
+        writeBytes(file, before);
+
+    const BulkResult result = BulkAddDrops(QStringLiteral("A\\B\n"), kContent, BulkAddMode(mode), server.root(),
+                                           server.reports(), prompter, shell);
+
+    QCOMPARE(result.done, written);
+    QCOMPARE(readBytes(file), after);
+    QCOMPARE(prompter.texts(),
+             (QStringList{QStringLiteral("当前即将执行！") + word + QStringLiteral("操作，是否继续执行?"),
+                          QStringLiteral("完成！修改总数:1 修改成功数:%1 失败数：%2").arg(written).arg(1 - written)}));
+}
+
+void BulkDropsTest::bulkAddAppendTwiceAppendsTwice()
+{
+    Server server;
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    for (int run = 0; run < 2; ++run)
+        BulkAddDrops(QStringLiteral("骷髅"), QStringLiteral("1/10 金币"), BulkAddMode::Append, server.root(),
+                     server.reports(), prompter, shell);
+    QCOMPARE(readBytes(server.monItems(QStringLiteral("骷髅.txt"))), gbk(QStringLiteral("1/10 金币\r\n1/10 金币\r\n")));
+}
+
+void BulkDropsTest::bulkAddFailures_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("brokenFails"); // appending must read the broken file; the others do not
+    QTest::addColumn<int>("written");
+    QTest::newRow("append") << int(BulkAddMode::Append) << QStringLiteral("追加") << true << 0;
+    QTest::newRow("overwrite") << int(BulkAddMode::Overwrite) << QStringLiteral("覆盖") << false << 1;
+    QTest::newRow("new") << int(BulkAddMode::New) << QStringLiteral("新增") << false << 0;
+}
+
+void BulkDropsTest::bulkAddFailures()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, word);
+    QFETCH(bool, brokenFails);
+    QFETCH(int, written);
+    Server server;
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    const QByteArray broken("1/2 \x81\x20\r\n", 8); // no GBK text: appending would have to guess
+    writeBytes(server.monItems(QStringLiteral("坏.txt")), broken);
+
+    // "a/b" would lead out of MonItems.
+    const BulkResult result = BulkAddDrops(QStringLiteral("a/b\n坏"), kContent, BulkAddMode(mode), server.root(),
+                                           server.reports(), prompter, shell);
+
+    // Only the append lines name the file, glued to the text as the report has always had it.
+    const bool append = BulkAddMode(mode) == BulkAddMode::Append;
+    const QString monItems = QDir::toNativeSeparators(server.monItems()) + QDir::separator();
+    QStringList expected = {word + QStringLiteral("数据：a/b   失败！！") + (append ? monItems + QStringLiteral("a/b.txt") : QString())};
+    if (brokenFails)
+        expected << word + QStringLiteral("数据：坏   失败！！") + monItems + QStringLiteral("坏.txt");
+
+    QCOMPARE(result.failures, expected.size());
+    QCOMPARE(result.done, written);
+    const QString report = QDir::toNativeSeparators(server.reports() + QStringLiteral("/批量添加爆率错误.txt"));
+    QCOMPARE(result.reportPath, report);
+    QCOMPARE(readBytes(report), gbk(expected.join(QStringLiteral("\r\n"))));
+    QCOMPARE(shell.calls(), (QList<RecordingShell::Call>{{RecordingShell::Verb::TextEditor, report}}));
+    QCOMPARE(readBytes(server.monItems(QStringLiteral("坏.txt"))), written ? kContentGbk : broken);
+    QVERIFY(!QFileInfo::exists(server.monItems(QStringLiteral("a"))));
+    QCOMPARE(prompter.texts().last(), QStringLiteral("完成！修改总数:2 修改成功数:%1 失败数：%2").arg(written).arg(2 - written));
+}
+
+void BulkDropsTest::bulkAddWritesOnlyWhatTheEncodingHolds()
+{
+    Server server;
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    const QByteArray utf8Bom("\xEF\xBB\xBF");
+    writeBytes(server.monItems(QStringLiteral("甲.txt")), utf8Bom + "1/5 x\r\n");
+
+    // The UTF-8 file takes the emoji; a new file is GBK, which has no form for it.
+    const BulkResult result = BulkAddDrops(QStringLiteral("甲\n乙"), QStringLiteral("1/9 😀"), BulkAddMode::Append,
+                                           server.root(), server.reports(), prompter, shell);
+
+    QCOMPARE(result.done, 1);
+    QCOMPARE(readBytes(server.monItems(QStringLiteral("甲.txt"))), utf8Bom + QStringLiteral("1/5 x\r\n1/9 😀\r\n").toUtf8());
+    QVERIFY(!QFileInfo::exists(server.monItems(QStringLiteral("乙.txt"))));
+    QCOMPARE(readBytes(result.reportPath),
+             gbk(QStringLiteral("追加数据：乙   失败！！") + QDir::toNativeSeparators(server.monItems(QStringLiteral("乙.txt")))));
+}
+
+void BulkDropsTest::bulkAddStopsBeforeWriting()
+{
+    Server server;
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+
+    BulkResult result = BulkAddDrops(QStringLiteral(" \r\n\t\r\n"), kContent, BulkAddMode::Overwrite, server.root(),
+                                     server.reports(), prompter, shell);
+    QVERIFY(!result.ran);
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("怪物名字为空")});
+
+    prompter.clear();
+    prompter.queueAnswers({false});
+    result = BulkAddDrops(QStringLiteral("骷髅"), kContent, BulkAddMode::Overwrite, server.root(), server.reports(),
+                          prompter, shell);
+    QVERIFY(!result.ran);
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("当前即将执行！覆盖操作，是否继续执行?")});
+    QVERIFY(!QFileInfo::exists(server.monItems()));
+    QVERIFY(shell.calls().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(BulkDropsTest)
+#include "tst_bulkdrops.moc"
