@@ -24,7 +24,9 @@ struct RateAdjustment {
 };
 
 // The new denominator for D under the adjustment (interval not considered); nullopt when D
-// cannot be read as the operation needs.
+// cannot be read as the operation needs: a 32-bit whole number (optional sign) for add and
+// subtract, a real number with "." for multiply and divide. "等于" does not use D's value but
+// still needs it to be a number, so a line that is not a rate line never loses its text.
 std::optional<int> adjustedDenominator(const QString &denominator, const RateAdjustment &adjustment);
 
 // Adjusts drop files one at a time, collecting the error lines of a run.
@@ -37,14 +39,22 @@ public:
     // A file named by an include line; label = the reference's file-name part.
     void ChangeCallRate(const QString &label, const QString &path);
 
+    // A monster whose name gives no usable file path (DropFilePath refused it).
+    void reportRefusedName(const QString &label);
+
     const QStringList &errorLines() const { return mErrors; }
     int filesWritten() const { return mWritten; }
 
 private:
     void adjustFile(const QString &label, const QString &path, bool included);
+    // Appends the line to out, adjusted or as it was; false when it is an error line.
+    bool adjustLine(QStringView line, QString &out) const;
+    void addFileError(const QString &label, const QString &reason, const QString &path);
 
     QString mRoot;
     RateAdjustment mAdjustment;
+    int mLow = 2;  // interval bounds as whole numbers
+    int mHigh = 2;
     QStringList mErrors;
     int mWritten = 0;
 };
@@ -56,6 +66,7 @@ struct RateRunResult {
     bool ran = false;        // false: refused (value 0) or cancelled at the question
     int failures = 0;        // error lines written to the report
     QString reportPath;      // "爆率错误.txt" when failures were reported
+    QString reportError;     // why the report could not be written (also shown as a message)
 };
 
 // A run of "调整当前" (all = false, the marked monsters) or "调整全部" (all = true, every

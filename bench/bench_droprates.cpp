@@ -1,0 +1,197 @@
+// "调整全部" over a large MonItems folder, against awk doing the same arithmetic on a copy of
+// the same files in the same run.
+
+#include "benchsupport.h"
+
+#include "droprates/dropfile.h"
+#include "droprates/rateadjust.h"
+#include "platform/prompter.h"
+#include "platform/shell.h"
+#include "platform/textfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace selvin;
+
+namespace {
+
+constexpr int kDropFiles = 3000;
+constexpr int kSharedFiles = 50;
+constexpr int kLinesPerFile = 150;
+
+class YesPrompter final : public Prompter {
+public:
+    void message(const QString &, const QString &, Icon) override {}
+    bool askYesNo(const QString &, const QString &, Icon) override { return true; }
+    bool askOkCancel(const QString &, const QString &, Icon) override { return true; }
+};
+
+class QuietShell final : public Shell {
+public:
+    bool openInTextEditor(const QString &) override { return true; }
+    bool openFolder(const QString &) override { return true; }
+    bool openWithSystem(const QString &) override { return true; }
+};
+
+const char16_t *const kSyllables[] = {u"龙", u"凤", u"虎", u"烈", u"焰", u"寒", u"冰", u"雷", u"霆", u"天", u"魔",
+                                      u"神", u"圣", u"战", u"法", u"道", u"剑", u"刀", u"杖", u"盔", u"甲", u"靴",
+                                      u"戒", u"镯", u"链", u"石", u"珠", u"玉", u"金", u"银", u"铜", u"铁"};
+
+QString chineseName(QRandomGenerator &random, int length)
+{
+    QString name;
+    for (int i = 0; i < length; ++i)
+        name += QString::fromUtf16(kSyllables[random.bounded(int(std::size(kSyllables)))]);
+    return name;
+}
+
+// A drop file as servers have them: a heading comment, rate lines with blanks or tabs,
+// a few never-dropping lines and empty lines, and maybe one include line.
+QByteArray dropFile(QRandomGenerator &random, const QString &include)
+{
+    QStringList lines;
+    lines << QStringLiteral(";") + chineseName(random, 4) + QStringLiteral("的爆率");
+    if (!include.isEmpty())
+        lines << include;
+    while (lines.size() < kLinesPerFile) {
+        const int kind = random.bounded(20);
+        if (kind == 0)
+            lines << QString();
+        else if (kind == 1)
+            lines << QStringLiteral("1/99999999 ") + chineseName(random, 3);
+        else
+            lines << QStringLiteral("1/") + QString::number(1 + random.bounded(200000))
+                         + (kind % 2 ? QStringLiteral(" ") : QStringLiteral("\t"))
+                         + chineseName(random, 2 + random.bounded(4));
+    }
+    return *TextFile(lines, TextEncoding::Gbk).encode();
+}
+
+struct Generated {
+    QStringList monsterNames;
+    QStringList awkOrder; // the files in the order the adjustment reads them, relative to MonItems
+};
+
+Generated generate(const QString &monItems)
+{
+    QDir().mkpath(monItems + QStringLiteral("/公共"));
+    QRandomGenerator random(7);
+    Generated g;
+    for (int i = 0; i < kSharedFiles; ++i) {
+        QFile f(monItems + QStringLiteral("/公共/共享%1.txt").arg(i));
+        f.open(QIODevice::WriteOnly);
+        f.write(dropFile(random, QString()));
+    }
+    for (int i = 0; i < kDropFiles; ++i) {
+        const QString name = chineseName(random, 3) + QString::number(i);
+        QString include;
+        QString shared;
+        if (i % 10 == 0) {
+            shared = QStringLiteral("公共/共享%1.txt").arg(random.bounded(kSharedFiles));
+            include = QStringLiteral("#CALL [\\") + QString(shared).replace(u'/', u'\\') + u']';
+        }
+        QFile f(monItems + u'/' + DropFileName(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(dropFile(random, include));
+        g.monsterNames << name;
+        g.awkOrder << DropFileName(name);
+        if (!shared.isEmpty())
+            g.awkOrder << shared;
+    }
+    return g;
+}
+
+// Reads each listed file whole, multiplies the second field of rate lines by 2 (rounded,
+// clamped to 1..1000000, the never-dropping lines kept) and writes the file back.
+const char kAwkScript[] = R"AWK(
+{
+  f = $0; n = 0
+  while ((getline line < f) > 0) buf[++n] = line
+  close(f)
+  for (i = 1; i <= n; i++) {
+    line = buf[i]
+    c = substr(line, 1, 1)
+    if (c != ";" && c != "#" && match(line, /^[^\/ \t]+[\/ \t]/)) {
+      num = substr(line, 1, RLENGTH - 1); rest = substr(line, RLENGTH + 1)
+      if (match(rest, /^[^\/ \t\r]+/)) {
+        d = substr(rest, 1, RLENGTH); item = substr(rest, RLENGTH + 2)
+        if (d != "99999998" && d != "99999999") {
+          x = d * 2
+          if (x < 1) x = 1; else if (x > 1000000) x = 1000000
+          line = num "/" sprintf("%.0f", x) "\t" item
+        }
+      }
+    }
+    print line > f
+  }
+  close(f)
+}
+)AWK";
+
+void copyTree(const QString &from, const QString &to)
+{
+    bench::runProcess(QStringLiteral("rm"), {QStringLiteral("-rf"), to});
+    bench::runProcess(QStringLiteral("cp"), {QStringLiteral("-r"), from, to});
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qputenv("LC_ALL", "C"); // awk works on bytes, as the files are GBK
+    QString awk = QStandardPaths::findExecutable(QStringLiteral("mawk")); // Debian's own awk
+    if (awk.isEmpty())
+        awk = QStandardPaths::findExecutable(QStringLiteral("awk"));
+    if (awk.isEmpty()) {
+        std::fprintf(stderr, "awk not found\n");
+        return 1;
+    }
+
+    QTemporaryDir dir;
+    const QString master = dir.path() + QStringLiteral("/master");
+    const QString work = dir.path() + QStringLiteral("/work");
+    const QString workMonItems = work + QStringLiteral("/Mir200/Envir/MonItems");
+    const Generated g = generate(master + QStringLiteral("/Mir200/Envir/MonItems"));
+    const QString script = dir.path() + QStringLiteral("/adjust.awk");
+    {
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        f.write(kAwkScript);
+    }
+    QByteArray awkList;
+    for (const QString &file : g.awkOrder)
+        awkList += (workMonItems + u'/' + file).toUtf8() + '\n';
+
+    RateAdjustment adjustment;
+    adjustment.operation = RateOperation::Multiply;
+    adjustment.value = 2;
+    adjustment.includeCalls = true;
+    YesPrompter prompter;
+    QuietShell shell;
+    const QString reportFolder = dir.path() + QStringLiteral("/report");
+    QDir().mkpath(reportFolder);
+
+    auto fresh = [&] { copyTree(master, work); };
+    const double ours = bench::bestOf3(fresh, [&] {
+        const RateRunResult result =
+            runRateAdjustment(true, g.monsterNames, adjustment, work, reportFolder, prompter, shell);
+        if (result.failures != 0)
+            std::fprintf(stderr, "unexpected errors: %d\n", result.failures);
+    });
+    const QString oursResult = dir.path() + QStringLiteral("/ours");
+    copyTree(work, oursResult);
+    const double anchor = bench::bestOf3(fresh, [&] {
+        bench::runProcess(awk, {QStringLiteral("-f"), script}, awkList);
+    });
+    // Both must have done the same work: the trees come out byte for byte equal.
+    if (QProcess::execute(QStringLiteral("diff"), {QStringLiteral("-rq"), oursResult, work}) != 0)
+        std::fprintf(stderr, "the adjusted files differ from awk's\n");
+    bench::printFigure("adjust-all", ours, anchor);
+    return 0;
+}

@@ -1,0 +1,462 @@
+#include "droprates/rateadjust.h"
+
+#include "common/reportfile.h"
+#include "common/serverlayout.h"
+#include "common/texthelpers.h"
+#include "droprates/dropfile.h"
+#include "platform/prompter.h"
+#include "platform/serverpath.h"
+#include "platform/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+
+#include <limits>
+
+namespace selvin {
+namespace {
+
+constexpr int kLowest = 1;
+constexpr int kHighest = 1000000;
+// NextToken refuses texts this long; the cuts below follow it.
+constexpr qsizetype kMaxTokenText = 20479;
+
+inline bool isRateSeparator(QChar c)
+{
+    return c == u'/' || c == u' ' || c == u'\t';
+}
+
+// NextToken with "/", blank and tab, on views: a run over thousands of files must not
+// allocate per line.
+void nextToken(QStringView text, QStringView &token, QStringView &rest)
+{
+    token = {};
+    rest = {};
+    const qsizetype n = text.size();
+    if (n == 0 || n >= kMaxTokenText)
+        return;
+    qsizetype start = 0;
+    while (start < n && isRateSeparator(text[start]))
+        ++start;
+    if (start == n)
+        return;
+    qsizetype end = start;
+    while (end < n && !isRateSeparator(text[end]))
+        ++end;
+    token = text.mid(start, end - start);
+    if (end + 1 < n)
+        rest = text.mid(end + 1);
+}
+
+inline bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A 32-bit whole number: optional sign, then decimal digits only.
+std::optional<int> readWhole(QStringView text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) {
+        negative = text[0] == u'-';
+        ++i;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        if (!isDigit(text[i]))
+            return std::nullopt;
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > qint64(std::numeric_limits<int>::max()) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(value);
+}
+
+// A real number written the plain way: sign, digits with an optional "." part, optional
+// exponent. No group separators, no "inf" or "nan", whatever the locale accepts.
+std::optional<double> readReal(QStringView text)
+{
+    if (const std::optional<int> whole = readWhole(text))
+        return double(*whole); // the usual case, without a locale parse
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    while (i < n && isDigit(text[i]))
+        ++i, ++digits;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        while (i < n && isDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        qsizetype exponentDigits = 0;
+        while (i < n && isDigit(text[i]))
+            ++i, ++exponentDigits;
+        if (exponentDigits == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> newDenominator(QStringView denominator, const RateAdjustment &adjustment)
+{
+    const double v = adjustment.value;
+    switch (adjustment.operation) {
+    case RateOperation::Add:
+    case RateOperation::Subtract: {
+        const std::optional<int> d = readWhole(denominator);
+        if (!d)
+            return std::nullopt;
+        const double x = adjustment.operation == RateOperation::Add ? double(*d) + v : double(*d) - v;
+        return ClampRound(x, kLowest, kHighest);
+    }
+    case RateOperation::Multiply:
+    case RateOperation::Divide: {
+        const std::optional<double> d = readReal(denominator);
+        if (!d)
+            return std::nullopt;
+        return ClampRound(adjustment.operation == RateOperation::Multiply ? *d * v : *d / v, kLowest, kHighest);
+    }
+    case RateOperation::Set:
+        if (!readReal(denominator))
+            return std::nullopt;
+        return ClampRound(v, kLowest, kHighest);
+    }
+    return std::nullopt;
+}
+
+int roundHalfEven(double value)
+{
+    return ClampRound(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+// adjustmentLineKind on a view of the decoded text.
+DropLineKind lineKind(QStringView line)
+{
+    bool blank = true;
+    for (const QChar c : line) {
+        if (c.unicode() > 0x20) {
+            blank = false;
+            break;
+        }
+    }
+    if (blank)
+        return DropLineKind::Empty;
+    if (line[0] == u';')
+        return DropLineKind::Comment;
+    if (line.size() >= 5 && SameTextAscii(line.left(5), u"#CALL"))
+        return DropLineKind::Include;
+    return DropLineKind::Rate;
+}
+
+qsizetype markSize(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8Bom: return 3;
+    case TextEncoding::Utf16LeBom:
+    case TextEncoding::Utf16BeBom: return 2;
+    case TextEncoding::Gbk: break;
+    }
+    return 0;
+}
+
+QString lineErrorText(const QString &label, int lineNumber, bool included, QStringView line, const QString &path)
+{
+    return label + QStringLiteral(": 第") + QString::number(lineNumber)
+        + (included ? QStringLiteral("行 Call爆率错误  ") : QStringLiteral("行 爆率错误  ")) + line.toString()
+        + QStringLiteral("  所在路径：") + QDir::toNativeSeparators(path);
+}
+
+// The report is in the legacy code page; a character it cannot hold (from a UTF-8 file or
+// a path) becomes "?" rather than losing the whole report.
+QString reportableLine(const QString &line)
+{
+    if (TextFile::encodeText(line, TextEncoding::Gbk))
+        return line;
+    QString result;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const qsizetype width = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
+        const QString character = line.mid(i, width);
+        result += TextFile::encodeText(character, TextEncoding::Gbk) ? character : QStringLiteral("?");
+        i += width - 1;
+    }
+    return result;
+}
+
+// DropFilePath for every monster of a run. For a name without a file of that exact
+// spelling, resolving lists MonItems to look for another letter case; over thousands of
+// monsters without a drop file that listing is made once here instead of once per name.
+class DropFileLocator {
+public:
+    explicit DropFileLocator(const QString &serverRoot)
+        : mFolder(ServerLayout(serverRoot).monItemsFolder())
+    {
+    }
+
+    std::optional<QString> path(const QString &monsterName)
+    {
+        const QString fileName = DropFileName(monsterName);
+        if (!isSafePathComponent(fileName))
+            return std::nullopt;
+        const QString exact = mFolder + QDir::separator() + fileName;
+#ifndef Q_OS_WIN
+        if (!QFileInfo::exists(exact)) {
+            if (!mIndexed)
+                index();
+            const auto found = mByFolded.constFind(fileName.toCaseFolded());
+            if (found != mByFolded.cend())
+                return mFolder + QDir::separator() + *found;
+        }
+#endif
+        return exact;
+    }
+
+private:
+    void index()
+    {
+        mIndexed = true;
+        // Same entries, and the first of several matches, as the resolver takes.
+        const QStringList entries =
+            QDir(mFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+            mByFolded.insert(it->toCaseFolded(), *it); // a later insert wins, so walk backwards
+    }
+
+    QString mFolder;
+    bool mIndexed = false;
+    QHash<QString, QString> mByFolded;
+};
+
+} // namespace
+
+std::optional<int> adjustedDenominator(const QString &denominator, const RateAdjustment &adjustment)
+{
+    return newDenominator(denominator, adjustment);
+}
+
+RateAdjuster::RateAdjuster(QString serverRoot, RateAdjustment adjustment)
+    : mRoot(std::move(serverRoot)), mAdjustment(adjustment),
+      mLow(roundHalfEven(adjustment.low)), mHigh(roundHalfEven(adjustment.high))
+{
+}
+
+void RateAdjuster::ChangeRate(const QString &label, const QString &path)
+{
+    adjustFile(label, path, false);
+}
+
+void RateAdjuster::ChangeCallRate(const QString &label, const QString &path)
+{
+    adjustFile(label, path, true);
+}
+
+void RateAdjuster::reportRefusedName(const QString &label)
+{
+    addFileError(label, QStringLiteral("名称不能用作文件名"),
+                 ServerLayout(mRoot).monItemsFolder() + QDir::separator() + label);
+}
+
+void RateAdjuster::addFileError(const QString &label, const QString &reason, const QString &path)
+{
+    mErrors.append(label + QStringLiteral(": 爆率文件无法读取或写入  ") + reason + QStringLiteral("  所在路径：")
+                   + QDir::toNativeSeparators(path));
+}
+
+bool RateAdjuster::adjustLine(QStringView line, QString &out) const
+{
+    QStringView numerator, denominator, itemPart, rest;
+    nextToken(line, numerator, rest);
+    nextToken(rest, denominator, itemPart);
+    if (denominator.isEmpty())
+        return false;
+    if (denominator == u"99999998" || denominator == u"99999999") {
+        out += line;
+        return true;
+    }
+    if (mAdjustment.intervalOnly) {
+        const std::optional<int> d = readWhole(denominator);
+        if (!d)
+            return false;
+        if (*d < mLow || *d > mHigh) {
+            out += line;
+            return true;
+        }
+    }
+    const std::optional<int> adjusted = newDenominator(denominator, mAdjustment);
+    if (!adjusted)
+        return false;
+    // The numerator stays as written; only the separators around D become "/" and a tab.
+    out += numerator;
+    out += u'/';
+    out += QString::number(*adjusted);
+    out += u'\t';
+    out += itemPart;
+    return true;
+}
+
+void RateAdjuster::adjustFile(const QString &label, const QString &path, bool included)
+{
+    QByteArray bytes;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            const QFileInfo info(path);
+            if (!info.exists() || info.isDir())
+                return; // no such file: nothing to adjust, and no error
+            addFileError(label, QStringLiteral("无法读取文件：") + file.errorString(), path);
+            return;
+        }
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            addFileError(label, QStringLiteral("无法读取文件：") + file.errorString(), path);
+            return;
+        }
+    }
+
+    const TextEncoding encoding = TextFile::detectEncoding(bytes);
+    const qsizetype mark = markSize(encoding);
+    QString reason;
+    const std::optional<QString> text = TextFile::decodeText(
+        QByteArray::fromRawData(bytes.constData() + mark, bytes.size() - mark), encoding, &reason);
+    if (!text) {
+        addFileError(label, reason, path);
+        return;
+    }
+
+    // Lines split as TextFile splits them (CR LF, LF or CR); each goes out with CR LF.
+    QString out;
+    out.reserve(text->size() + text->size() / 8 + 64);
+    const QChar *s = text->constData();
+    const qsizetype n = text->size();
+    qsizetype start = 0;
+    int lineNumber = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && s[end] != u'\r' && s[end] != u'\n')
+            ++end;
+        const QStringView line(s + start, end - start);
+        ++lineNumber;
+
+        switch (lineKind(line)) {
+        case DropLineKind::Empty:
+        case DropLineKind::Comment:
+            out += line;
+            break;
+        case DropLineKind::Include:
+            out += line;
+            // Included files are adjusted when their line is met, one level deep only.
+            if (!included && mAdjustment.includeCalls) {
+                const QString reference = includeReference(line.toString());
+                if (reference.isEmpty())
+                    break; // names no file
+                if (const std::optional<QString> target = includedFilePath(mRoot, reference))
+                    ChangeCallRate(referenceFileName(reference), *target);
+                else
+                    mErrors.append(lineErrorText(label, lineNumber, true, line, path));
+            }
+            break;
+        case DropLineKind::Rate: {
+            const qsizetype before = out.size();
+            if (!adjustLine(line, out)) {
+                out.truncate(before);
+                out += line;
+                mErrors.append(lineErrorText(label, lineNumber, included, line, path));
+            }
+            break;
+        }
+        }
+        out += u"\r\n";
+
+        if (end + 1 < n && s[end] == u'\r' && s[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+
+    std::optional<QByteArray> body = TextFile::encodeText(out, encoding, &reason);
+    if (!body) {
+        addFileError(label, reason, path);
+        return;
+    }
+    body->prepend(bytes.constData(), mark);
+    if (*body == bytes)
+        return; // nothing changed, line ends already CR LF: leave the file alone
+    if (!writeFileAtomically(path, *body, &reason)) {
+        addFileError(label, reason, path);
+        return;
+    }
+    ++mWritten;
+}
+
+RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const RateAdjustment &adjustment,
+                                const QString &serverRoot, const QString &reportFolder, Prompter &prompter,
+                                Shell &shell, const ProgressFn &progress)
+{
+    RateRunResult result;
+    RateAdjuster adjuster(serverRoot, adjustment);
+    if (!(adjustment.value > 0)) {
+        prompter.message(QStringLiteral("调整爆率为0，无法进行调整"));
+        return result;
+    }
+    const QString question = all ? QStringLiteral("是否开始调整全部怪物的爆率？")
+                                 : QStringLiteral("是否开始调整当前选择的怪物爆率？");
+    if (!prompter.askOkCancel(question, QStringLiteral("爆率调整提示"), Prompter::Icon::Information))
+        return result;
+    result.ran = true;
+
+    DropFileLocator locator(serverRoot);
+    const int total = int(monsterNames.size());
+    for (int i = 0; i < total; ++i) {
+        const QString &name = monsterNames.at(i);
+        const QString label = DropFileName(name);
+        if (const std::optional<QString> path = locator.path(name))
+            adjuster.ChangeRate(label, *path);
+        else
+            adjuster.reportRefusedName(label);
+        if (progress)
+            progress(i + 1, total);
+    }
+
+    prompter.message(QStringLiteral("调整爆率完成!"));
+
+    const QStringList &errors = adjuster.errorLines();
+    if (!errors.isEmpty()) {
+        QStringList lines;
+        lines.reserve(errors.size());
+        for (const QString &line : errors)
+            lines.append(reportableLine(line));
+        result.failures = int(errors.size());
+        QString error;
+        result.reportPath =
+            writeReport(reportFolder, QStringLiteral("爆率错误.txt"), lines, FinalLineBreak::Yes, shell, &error);
+        if (result.reportPath.isEmpty()) {
+            result.reportError = error;
+            prompter.message(QStringLiteral("爆率错误.txt 无法写入：") + error, QString(), Prompter::Icon::Warning);
+        }
+    }
+    return result;
+}
+
+} // namespace selvin
