@@ -3,6 +3,7 @@
 #include "common/iniprofile.h"
 #include "common/serverlayout.h"
 #include "common/version.h"
+#include "droprates/dropratetab.h"
 #include "main/aboutdialog.h"
 #include "main/changelogview.h"
 #include "main/directoryedit.h"
@@ -127,7 +128,8 @@ void MainWindow::buildPages()
         layout->addWidget(label);
         return page;
     };
-    mPages->addTab(placeholder(QStringLiteral("TabSheet4"), tr("爆率设置将在此显示")), tr("爆率设置"));
+    mDropRateTab = new DropRateTab(mContext, mPages);
+    mPages->addTab(mDropRateTab, tr("爆率设置"));
     mPages->addTab(placeholder(QStringLiteral("TabSheet5"), tr("套装修改将在此显示")), tr("套装修改"));
 
     QWidget *quick = placeholder(QStringLiteral("TabSheet6"), tr("快速打开将在此显示"));

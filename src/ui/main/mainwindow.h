@@ -15,6 +15,7 @@ namespace selvin::ui {
 
 class ChangelogView;
 class DirectoryEdit;
+class DropRateTab;
 class TableTab;
 
 // TForm1: the frame of the editor. It assembles the tabs, runs the start-up sequence when
@@ -28,6 +29,7 @@ public:
     AppContext &context() { return mContext; }
     TableTab *tableTab(GameTable table) const { return mTableTabs[size_t(table)]; }
     DirectoryEdit *rootField() const { return mRootField; }
+    DropRateTab *dropRateTab() const { return mDropRateTab; }
 
     // Runs once, on the first show; public so tests can run it on a hidden window.
     void runStartup();
@@ -63,6 +65,7 @@ private:
     DirectoryEdit *mRootField = nullptr;
     QTabWidget *mPages = nullptr;
     std::array<TableTab *, 3> mTableTabs{};
+    DropRateTab *mDropRateTab = nullptr;
     ChangelogView *mChangelog = nullptr;
     QLabel *mVersionName = nullptr;
     QLabel *mVersionPath = nullptr;

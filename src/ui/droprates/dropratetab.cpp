@@ -1,0 +1,571 @@
+#include "droprates/dropratetab.h"
+
+#include "common/serverlayout.h"
+#include "db/rowset.h"
+#include "db/rowsetmodel.h"
+#include "db/sqliteconnection.h"
+#include "droprates/bulkadddialog.h"
+#include "droprates/bulkdrops.h"
+#include "droprates/dropfile.h"
+#include "droprates/monsternamegrid.h"
+#include "droprates/rateadjust.h"
+#include "droprates/runprogress.h"
+#include "main/appcontext.h"
+#include "platform/errorlog.h"
+#include "platform/prompter.h"
+#include "platform/shell.h"
+#include "tables/datagrid.h"
+#include "tables/gridview.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace selvin::ui {
+namespace {
+
+constexpr int PathRole = Qt::UserRole;
+
+// Sets a flag for one scope; the flags of the tab must never stay set after an error.
+class FlagScope {
+public:
+    explicit FlagScope(bool &flag) : mFlag(flag), mOld(flag) { mFlag = true; }
+    ~FlagScope() { mFlag = mOld; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+
+private:
+    bool &mFlag;
+    bool mOld;
+};
+
+// The list frozen for a bulk command, given back repainting and on its row however the
+// command ends.
+class FrozenList {
+public:
+    explicit FrozenList(DataGrid *grid) : mGrid(grid), mRow(grid->currentRow()), mColumn(currentColumn())
+    {
+        mGrid->setUpdatesEnabled(false);
+    }
+    ~FrozenList()
+    {
+        QAbstractItemView *view = mGrid->tableView();
+        QAbstractItemModel *model = view->model();
+        if (model && mRow >= 0 && mRow < model->rowCount() && view->currentIndex().row() != mRow)
+            view->selectionModel()->setCurrentIndex(model->index(mRow, std::max(mColumn, 0)),
+                                                    QItemSelectionModel::NoUpdate);
+        mGrid->setUpdatesEnabled(true);
+    }
+    FrozenList(const FrozenList &) = delete;
+    FrozenList &operator=(const FrozenList &) = delete;
+
+private:
+    int currentColumn() const { return mGrid->tableView()->currentIndex().column(); }
+    DataGrid *mGrid;
+    int mRow;
+    int mColumn;
+};
+
+bool isFile(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+QString paneText(const TextFile &file)
+{
+    QString text = file.lines.join(u'\n');
+    if (file.endedWithLineBreak)
+        text += u'\n';
+    return text;
+}
+
+} // namespace
+
+DropRateTab::DropRateTab(AppContext &context, QWidget *parent) : QWidget(parent), mContext(context)
+{
+    setObjectName(QStringLiteral("TabSheet4"));
+
+    mModel = new RowSetModel(&rows(), this);
+    mModel->setReadOnly(true);
+    mList = new DataGrid(QStringLiteral("DBGridEh4"), this);
+    mList->setModel(mModel);
+    mList->setReadOnly(true);
+    mList->setRowCheckMarks(true);
+    mList->setEmptyText(tr("暂无任何数据"));
+    mList->setMinimumWidth(250);
+    showNameColumnOnly(mList, rows());
+
+    mListMenu = new QMenu(mList);
+    mListMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    QAction *markAll = mListMenu->addAction(tr("全  选"));
+    markAll->setObjectName(QStringLiteral("q1"));
+    mListMenu->addSeparator();
+    QAction *invert = mListMenu->addAction(tr("反  选"));
+    invert->setObjectName(QStringLiteral("N4"));
+    mListMenu->addSeparator();
+    QAction *clear = mListMenu->addAction(tr("取  消"));
+    clear->setObjectName(QStringLiteral("N6"));
+    connect(markAll, &QAction::triggered, mList, &DataGrid::markAll);
+    connect(invert, &QAction::triggered, this, [this] {
+        FrozenList frozen(mList);
+        mList->invertMarks();
+    });
+    connect(clear, &QAction::triggered, mList, &DataGrid::clearMarks);
+    QTableView *listView = mList->tableView();
+    listView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(listView, &QWidget::customContextMenuRequested, this,
+            [this, listView](const QPoint &at) { mListMenu->popup(listView->viewport()->mapToGlobal(at)); });
+
+    // The shown file: the include tree at the left of the text pane.
+    mFrame = new QGroupBox(this);
+    mFrame->setObjectName(QStringLiteral("GroupBox4"));
+    mTree = new QTreeWidget(mFrame);
+    mTree->setObjectName(QStringLiteral("TreeView1"));
+    mTree->setHeaderHidden(true);
+    mTree->setColumnCount(1);
+    mTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mTree->setItemsExpandable(false); // the user may not fold the tree; building expands it
+    mTree->setExpandsOnDoubleClick(false);
+    QPalette treePalette = mTree->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        treePalette.setColor(QPalette::Inactive, role, treePalette.color(QPalette::Active, role));
+    mTree->setPalette(treePalette);
+    mPane = new QPlainTextEdit(mFrame);
+    mPane->setObjectName(QStringLiteral("Memo1"));
+    mPane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *fileSplitter = new QSplitter(mFrame);
+    fileSplitter->addWidget(mTree);
+    fileSplitter->addWidget(mPane);
+    fileSplitter->setChildrenCollapsible(false);
+    fileSplitter->setStretchFactor(1, 1);
+    fileSplitter->setSizes({170, 500});
+    auto *frameLayout = new QVBoxLayout(mFrame);
+    frameLayout->setContentsMargins(4, 4, 4, 4);
+    frameLayout->addWidget(fileSplitter);
+
+    auto *commands = new QWidget(this);
+    auto *commandLayout = new QVBoxLayout(commands);
+    commandLayout->setContentsMargins(0, 0, 0, 0);
+    commandLayout->addWidget(buildQuickOpenGroup());
+    commandLayout->addWidget(buildAdjustGroup());
+    commandLayout->addWidget(buildOtherGroup());
+    commandLayout->addStretch(1);
+    commands->setFixedWidth(290);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(mList);
+    layout->addWidget(mFrame, 1);
+    layout->addWidget(commands);
+
+    connect(mList, &DataGrid::cellClicked, this, [this](const QModelIndex &index) { ShowDropFile(index.row()); });
+    connect(mList->tableView(), &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { createOrOpenDropFile(index.row()); });
+    connect(mList, &DataGrid::searchTextChanged, this, [this](const QString &text) {
+        const int name = rows().columnIndex(QStringLiteral("Name"));
+        rows().setSearch(text, name >= 0 ? QList<int>{name} : QList<int>{});
+    });
+    connect(mList, &DataGrid::currentRowChanged, this, [this](int row) {
+        if (!mSyncingCurrent && row >= 0 && row != rows().currentRow())
+            rows().setCurrentRow(row);
+    });
+    connect(&rows(), &RowSet::columnsReset, this, &DropRateTab::onRowsReopened);
+    connect(&rows(), &RowSet::rowsReplaced, this, &DropRateTab::followCurrentRow);
+
+    connect(mPane, &QPlainTextEdit::textChanged, this, &DropRateTab::onPaneChanged);
+    connect(mTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { showNodeFile(node); });
+    connect(mTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) { openNodeFile(node); });
+    connect(mTree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *node) {
+        if (!mTreeBuilding)
+            node->setExpanded(true);
+    });
+}
+
+QWidget *DropRateTab::buildQuickOpenGroup()
+{
+    auto *group = new QGroupBox(tr("快速打开"), this);
+    auto *mapEvent = new QPushButton(tr("QMapEvent文本"), group);
+    mapEvent->setObjectName(QStringLiteral("Button20"));
+    auto *monItems = new QPushButton(tr("MonItems目录"), group);
+    monItems->setObjectName(QStringLiteral("Button21"));
+    auto *layout = new QHBoxLayout(group);
+    layout->addWidget(mapEvent);
+    layout->addWidget(monItems);
+    connect(mapEvent, &QPushButton::clicked, this, &DropRateTab::openMapEventScript);
+    connect(monItems, &QPushButton::clicked, this, &DropRateTab::openMonItemsFolder);
+    return group;
+}
+
+QWidget *DropRateTab::buildAdjustGroup()
+{
+    auto *group = new QGroupBox(tr("批量调整（怪物名可右键全选、反选、取消）"), this);
+    mValue = new QDoubleSpinBox(group);
+    mValue->setObjectName(QStringLiteral("RzSpinEdit1"));
+    mValue->setDecimals(2);
+    mValue->setRange(0, 1000000);
+    mValue->setValue(0);
+    mOperation = new QComboBox(group);
+    mOperation->setObjectName(QStringLiteral("ComboBox1"));
+    mOperation->setEditable(false);
+    mOperation->addItems({tr("加"), tr("减"), tr("乘"), tr("除"), tr("等于")});
+    mOperation->setCurrentIndex(0);
+    mLow = new QSpinBox(group);
+    mLow->setObjectName(QStringLiteral("RzSpinEdit2"));
+    mLow->setRange(1, 1000000);
+    mLow->setValue(2);
+    mHigh = new QSpinBox(group);
+    mHigh->setObjectName(QStringLiteral("RzSpinEdit3"));
+    mHigh->setRange(1, 1000000);
+    mHigh->setValue(2);
+    mIntervalOnly = new QCheckBox(tr("仅区间调整"), group);
+    mIntervalOnly->setObjectName(QStringLiteral("CheckBox24"));
+    mIncludeCalls = new QCheckBox(tr("包含Call"), group);
+    mIncludeCalls->setObjectName(QStringLiteral("CheckBox33"));
+    auto *current = new QPushButton(tr("调整当前"), group);
+    current->setObjectName(QStringLiteral("Button5"));
+    auto *all = new QPushButton(tr("调整全部"), group);
+    all->setObjectName(QStringLiteral("Button10"));
+
+    auto *valueLabel = new QLabel(tr("爆率："), group);
+    valueLabel->setBuddy(mValue);
+    auto *intervalLabel = new QLabel(tr("区间："), group);
+    intervalLabel->setBuddy(mLow);
+    auto *dash = new QLabel(QStringLiteral("-"), group);
+    dash->setAlignment(Qt::AlignCenter);
+
+    auto *layout = new QGridLayout(group);
+    layout->addWidget(valueLabel, 0, 0);
+    layout->addWidget(mValue, 0, 1);
+    layout->addWidget(mOperation, 0, 2, 1, 2);
+    layout->addWidget(intervalLabel, 1, 0);
+    layout->addWidget(mLow, 1, 1);
+    layout->addWidget(dash, 1, 2);
+    layout->addWidget(mHigh, 1, 3);
+    layout->addWidget(mIntervalOnly, 2, 1);
+    layout->addWidget(mIncludeCalls, 2, 2, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(current);
+    buttons->addWidget(all);
+    layout->addLayout(buttons, 3, 0, 1, 4);
+    layout->setColumnStretch(1, 1);
+    layout->setColumnStretch(3, 1);
+
+    connect(current, &QPushButton::clicked, this, [this] { adjustRates(false); });
+    connect(all, &QPushButton::clicked, this, [this] { adjustRates(true); });
+    return group;
+}
+
+QWidget *DropRateTab::buildOtherGroup()
+{
+    auto *group = new QGroupBox(tr("其他"), this);
+    auto *createEmpty = new QPushButton(tr("一键创建空爆率"), group);
+    createEmpty->setObjectName(QStringLiteral("Button8"));
+    auto *deleteOrphans = new QPushButton(tr("一键删除无怪物主爆率"), group);
+    deleteOrphans->setObjectName(QStringLiteral("Button7"));
+    auto *bulkAdd = new QPushButton(tr("批量增加爆率"), group);
+    bulkAdd->setObjectName(QStringLiteral("Button6"));
+    auto *layout = new QVBoxLayout(group);
+    layout->addWidget(createEmpty);
+    layout->addWidget(deleteOrphans);
+    layout->addWidget(bulkAdd);
+    connect(createEmpty, &QPushButton::clicked, this, &DropRateTab::createEmptyDropFiles);
+    connect(deleteOrphans, &QPushButton::clicked, this, &DropRateTab::deleteOrphanDropFiles);
+    connect(bulkAdd, &QPushButton::clicked, this, &DropRateTab::showBulkAddDialog);
+    return group;
+}
+
+RowSet &DropRateTab::rows() const
+{
+    return mContext.database.UniMonster1();
+}
+
+QString DropRateTab::serverRoot() const
+{
+    return mContext.setup.Path;
+}
+
+QString DropRateTab::monsterName(int row) const
+{
+    const QStringList names = monsterNames(rows(), {row});
+    return names.isEmpty() ? QString() : names.first();
+}
+
+void DropRateTab::onRowsReopened()
+{
+    showNameColumnOnly(mList, rows());
+    followCurrentRow();
+}
+
+// The list is re-read whenever the tab comes to the front; the grid keeps the row set's row.
+void DropRateTab::followCurrentRow()
+{
+    QAbstractItemView *view = mList->tableView();
+    const int row = rows().currentRow();
+    if (row < 0 || row >= mModel->rowCount() || view->currentIndex().row() == row)
+        return;
+    const int name = rows().columnIndex(QStringLiteral("Name"));
+    mSyncingCurrent = true;
+    view->selectionModel()->setCurrentIndex(mModel->index(row, std::max(name, 0)), QItemSelectionModel::NoUpdate);
+    view->scrollTo(view->currentIndex());
+    mSyncingCurrent = false;
+}
+
+bool DropRateTab::loadIntoPane(const QString &path)
+{
+    TextFileError error;
+    const std::optional<TextFile> file = TextFile::load(path, &error);
+    if (!file) {
+        mContext.reportError(error.describe());
+        return false;
+    }
+    FlagScope loading(mPaneLoading);
+    mPane->setPlainText(paneText(*file));
+    mEncoding = file->encoding;
+    mCurrentFile = path;
+    return true;
+}
+
+void DropRateTab::ShowDropFile(int row)
+{
+    FlagScope loading(mPaneLoading);
+    clearTree();
+    mPane->clear();
+    mCurrentFile.clear();
+    // A name is shown only together with its file: no file, nothing to write to.
+    mShownMonster.clear();
+    mFrame->setTitle(QString());
+    const QString name = monsterName(row);
+    const std::optional<QString> path = DropFilePath(serverRoot(), name);
+    if (name.isEmpty() || !path || !isFile(*path))
+        return;
+    if (!loadIntoPane(*path))
+        return; // an unreadable file is shown as nothing, so nothing can rewrite it
+    mShownMonster = name;
+    mFrame->setTitle(name);
+    rebuildTree();
+}
+
+void DropRateTab::clearTree()
+{
+    FlagScope building(mTreeBuilding);
+    mTree->clear();
+}
+
+void DropRateTab::rebuildTree()
+{
+    FlagScope building(mTreeBuilding);
+    mTree->clear();
+    const QString text = mPane->toPlainText();
+    const IncludeTree tree = BuildIncludeTree(TextFile::splitLines(text), serverRoot(), mShownMonster);
+    if (!tree.hasRoot)
+        return;
+    auto *root = new QTreeWidgetItem(mTree, {tree.root.label});
+    root->setData(0, PathRole, tree.root.path);
+    for (const IncludeNode &child : tree.children) {
+        auto *node = new QTreeWidgetItem(root, {child.label});
+        node->setData(0, PathRole, child.path);
+    }
+    root->setExpanded(true);
+}
+
+void DropRateTab::onPaneChanged()
+{
+    if (mPaneLoading || mCurrentFile.isEmpty())
+        return;
+    bool endsWithBreak = false;
+    const TextFile file(TextFile::splitLines(mPane->toPlainText(), &endsWithBreak), mEncoding);
+    TextFileError error;
+    if (!file.save(mCurrentFile, endsWithBreak ? FinalLineBreak::Yes : FinalLineBreak::No, &error))
+        mContext.reportError(error.describe());
+    if (mShownMonster.isEmpty())
+        return;
+    clearTree();
+    const std::optional<QString> own = DropFilePath(serverRoot(), mShownMonster);
+    if (own && isFile(*own))
+        rebuildTree();
+}
+
+void DropRateTab::showNodeFile(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    const QString path = node->data(0, PathRole).toString();
+    if (isFile(path))
+        loadIntoPane(path);
+}
+
+void DropRateTab::openNodeFile(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    const QString path = node->data(0, PathRole).toString();
+    if (path.isEmpty())
+        return; // a reference that leads nowhere has no file to open
+    if (!mContext.shell.openInTextEditor(path))
+        mContext.reportError(tr("无法打开文件：") + path);
+}
+
+void DropRateTab::createOrOpenDropFile(int row)
+{
+    const QString name = monsterName(row);
+    if (name.isEmpty())
+        return;
+    const std::optional<QString> path = DropFilePath(serverRoot(), name);
+    if (!path) {
+        mContext.reportError(tr("怪物名字无法用作文件名：") + name);
+        return;
+    }
+    if (!isFile(*path)
+        && mContext.prompter.askYesNo(tr("爆率文件不存在是否创建？"), tr("爆率文件创建"), Prompter::Icon::Question)) {
+        QString reason;
+        if (!QDir().mkpath(QFileInfo(*path).absolutePath()) || !writeFileAtomically(*path, QByteArray(), &reason))
+            mContext.reportError(TextFileError{*path, reason}.describe());
+    }
+    if (isFile(*path) && !mContext.shell.openInTextEditor(*path))
+        mContext.reportError(tr("无法打开文件：") + *path);
+}
+
+void DropRateTab::openMapEventScript()
+{
+    const QString path = ServerLayout(serverRoot()).mapEventScript();
+    if (!isFile(path)) {
+        mContext.prompter.message(QDir::toNativeSeparators(path) + QStringLiteral("\r\n") + tr("文件不存在，打开失败！"),
+                                  tr("打开错误"), Prompter::Icon::Information);
+        return;
+    }
+    if (!mContext.shell.openInTextEditor(path))
+        mContext.reportError(tr("无法打开文件：") + path);
+}
+
+void DropRateTab::openMonItemsFolder()
+{
+    const QString folder = ServerLayout(serverRoot()).monItemsFolder();
+    if (!QFileInfo(folder).isDir()) {
+        mContext.prompter.message(QDir::toNativeSeparators(folder) + QDir::separator() + QStringLiteral("\r\n")
+                                      + tr("目录不存在，打开失败！"),
+                                  tr("打开错误"), Prompter::Icon::Information);
+        return;
+    }
+    if (!mContext.shell.openFolder(folder))
+        mContext.reportError(tr("无法打开目录：") + folder);
+}
+
+RateAdjustment DropRateTab::adjustment() const
+{
+    RateAdjustment adjustment;
+    adjustment.operation = RateOperation(mOperation->currentIndex());
+    adjustment.value = mValue->cleanText().trimmed().isEmpty() ? 0 : mValue->value();
+    adjustment.intervalOnly = mIntervalOnly->isChecked();
+    adjustment.low = mLow->value();
+    adjustment.high = mHigh->value();
+    adjustment.includeCalls = mIncludeCalls->isChecked();
+    return adjustment;
+}
+
+void DropRateTab::adjustRates(bool all)
+{
+    RateRunResult result;
+    {
+        FrozenList frozen(mList);
+        const QList<int> marksBefore = mList->markedRows();
+        if (all)
+            mList->markAll();
+        const QStringList names = monsterNames(rows(), mList->markedRows());
+        RunProgress progress(this, tr("正在调整爆率…"));
+        result = runRateAdjustment(all, names, adjustment(), serverRoot(), programOutputFolder(), mContext.prompter,
+                                   mContext.shell, progress.callback());
+        // A run of every monster leaves no marks; a refused one leaves them as they were.
+        if (all && result.ran)
+            mList->clearMarks();
+        else if (all)
+            mList->setMarkedRows(marksBefore);
+    }
+    if (result.ran)
+        rereadPane();
+}
+
+void DropRateTab::createEmptyDropFiles()
+{
+    {
+        FrozenList frozen(mList);
+        RunProgress progress(this, tr("正在创建空爆率…"));
+        CreateEmptyDropFiles(allMonsterNames(rows()), serverRoot(), programOutputFolder(), mContext.prompter,
+                             mContext.shell, progress.callback());
+    }
+    rereadPane();
+}
+
+std::optional<QStringList> DropRateTab::wholeMonsterTable() const
+{
+    SqliteConnection &connection = mContext.database.connection();
+    if (!connection.isOpen() || !rows().isOpen())
+        return std::nullopt;
+    // Every row of the table, not only those the list shows under its search.
+    const std::unique_ptr<SqliteStatement> query = connection.prepare(QStringLiteral("select \"Name\" from \"monster\""));
+    if (!query) {
+        mContext.reportError(connection.lastError());
+        return std::nullopt;
+    }
+    QStringList names;
+    while (query->step())
+        names << query->columnText(0);
+    if (query->failed()) {
+        mContext.reportError(connection.lastError());
+        return std::nullopt; // a partial set would make kept files look like orphans
+    }
+    return names;
+}
+
+void DropRateTab::deleteOrphanDropFiles()
+{
+    {
+        RunProgress progress(this, tr("正在删除无怪物主爆率…"));
+        DeleteOrphanDropFiles(wholeMonsterTable(), serverRoot(), mContext.clock, mContext.prompter,
+                              progress.callback());
+    }
+    rereadPane();
+}
+
+BulkAddDialog *DropRateTab::bulkAddDialog()
+{
+    if (!mBulkAdd)
+        mBulkAdd = new BulkAddDialog(mContext, this);
+    return mBulkAdd;
+}
+
+void DropRateTab::showBulkAddDialog()
+{
+    bulkAddDialog()->exec();
+    rereadPane();
+}
+
+void DropRateTab::rereadPane()
+{
+    if (mCurrentFile.isEmpty())
+        return;
+    if (isFile(mCurrentFile) && loadIntoPane(mCurrentFile))
+        return;
+    // Gone (moved away by the orphan clean-up) or unreadable now: nothing left to write to.
+    FlagScope loading(mPaneLoading);
+    mPane->clear();
+    mCurrentFile.clear();
+}
+
+} // namespace selvin::ui

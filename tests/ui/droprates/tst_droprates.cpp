@@ -1,0 +1,841 @@
+#include "db/gamedatabase.h"
+#include "db/records.h"
+#include "droprates/bulkadddialog.h"
+#include "droprates/dropfile.h"
+#include "droprates/dropratetab.h"
+#include "fixtures/gamedatabase.h"
+#include "main/appcontext.h"
+#include "main/mainwindow.h"
+#include "platform/clock.h"
+#include "platform/errorlog.h"
+#include "platform/settingsstore.h"
+#include "platform/setup.h"
+#include "platform/textfile.h"
+#include "support/recordingshell.h"
+#include "support/scriptedprompter.h"
+#include "tables/datagrid.h"
+#include "tables/gridview.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+#include <optional>
+
+using namespace selvin;
+using selvin::test::RowValues;
+using selvin::test::ScriptedPrompter;
+using Verb = selvin::test::RecordingShell::Verb;
+
+namespace {
+
+QString u(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+QByteArray gbk(const QString &text)
+{
+    return TextFile::encodeText(text, TextEncoding::Gbk).value_or(QByteArray());
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The monsters of every test, in table order.
+const QStringList Monsters = {u(u"骷髅"), u(u"A\\B"), u(u"空怪"), u(u"无爆率"), QStringLiteral("Orc"), u(u"坏文件")};
+
+// A server with a monster table, a few drop files and the tab over it, shown.
+struct Env {
+    QTemporaryDir dir;
+    QString root = dir.filePath(QStringLiteral("Mirserver"));
+    SettingsStore store{dir.filePath(QStringLiteral("settings.ini"))};
+    TSetup setup;
+    TSuite suite;
+    GameDatabase database;
+    ScriptedPrompter prompter;
+    test::RecordingShell shell;
+    FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))};
+    ErrorLog log{dir.filePath(QStringLiteral("errors.log"))};
+    ui::AppContext context{store, setup, suite, database, prompter, shell, clock, log, false, {}};
+    QStringList errors;
+    std::unique_ptr<ui::DropRateTab> tab;
+
+    Env()
+    {
+        context.reportError = [this](const QString &message) { errors << message; };
+        const QString file = test::makeServerRoot(root);
+        QList<RowValues> rows;
+        for (int i = 0; i < Monsters.size(); ++i)
+            rows << RowValues{{QStringLiteral("ClassID"), QString::number(100 + i)}, {QStringLiteral("Name"), Monsters[i]}};
+        if (!test::insertRows(file, QStringLiteral("monster"), rows))
+            qFatal("monster rows refused");
+        writeBytes(dropFile(u(u"骷髅")), gbk(u(u";骷髅\r\n#CALL [\\公共\\低级.txt]\r\n1/10 金币\r\n")));
+        writeBytes(dropFile(u(u"A\\B")), gbk(u(u"1/5 木剑\r\n")));
+        writeBytes(dropFile(u(u"空怪")), QByteArray());
+        writeBytes(dropFile(QStringLiteral("Orc")), gbk(u(u"1/3 Orc牙\r\n")));
+        writeBytes(dropFile(u(u"坏文件")), QByteArray("1/2 \x81\x20\r\n")); // no GBK character
+        writeBytes(monItems() + u(u"/公共/低级.txt"), gbk(u(u"1/100 屠龙\r\n")));
+        if (database.OpenDatabase(root, setup, store, {}) != GameDatabase::OpenResult::Opened)
+            qFatal("database did not open");
+        tab = std::make_unique<ui::DropRateTab>(context);
+        tab->resize(1232, 700);
+        tab->show();
+        if (!QTest::qWaitForWindowExposed(tab.get()))
+            qFatal("tab not shown");
+    }
+
+    QString monItems() const { return root + QStringLiteral("/Mir200/Envir/MonItems"); }
+    QString dropFile(const QString &name) const { return monItems() + u'/' + DropFileName(name); }
+    ui::DataGrid *list() const { return tab->monsterList(); }
+    QTableView *listView() const { return list()->tableView(); }
+    QTreeWidget *tree() const { return tab->includeTree(); }
+    QPlainTextEdit *pane() const { return tab->pane(); }
+    template<typename T> T *find(const QString &name) const { return tab->findChild<T *>(name); }
+
+    QModelIndex nameCell(const QString &name) const
+    {
+        QAbstractItemModel *model = listView()->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->headerData(c, Qt::Horizontal).toString() != QLatin1String("Name"))
+                continue;
+            for (int r = 0; r < model->rowCount(); ++r) {
+                if (model->index(r, c).data().toString() == name)
+                    return model->index(r, c);
+            }
+        }
+        return {};
+    }
+    int rowOf(const QString &name) const { return nameCell(name).row(); }
+    void clickName(const QString &name) const
+    {
+        const QModelIndex cell = nameCell(name);
+        QVERIFY(cell.isValid());
+        listView()->scrollTo(cell);
+        QTest::mouseClick(listView()->viewport(), Qt::LeftButton, {}, listView()->visualRect(cell).center());
+    }
+    void doubleClickName(const QString &name) const
+    {
+        const QModelIndex cell = nameCell(name);
+        QVERIFY(cell.isValid());
+        listView()->scrollTo(cell);
+        const QPoint at = listView()->visualRect(cell).center();
+        QTest::mouseClick(listView()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(listView()->viewport(), Qt::LeftButton, {}, at);
+    }
+    QStringList treeLabels() const
+    {
+        QStringList labels;
+        if (tree()->topLevelItemCount() == 0)
+            return labels;
+        QTreeWidgetItem *root = tree()->topLevelItem(0);
+        labels << root->text(0);
+        for (int i = 0; i < root->childCount(); ++i)
+            labels << QStringLiteral("  ") + root->child(i)->text(0);
+        return labels;
+    }
+    void clickNode(QTreeWidgetItem *node) const
+    {
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(node).center());
+    }
+    // Types at the end of the pane as a user would.
+    void typeAtEnd(const QString &text) const
+    {
+        pane()->setFocus();
+        pane()->moveCursor(QTextCursor::End);
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(pane(), Qt::Key_Return);
+            QTest::keyClicks(pane(), lines[i]);
+        }
+    }
+};
+
+} // namespace
+
+class DropRatesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsCarryTheirCaptions_data();
+    void controlsCarryTheirCaptions();
+    void adjustControlsStartAsDescribed();
+    void listShowsTheNamesWithMarksAndMenu();
+
+    void clickingANameShowsItsFileAndTree_data();
+    void clickingANameShowsItsFileAndTree();
+    void monsterWithoutUsableFileShowsNothing_data();
+    void monsterWithoutUsableFileShowsNothing();
+    void typingWritesTheFileExactly_data();
+    void typingWritesTheFileExactly();
+    void typedIncludeRebuildsTheTree();
+    void nodeClickMakesTheIncludedFileCurrent();
+    void treeRefusesToCollapse();
+
+    void listDoubleClickOffersToCreate_data();
+    void listDoubleClickOffersToCreate();
+    void quickOpenTellsAMissingTarget_data();
+    void quickOpenTellsAMissingTarget();
+
+    void adjustRunsOnMarksAndRereadsThePane();
+    void adjustAllClearsMarksOnlyAfterARun();
+    void bulkButtonsWorkOnTheListAndTheTable();
+
+    void dialogResetsOnEveryShowing();
+    void dialogAddsNamesWithoutRepeats();
+    void dialogRunsTheBulkAdd();
+
+    void tabFollowsTheMonsterTableWhenBroughtToFront();
+};
+
+void DropRatesTest::controlsCarryTheirCaptions_data()
+{
+    QTest::addColumn<bool>("inDialog");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    const QList<std::pair<const char16_t *, const char16_t *>> tab = {
+        {u"Button20", u"QMapEvent文本"}, {u"Button21", u"MonItems目录"},
+        {u"CheckBox24", u"仅区间调整"}, {u"CheckBox33", u"包含Call"},
+        {u"Button5", u"调整当前"}, {u"Button10", u"调整全部"},
+        {u"Button8", u"一键创建空爆率"}, {u"Button7", u"一键删除无怪物主爆率"}, {u"Button6", u"批量增加爆率"},
+    };
+    for (const auto &[name, text] : tab)
+        QTest::newRow(QString::fromUtf16(name).toLatin1()) << false << u(name) << u(text);
+    const QList<std::pair<const char16_t *, const char16_t *>> dialog = {
+        {u"RadioButton1", u"追加"}, {u"RadioButton2", u"覆盖"}, {u"RadioButton3", u"新增"},
+        {u"Button1", u"执行添加"}, {u"Button2", u"添加"}, {u"Button3", u"全选"}, {u"Button4", u"反选"},
+        {u"Button5", u"取消"},
+    };
+    for (const auto &[name, text] : dialog)
+        QTest::newRow(("TForm4." + QString::fromUtf16(name)).toLatin1()) << true << u(name) << u(text);
+}
+
+void DropRatesTest::controlsCarryTheirCaptions()
+{
+    QFETCH(bool, inDialog);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    Env env;
+    QWidget *owner = inDialog ? static_cast<QWidget *>(env.tab->bulkAddDialog()) : env.tab.get();
+    auto *button = owner->findChild<QAbstractButton *>(name);
+    QVERIFY2(button, qPrintable(name));
+    QCOMPARE(button->text(), text);
+}
+
+void DropRatesTest::adjustControlsStartAsDescribed()
+{
+    Env env;
+    QCOMPARE(env.tab->objectName(), QStringLiteral("TabSheet4"));
+    QStringList groups;
+    for (const QGroupBox *group : env.tab->findChildren<QGroupBox *>())
+        groups << group->title();
+    QVERIFY(groups.contains(u(u"快速打开")));
+    QVERIFY(groups.contains(u(u"批量调整（怪物名可右键全选、反选、取消）")));
+    QVERIFY(groups.contains(u(u"其他")));
+    QCOMPARE(env.find<QGroupBox>(QStringLiteral("GroupBox4"))->title(), QString());
+
+    auto *value = env.find<QDoubleSpinBox>(QStringLiteral("RzSpinEdit1"));
+    QVERIFY(value);
+    QCOMPARE(value->decimals(), 2);
+    QCOMPARE(value->minimum(), 0.0);
+    QCOMPARE(value->maximum(), 1000000.0);
+    QCOMPARE(value->value(), 0.0);
+    for (const char *name : {"RzSpinEdit2", "RzSpinEdit3"}) {
+        auto *bound = env.find<QSpinBox>(QString::fromLatin1(name));
+        QVERIFY2(bound, name);
+        QCOMPARE(bound->minimum(), 1);
+        QCOMPARE(bound->maximum(), 1000000);
+        QCOMPARE(bound->value(), 2);
+    }
+    auto *operation = env.find<QComboBox>(QStringLiteral("ComboBox1"));
+    QVERIFY(operation && !operation->isEditable());
+    QStringList items;
+    for (int i = 0; i < operation->count(); ++i)
+        items << operation->itemText(i);
+    QCOMPARE(items, (QStringList{u(u"加"), u(u"减"), u(u"乘"), u(u"除"), u(u"等于")}));
+    QCOMPARE(operation->currentText(), u(u"加"));
+    QStringList labels;
+    for (const QLabel *label : env.tab->findChildren<QLabel *>())
+        labels << label->text();
+    QVERIFY(labels.contains(u(u"爆率：")));
+    QVERIFY(labels.contains(u(u"区间：")));
+    QVERIFY(labels.contains(QStringLiteral("-")));
+    QVERIFY(!env.find<QCheckBox>(QStringLiteral("CheckBox24"))->isChecked());
+    QVERIFY(!env.find<QCheckBox>(QStringLiteral("CheckBox33"))->isChecked());
+
+    QPlainTextEdit *pane = env.find<QPlainTextEdit>(QStringLiteral("Memo1"));
+    QCOMPARE(pane, env.pane());
+    QCOMPARE(pane->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(pane->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(pane->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(env.find<QTreeWidget>(QStringLiteral("TreeView1")), env.tree());
+    QCOMPARE(env.tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // The tree stands at the pane's left.
+    QVERIFY(env.tree()->mapTo(env.tab.get(), QPoint()).x() < pane->mapTo(env.tab.get(), QPoint()).x());
+
+    ui::BulkAddDialog *dialog = env.tab->bulkAddDialog();
+    QCOMPARE(dialog->objectName(), QStringLiteral("TForm4"));
+    QCOMPARE(dialog->windowTitle(), u(u"爆率添加"));
+    QCOMPARE(dialog->size(), QSize(1115, 591));
+    QVERIFY(dialog->isModal());
+    QCOMPARE(dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton1"))->toolTip(),
+             u(u"爆率文件存在时，追加数据\n爆率文件不存在时，创建并增加"));
+    QCOMPARE(dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton2"))->toolTip(),
+             u(u"无论爆率文件是否存在，内容均替换为爆率内容"));
+    QCOMPARE(dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton3"))->toolTip(),
+             u(u"爆率文件存在时跳过\n爆率文件不存在时，创建并保存爆率内容"));
+    QStringList dialogGroups;
+    for (const QGroupBox *group : dialog->findChildren<QGroupBox *>())
+        dialogGroups << group->title();
+    dialogGroups.sort();
+    QCOMPARE(dialogGroups, (QStringList{u(u"怪物名字"), u(u"怪物名字"), u(u"爆率内容")}));
+    QVERIFY(dialog->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")));
+    QVERIFY(dialog->findChild<QPlainTextEdit *>(QStringLiteral("Memo2")));
+}
+
+void DropRatesTest::listShowsTheNamesWithMarksAndMenu()
+{
+    Env env;
+    ui::DataGrid *list = env.list();
+    QCOMPARE(list->objectName(), QStringLiteral("DBGridEh4"));
+    QVERIFY(list->isReadOnly());
+    QVERIFY(list->hasRowCheckMarks());
+    QCOMPARE(list->emptyText(), u(u"暂无任何数据"));
+    QVERIFY(list->searchBox());
+    QAbstractItemModel *model = list->model();
+    QCOMPARE(model->rowCount(), Monsters.size());
+    QStringList shown;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (!list->isColumnHidden(c)) {
+            shown << model->headerData(c, Qt::Horizontal).toString();
+            QCOMPARE(list->columnWidth(c), 200);
+        }
+    }
+    QCOMPARE(shown, QStringList{QStringLiteral("Name")});
+    QVERIFY(!(model->flags(env.nameCell(u(u"骷髅"))) & Qt::ItemIsEditable));
+
+    // Search filters on the name while typing.
+    list->searchBox()->setFocus();
+    QTest::keyClicks(list->searchBox(), QStringLiteral("or"));
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(env.nameCell(QStringLiteral("Orc")).row(), 0);
+    QTest::keyClick(list->searchBox(), Qt::Key_Escape);
+    QCOMPARE(model->rowCount(), Monsters.size());
+
+    auto *menu = env.tab->findChild<QMenu *>(QStringLiteral("PopupMenu2"));
+    QVERIFY(menu);
+    QStringList entries;
+    for (QAction *action : menu->actions())
+        entries << (action->isSeparator() ? QStringLiteral("|") : action->objectName() + u'=' + action->text());
+    QCOMPARE(entries, (QStringList{u(u"q1=全  选"), QStringLiteral("|"), u(u"N4=反  选"), QStringLiteral("|"), u(u"N6=取  消")}));
+
+    QAction *markAll = menu->actions().at(0);
+    QAction *invert = menu->actions().at(2);
+    QAction *clear = menu->actions().at(4);
+    list->setMarkedRows({1, 3});
+    env.listView()->setCurrentIndex(env.nameCell(u(u"空怪")));
+    invert->trigger();
+    QCOMPARE(list->markedRows(), (QList<int>{0, 2, 4, 5}));
+    QCOMPARE(list->currentRow(), env.rowOf(u(u"空怪")));
+    QVERIFY(list->updatesEnabled());
+    markAll->trigger();
+    QCOMPARE(list->markedRows().size(), Monsters.size());
+    clear->trigger();
+    QVERIFY(list->markedRows().isEmpty());
+}
+
+void DropRatesTest::clickingANameShowsItsFileAndTree_data()
+{
+    QTest::addColumn<QString>("monster");
+    QTest::addColumn<QByteArray>("bytes"); // replaces the fixture's file when not null
+    QTest::addColumn<QString>("paneText");
+    QTest::addColumn<QStringList>("tree");
+    QTest::newRow("include") << u(u"骷髅") << QByteArray() << u(u";骷髅\n#CALL [\\公共\\低级.txt]\n1/10 金币\n")
+                             << QStringList{u(u"骷髅.txt"), u(u"  低级.txt")};
+    QTest::newRow("backslash name") << u(u"A\\B") << QByteArray() << u(u"1/5 木剑\n") << QStringList{u(u"A-B.txt")};
+    QTest::newRow("empty file") << u(u"空怪") << QByteArray() << QString() << QStringList{u(u"空怪.txt")};
+    QTest::newRow("repeats, lower case, no brackets, no grandchildren")
+        << QStringLiteral("Orc") << gbk(u(u"#call [\\x\\y.txt]\r\n#CALL [a.txt]\r\n#CALL [a.txt]\n#CALL 无括号\r ;x"))
+        << u(u"#call [\\x\\y.txt]\n#CALL [a.txt]\n#CALL [a.txt]\n#CALL 无括号\n ;x")
+        << QStringList{QStringLiteral("Orc.txt"), QStringLiteral("  y.txt"), QStringLiteral("  a.txt"),
+                       QStringLiteral("  a.txt"), QStringLiteral("  ")};
+    QTest::newRow("comments and empty lines only") << QStringLiteral("Orc") << gbk(u(u";a\r\n\r\n;b\r\n"))
+                                                   << u(u";a\n\n;b\n") << QStringList{};
+    QTest::newRow("utf-8 with mark") << QStringLiteral("Orc") << QByteArray("\xEF\xBB\xBF") + u(u"1/7 龍").toUtf8()
+                                     << u(u"1/7 龍") << QStringList{QStringLiteral("Orc.txt")};
+}
+
+void DropRatesTest::clickingANameShowsItsFileAndTree()
+{
+    QFETCH(QString, monster);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, paneText);
+    QFETCH(QStringList, tree);
+    Env env;
+    if (!bytes.isNull())
+        writeBytes(env.dropFile(monster), bytes);
+    const QByteArray before = fileBytes(env.dropFile(monster));
+    env.clickName(monster);
+    QCOMPARE(env.pane()->toPlainText(), paneText);
+    QCOMPARE(env.treeLabels(), tree);
+    QCOMPARE(env.find<QGroupBox>(QStringLiteral("GroupBox4"))->title(), monster);
+    QCOMPARE(env.tab->currentFile(), env.dropFile(monster));
+    if (!tree.isEmpty()) {
+        QTreeWidgetItem *root = env.tree()->topLevelItem(0);
+        QCOMPARE(root->data(0, Qt::UserRole).toString(), env.dropFile(monster));
+        QVERIFY(root->childCount() == 0 || root->isExpanded());
+    }
+    // Showing writes nothing.
+    QCOMPARE(fileBytes(env.dropFile(monster)), before);
+    QVERIFY(env.errors.isEmpty());
+}
+
+void DropRatesTest::monsterWithoutUsableFileShowsNothing_data()
+{
+    QTest::addColumn<QString>("monster");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("no file") << u(u"无爆率") << false;
+    QTest::newRow("bytes that do not decode") << u(u"坏文件") << true;
+}
+
+void DropRatesTest::monsterWithoutUsableFileShowsNothing()
+{
+    QFETCH(QString, monster);
+    QFETCH(bool, reported);
+    Env env;
+    const QByteArray before = fileBytes(env.dropFile(monster));
+    env.clickName(u(u"骷髅"));
+    QVERIFY(!env.pane()->toPlainText().isEmpty());
+    env.clickName(monster);
+    QCOMPARE(env.pane()->toPlainText(), QString());
+    QCOMPARE(env.tree()->topLevelItemCount(), 0);
+    QCOMPARE(env.tab->currentFile(), QString());
+    QCOMPARE(env.find<QGroupBox>(QStringLiteral("GroupBox4"))->title(), QString());
+    QCOMPARE(env.errors.size(), reported ? 1 : 0);
+    if (reported)
+        QVERIFY(env.errors.first().contains(env.dropFile(monster)));
+    // Typing goes nowhere: no file is written, created or rewritten.
+    env.typeAtEnd(QStringLiteral("1/1 x"));
+    QCOMPARE(fileBytes(env.dropFile(monster)), before);
+    QCOMPARE(env.tree()->topLevelItemCount(), 0);
+}
+
+void DropRatesTest::typingWritesTheFileExactly_data()
+{
+    QTest::addColumn<QString>("monster");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("typed"); // at the end of the pane
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("empty file, one line") << u(u"空怪") << QByteArray() << QStringLiteral("1/5 ab")
+                                          << QByteArray("1/5 ab");
+    QTest::newRow("empty file, line and break") << u(u"空怪") << QByteArray() << QStringLiteral("1/5 ab\n")
+                                                << QByteArray("1/5 ab\r\n");
+    QTest::newRow("gbk, after the final break") << u(u"A\\B") << QByteArray() << QStringLiteral("1/9 cd")
+                                                << gbk(u(u"1/5 木剑\r\n1/9 cd"));
+    QTest::newRow("lf and cr ends become cr lf") << QStringLiteral("Orc") << gbk(u(u"1/1 金\n1/2 银\r1/3 铜\n"))
+                                                 << QStringLiteral("x") << gbk(u(u"1/1 金\r\n1/2 银\r\n1/3 铜\r\nx"));
+    QTest::newRow("utf-8 keeps its mark") << QStringLiteral("Orc") << QByteArray("\xEF\xBB\xBF") + u(u"1/7 龍\r\n").toUtf8()
+                                          << QStringLiteral("1/8 e\n")
+                                          << QByteArray("\xEF\xBB\xBF") + u(u"1/7 龍\r\n1/8 e\r\n").toUtf8();
+    QTest::newRow("utf-16 keeps its mark") << QStringLiteral("Orc") << QByteArray("\xFF\xFE" "1\0/\0" "2\0 \0a\0", 12)
+                                           << QStringLiteral("b")
+                                           << QByteArray("\xFF\xFE" "1\0/\0" "2\0 \0a\0b\0", 14);
+}
+
+void DropRatesTest::typingWritesTheFileExactly()
+{
+    QFETCH(QString, monster);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, expected);
+    Env env;
+    if (!bytes.isNull())
+        writeBytes(env.dropFile(monster), bytes);
+    env.clickName(monster);
+    env.typeAtEnd(typed);
+    QCOMPARE(fileBytes(env.dropFile(monster)), expected);
+    QVERIFY(env.errors.isEmpty());
+}
+
+void DropRatesTest::typedIncludeRebuildsTheTree()
+{
+    Env env;
+    env.clickName(u(u"空怪"));
+    QCOMPARE(env.treeLabels(), QStringList{u(u"空怪.txt")});
+    env.typeAtEnd(QStringLiteral(";note\n#CALL [sub.txt]"));
+    QCOMPARE(env.treeLabels(), (QStringList{u(u"空怪.txt"), QStringLiteral("  sub.txt")}));
+    QCOMPARE(env.tree()->topLevelItem(0)->child(0)->data(0, Qt::UserRole).toString(), env.monItems() + QStringLiteral("/sub.txt"));
+    QVERIFY(env.tree()->topLevelItem(0)->isExpanded());
+    QCOMPARE(fileBytes(env.dropFile(u(u"空怪"))), QByteArray(";note\r\n#CALL [sub.txt]"));
+}
+
+void DropRatesTest::nodeClickMakesTheIncludedFileCurrent()
+{
+    Env env;
+    const QString included = env.monItems() + u(u"/公共/低级.txt");
+    const QByteArray monsterBytes = fileBytes(env.dropFile(u(u"骷髅")));
+    env.clickName(u(u"骷髅"));
+    QTreeWidgetItem *root = env.tree()->topLevelItem(0);
+    env.clickNode(root->child(0));
+    QCOMPARE(env.pane()->toPlainText(), u(u"1/100 屠龙\n"));
+    QCOMPARE(env.tab->currentFile(), included);
+    QCOMPARE(fileBytes(included), gbk(u(u"1/100 屠龙\r\n"))); // a click writes nothing
+
+    // Typing goes into the included file; the tree keeps the monster's file as its root.
+    env.typeAtEnd(QStringLiteral("#CALL [k.txt]\n"));
+    QCOMPARE(fileBytes(included), gbk(u(u"1/100 屠龙\r\n#CALL [k.txt]\r\n")));
+    QCOMPARE(fileBytes(env.dropFile(u(u"骷髅"))), monsterBytes);
+    QCOMPARE(env.treeLabels(), (QStringList{u(u"骷髅.txt"), QStringLiteral("  k.txt")}));
+
+    // The node of a missing file changes nothing; the root brings the monster's file back.
+    root = env.tree()->topLevelItem(0);
+    env.clickNode(root->child(0));
+    QCOMPARE(env.tab->currentFile(), included);
+    QCOMPARE(env.pane()->toPlainText(), u(u"1/100 屠龙\n#CALL [k.txt]\n"));
+    env.clickNode(root);
+    QCOMPARE(env.tab->currentFile(), env.dropFile(u(u"骷髅")));
+    QCOMPARE(env.pane()->toPlainText(), u(u";骷髅\n#CALL [\\公共\\低级.txt]\n1/10 金币\n"));
+
+    // A double click opens the node's file, whether or not it exists.
+    env.shell.clear();
+    env.clickNode(root->child(0));
+    QTest::mouseDClick(env.tree()->viewport(), Qt::LeftButton, {}, env.tree()->visualItemRect(root->child(0)).center());
+    QCOMPARE(env.shell.calls(), (QList<test::RecordingShell::Call>{{Verb::TextEditor, env.monItems() + QStringLiteral("/k.txt")}}));
+    QVERIFY(env.errors.isEmpty());
+}
+
+void DropRatesTest::treeRefusesToCollapse()
+{
+    Env env;
+    env.clickName(u(u"骷髅"));
+    QTreeWidgetItem *root = env.tree()->topLevelItem(0);
+    QVERIFY(root->isExpanded());
+    env.tree()->setCurrentItem(root);
+    env.tree()->setFocus();
+    QTest::keyClick(env.tree(), Qt::Key_Left);
+    QVERIFY(root->isExpanded());
+    QTest::mouseDClick(env.tree()->viewport(), Qt::LeftButton, {}, env.tree()->visualItemRect(root).center());
+    QVERIFY(root->isExpanded());
+    env.tree()->collapseItem(root);
+    QVERIFY(root->isExpanded());
+}
+
+void DropRatesTest::listDoubleClickOffersToCreate_data()
+{
+    QTest::addColumn<QString>("monster");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("missing, yes") << u(u"无爆率") << true << true << true;
+    QTest::newRow("missing, no") << u(u"无爆率") << false << true << false;
+    QTest::newRow("existing") << u(u"A\\B") << true << false << true;
+}
+
+void DropRatesTest::listDoubleClickOffersToCreate()
+{
+    QFETCH(QString, monster);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, opened);
+    Env env;
+    const QString path = env.dropFile(monster);
+    const QByteArray before = fileBytes(path);
+    env.prompter.queueAnswers({answer});
+    env.doubleClickName(monster);
+    if (asked) {
+        QCOMPARE(env.prompter.shown().size(), 1);
+        const ScriptedPrompter::Shown &question = env.prompter.shown().first();
+        QCOMPARE(question.kind, ScriptedPrompter::Shown::Kind::YesNo);
+        QCOMPARE(question.text, u(u"爆率文件不存在是否创建？"));
+        QCOMPARE(question.caption, u(u"爆率文件创建"));
+        QCOMPARE(question.icon, Prompter::Icon::Question);
+        QCOMPARE(fileBytes(path), answer ? QByteArray("") : QByteArray("<missing>"));
+    } else {
+        QVERIFY(env.prompter.shown().isEmpty());
+        QCOMPARE(fileBytes(path), before);
+    }
+    QList<test::RecordingShell::Call> opens;
+    if (opened)
+        opens.append({Verb::TextEditor, path});
+    QCOMPARE(env.shell.calls(), opens);
+    // The pane shows what the click before the double click showed; creating does not fill it.
+    QCOMPARE(env.tab->currentFile(), asked ? QString() : path);
+}
+
+void DropRatesTest::quickOpenTellsAMissingTarget_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("present");
+    QTest::newRow("QMapEvent present") << QStringLiteral("Button20") << true;
+    QTest::newRow("QMapEvent missing") << QStringLiteral("Button20") << false;
+    QTest::newRow("MonItems present") << QStringLiteral("Button21") << true;
+    QTest::newRow("MonItems missing") << QStringLiteral("Button21") << false;
+}
+
+void DropRatesTest::quickOpenTellsAMissingTarget()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, present);
+    Env env;
+    const bool file = button == QLatin1String("Button20");
+    const QString target = file ? env.root + QStringLiteral("/Mir200/Envir/Market_Def/QMapEvent-0.txt") : env.monItems();
+    if (file && present)
+        writeBytes(target, QByteArray("[@x]\r\n"));
+    if (!file && !present)
+        QVERIFY(QDir(target).removeRecursively());
+    QTest::mouseClick(env.find<QPushButton>(button), Qt::LeftButton);
+    if (present) {
+        QVERIFY(env.prompter.shown().isEmpty());
+        QCOMPARE(env.shell.calls(), (QList<test::RecordingShell::Call>{{file ? Verb::TextEditor : Verb::Folder, target}}));
+        return;
+    }
+    QVERIFY(env.shell.calls().isEmpty());
+    QCOMPARE(env.prompter.shown().size(), 1);
+    const ScriptedPrompter::Shown &shown = env.prompter.shown().first();
+    QCOMPARE(shown.kind, ScriptedPrompter::Shown::Kind::Message);
+    const QString expected = file ? QDir::toNativeSeparators(target) + u(u"\r\n文件不存在，打开失败！")
+                                  : QDir::toNativeSeparators(target) + QDir::separator() + u(u"\r\n目录不存在，打开失败！");
+    QCOMPARE(shown.text, expected);
+    QCOMPARE(shown.caption, u(u"打开错误"));
+    QCOMPARE(shown.icon, Prompter::Icon::Information);
+}
+
+void DropRatesTest::adjustRunsOnMarksAndRereadsThePane()
+{
+    Env env;
+    env.find<QDoubleSpinBox>(QStringLiteral("RzSpinEdit1"))->setValue(2);
+    env.find<QComboBox>(QStringLiteral("ComboBox1"))->setCurrentIndex(2); // 乘
+    env.clickName(u(u"A\\B"));
+    env.list()->setMarkedRows({env.rowOf(u(u"A\\B")), env.rowOf(QStringLiteral("Orc"))});
+    const QByteArray skeleton = fileBytes(env.dropFile(u(u"骷髅")));
+    const int current = env.list()->currentRow();
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button5")), Qt::LeftButton);
+
+    QCOMPARE(fileBytes(env.dropFile(u(u"A\\B"))), gbk(u(u"1/10\t木剑\r\n")));
+    QCOMPARE(fileBytes(env.dropFile(QStringLiteral("Orc"))), gbk(u(u"1/6\tOrc牙\r\n")));
+    QCOMPARE(fileBytes(env.dropFile(u(u"骷髅"))), skeleton); // not marked
+    // The pane shows the file as the run left it, without writing it again.
+    QCOMPARE(env.pane()->toPlainText(), u(u"1/10\t木剑\n"));
+    QCOMPARE(env.treeLabels(), QStringList{u(u"A-B.txt")});
+    QCOMPARE(env.list()->markedRows(), (QList<int>{env.rowOf(u(u"A\\B")), env.rowOf(QStringLiteral("Orc"))}));
+    QVERIFY(env.list()->updatesEnabled());
+    QCOMPARE(env.list()->currentRow(), current);
+    QVERIFY(env.prompter.texts().contains(u(u"调整爆率完成!")));
+}
+
+void DropRatesTest::adjustAllClearsMarksOnlyAfterARun()
+{
+    Env env;
+    // Without the undecodable file the run reports nothing, so no report lands next to the test.
+    QVERIFY(QFile::remove(env.dropFile(u(u"坏文件"))));
+    env.find<QDoubleSpinBox>(QStringLiteral("RzSpinEdit1"))->setValue(1);
+    const QList<int> marks{env.rowOf(QStringLiteral("Orc"))};
+    env.list()->setMarkedRows(marks);
+    const QByteArray orc = fileBytes(env.dropFile(QStringLiteral("Orc")));
+
+    env.prompter.queueAnswers({false}); // cancelled at the question
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button10")), Qt::LeftButton);
+    QCOMPARE(env.list()->markedRows(), marks);
+    QCOMPARE(fileBytes(env.dropFile(QStringLiteral("Orc"))), orc);
+    QVERIFY(env.list()->updatesEnabled());
+
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button10")), Qt::LeftButton);
+    QVERIFY(env.list()->markedRows().isEmpty());
+    QCOMPARE(fileBytes(env.dropFile(QStringLiteral("Orc"))), gbk(u(u"1/4\tOrc牙\r\n")));
+    QCOMPARE(fileBytes(env.dropFile(u(u"A\\B"))), gbk(u(u"1/6\t木剑\r\n")));
+    QVERIFY(env.list()->updatesEnabled());
+    QVERIFY(env.shell.calls().isEmpty());
+}
+
+void DropRatesTest::bulkButtonsWorkOnTheListAndTheTable()
+{
+    Env env;
+    // 一键创建空爆率: the monsters without a file get an empty one.
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button8")), Qt::LeftButton);
+    QCOMPARE(fileBytes(env.dropFile(u(u"无爆率"))), QByteArray(""));
+    QCOMPARE(fileBytes(env.dropFile(u(u"骷髅"))), gbk(u(u";骷髅\r\n#CALL [\\公共\\低级.txt]\r\n1/10 金币\r\n")));
+    QVERIFY(env.list()->updatesEnabled());
+
+    // 一键删除无怪物主爆率 judges by the whole table, not the rows the search leaves.
+    writeBytes(env.monItems() + u(u"/孤儿.txt"), QByteArray("1/1 x\r\n"));
+    env.list()->setSearchText(QStringLiteral("Orc"));
+    emit env.list()->searchTextChanged(QStringLiteral("Orc"));
+    QCOMPARE(env.list()->model()->rowCount(), 1);
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button7")), Qt::LeftButton);
+    QVERIFY(!QFileInfo::exists(env.monItems() + u(u"/孤儿.txt")));
+    for (const QString &monster : Monsters)
+        QVERIFY2(QFileInfo::exists(env.dropFile(monster)), qPrintable(monster));
+    QVERIFY(QFileInfo::exists(env.monItems() + u(u"/公共/低级.txt")));
+}
+
+void DropRatesTest::dialogResetsOnEveryShowing()
+{
+    Env env;
+    ui::BulkAddDialog *dialog = env.tab->bulkAddDialog();
+    dialog->show();
+    QCOMPARE(dialog->picker()->model()->rowCount(), Monsters.size());
+    dialog->contentBox()->setPlainText(QStringLiteral("1/1 a"));
+    dialog->nameBox()->setPlainText(QStringLiteral("Orc"));
+    dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton2"))->setChecked(true);
+    QCOMPARE(dialog->mode(), BulkAddMode::Overwrite);
+    dialog->picker()->setMarkedRows({1, 2});
+    dialog->hide();
+
+    dialog->show();
+    QCOMPARE(dialog->contentBox()->toPlainText(), QString());
+    QCOMPARE(dialog->nameBox()->toPlainText(), QString());
+    QVERIFY(dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton1"))->isChecked());
+    QCOMPARE(dialog->mode(), BulkAddMode::Append);
+    QCOMPARE(dialog->picker()->markedRows(), (QList<int>{1, 2}));
+    dialog->hide();
+
+    // The picker's search is its own: the tab's list keeps every row.
+    dialog->show();
+    dialog->picker()->searchBox()->setFocus();
+    QTest::keyClicks(dialog->picker()->searchBox(), QStringLiteral("orc"));
+    QCOMPARE(dialog->picker()->model()->rowCount(), 1);
+    QCOMPARE(env.list()->model()->rowCount(), Monsters.size());
+    dialog->hide();
+}
+
+void DropRatesTest::dialogAddsNamesWithoutRepeats()
+{
+    Env env;
+    ui::BulkAddDialog *dialog = env.tab->bulkAddDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    ui::DataGrid *picker = dialog->picker();
+    QAbstractItemModel *model = picker->model();
+    auto rowOf = [model](const QString &name) {
+        for (int c = 0; c < model->columnCount(); ++c) {
+            for (int r = 0; r < model->rowCount(); ++r) {
+                if (model->headerData(c, Qt::Horizontal).toString() == QLatin1String("Name")
+                    && model->index(r, c).data().toString() == name)
+                    return model->index(r, c);
+            }
+        }
+        return QModelIndex();
+    };
+    dialog->nameBox()->setPlainText(QStringLiteral("ORC"));
+    picker->setMarkedRows({rowOf(QStringLiteral("Orc")).row(), rowOf(u(u"骷髅")).row(), rowOf(u(u"A\\B")).row()});
+    auto *add = dialog->findChild<QPushButton *>(QStringLiteral("Button2"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(dialog->nameBox()->toPlainText(), u(u"ORC\n骷髅\nA\\B"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(dialog->nameBox()->toPlainText(), u(u"ORC\n骷髅\nA\\B"));
+
+    // A double click adds the row's name after a final line break without a blank line.
+    dialog->nameBox()->setPlainText(u(u"骷髅\n"));
+    const QModelIndex empty = rowOf(u(u"空怪"));
+    QTableView *view = picker->tableView();
+    view->scrollTo(empty);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(empty).center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(empty).center());
+    QCOMPARE(dialog->nameBox()->toPlainText(), u(u"骷髅\n空怪"));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(empty).center());
+    QCOMPARE(dialog->nameBox()->toPlainText(), u(u"骷髅\n空怪"));
+
+    // The mark buttons.
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button5")), Qt::LeftButton);
+    QVERIFY(picker->markedRows().isEmpty());
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button3")), Qt::LeftButton);
+    QCOMPARE(picker->markedRows().size(), Monsters.size());
+    picker->setMarkedRows({0});
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button4")), Qt::LeftButton);
+    QCOMPARE(picker->markedRows(), (QList<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(picker->currentRow(), empty.row());
+    dialog->hide();
+}
+
+void DropRatesTest::dialogRunsTheBulkAdd()
+{
+    Env env;
+    env.clickName(u(u"A\\B"));
+    // Button6 shows the dialog modally; the run happens inside.
+    bool shownModal = false;
+    QTimer::singleShot(0, env.tab.get(), [&] {
+        ui::BulkAddDialog *dialog = env.tab->bulkAddDialog();
+        shownModal = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+        dialog->contentBox()->setPlainText(QStringLiteral("1/1 x"));
+        dialog->nameBox()->setPlainText(u(u"新怪\nA\\B"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+        dialog->reject();
+    });
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button6")), Qt::LeftButton);
+    QVERIFY(shownModal);
+    QCOMPARE(fileBytes(env.dropFile(u(u"新怪"))), QByteArray("1/1 x\r\n"));
+    QCOMPARE(fileBytes(env.dropFile(u(u"A\\B"))), gbk(u(u"1/5 木剑\r\n1/1 x\r\n")));
+    // The pane follows the file the run changed.
+    QCOMPARE(env.pane()->toPlainText(), u(u"1/5 木剑\n1/1 x\n"));
+}
+
+void DropRatesTest::tabFollowsTheMonsterTableWhenBroughtToFront()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("Mirserver"));
+    const QString settings = dir.filePath(QStringLiteral("settings.ini"));
+    const QString database = test::makeServerRoot(root);
+    QVERIFY(test::insertRows(database, QStringLiteral("monster"),
+                             {{{QStringLiteral("ClassID"), QStringLiteral("1")}, {QStringLiteral("Name"), u(u"鸡")}}}));
+    {
+        SettingsStore store(settings);
+        WriteDefaultSettings(store);
+        TSetup setup;
+        SavePath(store, setup, root);
+    }
+    ui::MainWindow window{SettingsStore(settings)};
+    window.runStartup();
+    auto *pages = window.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    QCOMPARE(pages->widget(3), static_cast<QWidget *>(window.dropRateTab()));
+    QCOMPARE(pages->tabText(3), u(u"爆率设置"));
+    QCOMPARE(pages->widget(3)->objectName(), QStringLiteral("TabSheet4"));
+    ui::DataGrid *list = window.dropRateTab()->monsterList();
+    QCOMPARE(list->model()->rowCount(), 1);
+
+    // A monster added behind the list's back shows once the tab comes to the front.
+    QVERIFY(test::insertRows(database, QStringLiteral("monster"),
+                             {{{QStringLiteral("ClassID"), QStringLiteral("2")}, {QStringLiteral("Name"), u(u"鹿")}}}));
+    pages->setCurrentIndex(3);
+    QCOMPARE(list->model()->rowCount(), 2);
+    QStringList shown;
+    for (int c = 0; c < list->model()->columnCount(); ++c) {
+        if (!list->isColumnHidden(c))
+            shown << list->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    QCOMPARE(shown, QStringList{QStringLiteral("Name")});
+}
+
+QTEST_MAIN(DropRatesTest)
+#include "tst_droprates.moc"
