@@ -137,14 +137,19 @@ BulkResult CreateEmptyDropFiles(const QStringList &monsterNames, const QString &
     ensureMonItemsFolder(serverRoot);
 
     QStringList failures;
+    DropFileFinder locator(serverRoot);
     int index = 0;
     for (const QString &name : monsterNames) {
         ++index;
         if (!TrimBlanks(name).isEmpty() && !isDropExempt(name)) {
-            const std::optional<QString> path = DropFilePath(serverRoot, name);
+            const std::optional<QString> path = locator.path(name);
+            QFile created(path.value_or(QString()));
             if (path && QFileInfo::exists(*path)) {
                 // an existing file is left as it is
-            } else if (path && writeFileAtomically(*path, QByteArray())) {
+            } else if (path && created.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                // A new empty file replaces nothing, so it needs no temporary copy.
+                created.close();
+                locator.noteCreated(*path);
                 ++result.done;
             } else {
                 failures.append(QStringLiteral("怪物名字：") + name
@@ -244,6 +249,7 @@ BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAdd
     const QString monItems = ServerLayout(serverRoot).monItemsFolder();
 
     QStringList failures;
+    DropFileFinder locator(serverRoot);
     int index = 0;
     for (const QString &name : names) {
         ++index;
@@ -251,7 +257,7 @@ BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAdd
             report(progress, index, result.total);
             continue;
         }
-        const std::optional<QString> path = DropFilePath(serverRoot, name);
+        const std::optional<QString> path = locator.path(name);
         const bool exists = path && QFileInfo::exists(*path);
         bool written = false;
         bool failed = false;
@@ -266,8 +272,10 @@ BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAdd
             written = TextFile(block, TextEncoding::Gbk).save(*path);
             failed = !written;
         }
-        if (written)
+        if (written) {
+            locator.noteCreated(*path);
             ++result.done;
+        }
         if (failed) {
             const QString line = word + QStringLiteral("数据：") + name + QStringLiteral("   失败！！");
             if (mode == BulkAddMode::Append)

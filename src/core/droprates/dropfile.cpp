@@ -4,6 +4,7 @@
 #include "common/texthelpers.h"
 #include "platform/serverpath.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace selvin {
@@ -18,6 +19,45 @@ QString DropFileName(const QString &monsterName)
 std::optional<QString> DropFilePath(const QString &serverRoot, const QString &monsterName)
 {
     return ServerLayout(serverRoot).fileInFolder(ServerLayout::MonItemsFolder, DropFileName(monsterName));
+}
+
+DropFileFinder::DropFileFinder(const QString &serverRoot) : mFolder(ServerLayout(serverRoot).monItemsFolder()) {}
+
+std::optional<QString> DropFileFinder::path(const QString &monsterName)
+{
+    const QString fileName = DropFileName(monsterName);
+    if (!isSafePathComponent(fileName))
+        return std::nullopt;
+    const QString exact = mFolder + QDir::separator() + fileName;
+#ifndef Q_OS_WIN
+    if (!QFileInfo::exists(exact)) {
+        if (!mIndexed)
+            index();
+        const auto found = mByFolded.constFind(fileName.toCaseFolded());
+        if (found != mByFolded.cend())
+            return mFolder + QDir::separator() + *found;
+    }
+#endif
+    return exact;
+}
+
+void DropFileFinder::noteCreated(const QString &path)
+{
+    if (!mIndexed)
+        return;
+    const QString name = QFileInfo(path).fileName();
+    if (!mByFolded.contains(name.toCaseFolded()))
+        mByFolded.insert(name.toCaseFolded(), name);
+}
+
+void DropFileFinder::index()
+{
+    mIndexed = true;
+    // The same entries, and the first of several matches, as the resolver takes.
+    const QStringList entries =
+        QDir(mFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+        mByFolded.insert(it->toCaseFolded(), *it); // a later insert wins, so walk backwards
 }
 
 DropLineKind viewerLineKind(const QString &line)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,24 @@ QString DropFileName(const QString &monsterName);
 // The full path below the server root; nullopt when the name cannot be a file name there
 // (a "/" in it, or "." / ".."), which callers report like a name the file system refuses.
 std::optional<QString> DropFilePath(const QString &serverRoot, const QString &monsterName);
+
+// DropFilePath for many names in one run. A name without a file of that exact spelling
+// makes the resolver look through MonItems for another letter case; over thousands of
+// monsters that listing is made once here instead of once per name.
+class DropFileFinder {
+public:
+    explicit DropFileFinder(const QString &serverRoot);
+    std::optional<QString> path(const QString &monsterName);
+    // A file the run has just created, so later lookups find it without listing again.
+    void noteCreated(const QString &path);
+
+private:
+    void index();
+
+    QString mFolder;
+    bool mIndexed = false;
+    QHash<QString, QString> mByFolded; // case-folded name -> name on disk
+};
 
 // The line kinds of a drop file. Comments start with ";" in the first character; includes
 // start with "#CALL" in any ASCII case; everything else that is not empty is a rate line.
