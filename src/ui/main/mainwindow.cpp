@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -110,12 +111,18 @@ QWidget *MainWindow::buildTopBar()
 
 void MainWindow::buildPages()
 {
+    // PopupMenu1, shared by the three table grids; its commands come with their subsystems.
+    mTableMenu = new QMenu(this);
+    mTableMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    for (const QString &text : {tr("复制添加该行数据(&F1)"), tr("批量增减数据"), tr("关键字替换")})
+        mTableMenu->addAction(text)->setEnabled(false);
     mPages = new QTabWidget(this);
     mPages->setObjectName(QStringLiteral("PageControl1"));
     const GameTable tables[] = {GameTable::Item, GameTable::Monster, GameTable::Skill};
     const QString captions[] = {tr("物品数据库"), tr("怪物数据库"), tr("技能数据库")};
     for (int i = 0; i < 3; ++i) {
         mTableTabs[size_t(i)] = new TableTab(mContext, tables[i], mPages);
+        mTableTabs[size_t(i)]->setContextMenu(mTableMenu);
         mPages->addTab(mTableTabs[size_t(i)], captions[i]);
     }
     auto placeholder = [this](const QString &objectName, const QString &text) {

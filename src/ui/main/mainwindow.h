@@ -9,6 +9,7 @@
 #include <array>
 
 class QLabel;
+class QMenu;
 class QTabWidget;
 
 namespace selvin::ui {
@@ -64,6 +65,7 @@ private:
 
     DirectoryEdit *mRootField = nullptr;
     QTabWidget *mPages = nullptr;
+    QMenu *mTableMenu = nullptr;
     std::array<TableTab *, 3> mTableTabs{};
     DropRateTab *mDropRateTab = nullptr;
     ChangelogView *mChangelog = nullptr;

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -251,6 +252,14 @@ void TableTab::onSidebarToggled(bool on)
 {
     mSidebar->setVisible(on);
     mSidebar->resetRecordColumnWidths();
+}
+
+void TableTab::setContextMenu(QMenu *menu)
+{
+    QTableView *view = mGrid->tableView();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, menu,
+            [view, menu](const QPoint &pos) { menu->popup(view->viewport()->mapToGlobal(pos)); });
 }
 
 void TableTab::toggleCategory(const QString &caption)

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QMenu;
 class QPushButton;
 class QSplitter;
 
@@ -41,6 +42,9 @@ public:
     void ApplyCaptions();
     // Queues ApplyCaptions after the current event when this table's captions are on.
     void queueCaptionsIfOn();
+
+    // The grid's context menu (PopupMenu1, shared by the table tabs).
+    void setContextMenu(QMenu *menu);
 
     // The item category commands.
     void toggleCategory(const QString &caption);

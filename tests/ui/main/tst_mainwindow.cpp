@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -122,6 +123,13 @@ void MainWindowTest::firstRunShowsTheDefaultRootAndEmptyGrids()
     for (int i = 0; i < 7; ++i)
         QCOMPARE(pages->tabText(i), captions.at(i));
     QVERIFY(window.menuBar()->findChild<QAction *>(QStringLiteral("N2")));
+    auto *tableMenu = window.findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    QVERIFY(tableMenu);
+    QStringList entries;
+    for (QAction *action : tableMenu->actions())
+        entries << action->text();
+    QCOMPARE(entries, (QStringList{QStringLiteral("复制添加该行数据(&F1)"), QStringLiteral("批量增减数据"),
+                                   QStringLiteral("关键字替换")}));
     QCOMPARE(window.findChild<QAction *>(QStringLiteral("N2"))->text(), QStringLiteral("选择指定数据库"));
 
     window.runStartup();
