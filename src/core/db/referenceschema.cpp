@@ -13,206 +13,77 @@ namespace selvin {
 
 namespace {
 
-struct ColumnRow {
+// Column names come from the field dictionary in its listed order, after the columns of
+// the fixed positions; a column not named below is declared INTEGER.
+struct TypedColumn {
     const char16_t *name;
     const char16_t *type;
 };
 
-const ColumnRow itemColumns[] = {
-    {u"ClassID", u"INTEGER"},
-    {u"ClassName", u"VARCHAR(50)"},
-    {u"ClassType", u"VARCHAR(50)"},
-    {u"Name", u"VARCHAR(50)"},
-    {u"Source", u"INTEGER"},
-    {u"StdMode", u"TINYINT"},
-    {u"Shape", u"INTEGER"},
-    {u"Weight", u"SMALLINT"},
-    {u"AniCount", u"INTEGER"},
-    {u"Reserved", u"INTEGER"},
-    {u"Looks", u"INTEGER"},
-    {u"DuraMax", u"INTEGER"},
-    {u"Need", u"TINYINT"},
-    {u"NeedLevel", u"INTEGER"},
-    {u"Price", u"INTEGER"},
-    {u"DigRate", u"INTEGER"},
-    {u"InnerPowerRecover", u"INTEGER"},
-    {u"Ac", u"INTEGER"},
-    {u"AcMax", u"INTEGER"},
-    {u"Mac", u"INTEGER"},
-    {u"MacMax", u"INTEGER"},
-    {u"Dc", u"INTEGER"},
-    {u"DcMax", u"INTEGER"},
-    {u"Mc", u"INTEGER"},
-    {u"McMax", u"INTEGER"},
-    {u"Sc", u"INTEGER"},
-    {u"ScMax", u"INTEGER"},
-    {u"StackType", u"TINYINT"},
-    {u"StackMax", u"INTEGER"},
-    {u"ShineType", u"SMALLINT"},
-    {u"BindType", u"INTEGER"},
-    {u"IncDropRate", u"INTEGER"},
-    {u"IncDropRateEx", u"INTEGER"},
-    {u"AntiDropRate", u"INTEGER"},
-    {u"Crit", u"INTEGER"},
-    {u"IgnoreDef", u"INTEGER"},
-    {u"IncDmg", u"INTEGER"},
-    {u"RebDmg", u"INTEGER"},
-    {u"DecAc", u"INTEGER"},
-    {u"DecMac", u"INTEGER"},
-    {u"IncExp", u"REAL"},
-    {u"IncHP", u"INTEGER"},
-    {u"IncMP", u"INTEGER"},
-    {u"RaceDamage", u"VARCHAR(255)"},
-    {u"ShapeDamage", u"VARCHAR(255)"},
-    {u"RaceShapeDamageType", u"TINYINT"},
-    {u"Element", u"VARCHAR(255)"},
-    {u"PickMask", u"INTEGER"},
-    {u"Evalable", u"TINYINT"},
-    {u"RareItem", u"TINYINT"},
-    {u"NameColor", u"INTEGER"},
-    {u"FrameStart", u"INTEGER"},
-    {u"FrameCount", u"SMALLINT"},
-    {u"AuroraImgID", u"INTEGER"},
+const TypedColumn commonTypes[] = {
+    {u"ClassName", u"VARCHAR(50)"}, {u"ClassType", u"VARCHAR(50)"}, {u"Name", u"VARCHAR(50)"},
+    {u"Desc", u"TEXT"},             {u"Element", u"VARCHAR(255)"},
+};
+
+const TypedColumn itemTypes[] = {
+    {u"StdMode", u"TINYINT"},        {u"Weight", u"SMALLINT"},          {u"Need", u"TINYINT"},
+    {u"StackType", u"TINYINT"},      {u"ShineType", u"SMALLINT"},       {u"IncExp", u"REAL"},
+    {u"RaceDamage", u"VARCHAR(255)"}, {u"ShapeDamage", u"VARCHAR(255)"}, {u"RaceShapeDamageType", u"TINYINT"},
+    {u"Evalable", u"TINYINT"},       {u"RareItem", u"TINYINT"},         {u"FrameCount", u"SMALLINT"},
     {u"Log", u"TINYINT"},
-    {u"Desc", u"TEXT"},
 };
 
-const ColumnRow monsterColumns[] = {
-    {u"ClassID", u"INTEGER"},
-    {u"ClassName", u"VARCHAR(50)"},
-    {u"ClassType", u"VARCHAR(50)"},
-    {u"Name", u"VARCHAR(50)"},
-    {u"Race", u"INTEGER"},
-    {u"RaceImg", u"INTEGER"},
-    {u"Appr", u"INTEGER"},
-    {u"Lvl", u"SMALLINT"},
-    {u"Undead", u"TINYINT"},
-    {u"CoolEye", u"TINYINT"},
-    {u"HP", u"INTEGER"},
-    {u"MP", u"INTEGER"},
-    {u"Speed", u"SMALLINT"},
-    {u"Hit", u"SMALLINT"},
-    {u"WalkSpd", u"SMALLINT"},
-    {u"WalkStep", u"TINYINT"},
-    {u"WalkWait", u"SMALLINT"},
-    {u"AttackSpd", u"SMALLINT"},
-    {u"Ac", u"INTEGER"},
-    {u"AcMax", u"INTEGER"},
-    {u"Mac", u"INTEGER"},
-    {u"MacMax", u"INTEGER"},
-    {u"Dc", u"INTEGER"},
-    {u"DcMax", u"INTEGER"},
-    {u"Mc", u"INTEGER"},
-    {u"McMax", u"INTEGER"},
-    {u"Sc", u"INTEGER"},
-    {u"ScMax", u"INTEGER"},
-    {u"Exp", u"INTEGER"},
-    {u"Digable", u"TINYINT"},
-    {u"InnerPowerLvl", u"SMALLINT"},
-    {u"InnerPowerExp", u"INTEGER"},
-    {u"RaceType", u"INTEGER"},
-    {u"Shape", u"INTEGER"},
-    {u"IgnoreDef", u"INTEGER"},
-    {u"IncDmg", u"INTEGER"},
-    {u"RebDmg", u"INTEGER"},
-    {u"DecAc", u"INTEGER"},
-    {u"DecMac", u"INTEGER"},
-    {u"Element", u"VARCHAR(255)"},
-    {u"Palsy", u"TINYINT"},
-    {u"BreakRevive", u"TINYINT"},
-    {u"BreakMagicShield", u"TINYINT"},
-    {u"BreakBubbleDefence", u"TINYINT"},
-    {u"AntiPalsy", u"TINYINT"},
-    {u"AntiRedPoison", u"TINYINT"},
-    {u"AntiGreenPoison", u"TINYINT"},
-    {u"AntiAllDebuff", u"TINYINT"},
-    {u"AttackFilterMask", u"INTEGER"},
-    {u"NameColor", u"INTEGER"},
-    {u"HitTrigger", u"TINYINT"},
-    {u"DummyAttackFilter", u"INTEGER"},
-    {u"StatId", u"INTEGER"},
+const TypedColumn monsterTypes[] = {
+    {u"Lvl", u"SMALLINT"},          {u"Undead", u"TINYINT"},          {u"CoolEye", u"TINYINT"},
+    {u"Speed", u"SMALLINT"},        {u"Hit", u"SMALLINT"},            {u"WalkSpd", u"SMALLINT"},
+    {u"WalkStep", u"TINYINT"},      {u"WalkWait", u"SMALLINT"},       {u"AttackSpd", u"SMALLINT"},
+    {u"Digable", u"TINYINT"},       {u"InnerPowerLvl", u"SMALLINT"},  {u"Palsy", u"TINYINT"},
+    {u"BreakRevive", u"TINYINT"},   {u"BreakMagicShield", u"TINYINT"}, {u"BreakBubbleDefence", u"TINYINT"},
+    {u"AntiPalsy", u"TINYINT"},     {u"AntiRedPoison", u"TINYINT"},   {u"AntiGreenPoison", u"TINYINT"},
+    {u"AntiAllDebuff", u"TINYINT"}, {u"HitTrigger", u"TINYINT"},
 };
 
-const ColumnRow skillColumns[] = {
-    {u"ClassID", u"INTEGER"},
-    {u"ClassName", u"VARCHAR(50)"},
-    {u"ClassType", u"VARCHAR(50)"},
-    {u"SkillID", u"INTEGER"},
-    {u"SkillType", u"INTEGER"},
-    {u"SkillName", u"VARCHAR(50)"},
-    {u"EffectType", u"INTEGER"},
-    {u"Effect", u"INTEGER"},
-    {u"Spell", u"INTEGER"},
-    {u"Power", u"INTEGER"},
-    {u"MaxPower", u"INTEGER"},
-    {u"DefSpell", u"INTEGER"},
-    {u"DefPower", u"INTEGER"},
-    {u"DefMaxPower", u"INTEGER"},
-    {u"Job", u"TINYINT"},
-    {u"Delay", u"INTEGER"},
-    {u"Penetrate", u"INTEGER"},
-    {u"PenetrateRate", u"INTEGER"},
-    {u"MinR", u"INTEGER"},
-    {u"MaxR", u"INTEGER"},
-    {u"Hits", u"INTEGER"},
-    {u"HitDist", u"INTEGER"},
-    {u"Target", u"INTEGER"},
-    {u"OnTeam", u"TINYINT"},
-    {u"OnEnemy", u"TINYINT"},
-    {u"OnSummon", u"TINYINT"},
-    {u"OnCorpse", u"TINYINT"},
-    {u"OnTrigger", u"TINYINT"},
-    {u"SpendItemID", u"INTEGER"},
-    {u"SpendItemCount", u"INTEGER"},
-    {u"CoolDown", u"INTEGER"},
-    {u"CastTime", u"INTEGER"},
-    {u"PVPFix", u"REAL"},
-    {u"NeedL1", u"INTEGER"},
-    {u"L1Train", u"INTEGER"},
-    {u"NeedL2", u"INTEGER"},
-    {u"L2Train", u"INTEGER"},
-    {u"NeedL3", u"INTEGER"},
-    {u"L3Train", u"INTEGER"},
-    {u"NeedL4", u"INTEGER"},
-    {u"L4Train", u"INTEGER"},
-    {u"NeedL5", u"INTEGER"},
-    {u"L5Train", u"INTEGER"},
-    {u"NeedL6", u"INTEGER"},
-    {u"L6Train", u"INTEGER"},
-    {u"NeedL7", u"INTEGER"},
-    {u"L7Train", u"INTEGER"},
-    {u"NeedL8", u"INTEGER"},
-    {u"L8Train", u"INTEGER"},
-    {u"NeedL9", u"INTEGER"},
-    {u"L9Train", u"INTEGER"},
-    {u"NeedL10", u"INTEGER"},
-    {u"L10Train", u"INTEGER"},
-    {u"NeedL11", u"INTEGER"},
-    {u"L11Train", u"INTEGER"},
-    {u"NeedL12", u"INTEGER"},
-    {u"L12Train", u"INTEGER"},
-    {u"NeedL13", u"INTEGER"},
-    {u"L13Train", u"INTEGER"},
-    {u"NeedL14", u"INTEGER"},
-    {u"L14Train", u"INTEGER"},
-    {u"NeedL15", u"INTEGER"},
-    {u"L15Train", u"INTEGER"},
-    {u"MaxTrainLv", u"TINYINT"},
-    {u"Buff", u"INTEGER"},
-    {u"BuffID", u"INTEGER"},
-    {u"BuffType", u"INTEGER"},
-    {u"Script", u"VARCHAR(100)"},
-    {u"SkillEndScript", u"VARCHAR(100)"},
-    {u"Desc", u"TEXT"},
+const TypedColumn skillTypes[] = {
+    {u"SkillName", u"VARCHAR(50)"}, {u"Job", u"TINYINT"},       {u"OnTeam", u"TINYINT"},
+    {u"OnEnemy", u"TINYINT"},       {u"OnSummon", u"TINYINT"},  {u"OnCorpse", u"TINYINT"},
+    {u"OnTrigger", u"TINYINT"},     {u"PVPFix", u"REAL"},       {u"MaxTrainLv", u"TINYINT"},
+    {u"Script", u"VARCHAR(100)"},   {u"SkillEndScript", u"VARCHAR(100)"},
 };
 
-template<std::size_t N>
-QList<ReferenceColumn> buildColumns(const ColumnRow (&rows)[N])
+template <std::size_t N>
+QString typeIn(const TypedColumn (&types)[N], const QString &name)
 {
+    for (const TypedColumn &t : types) {
+        if (name == QStringView(t.name))
+            return QString::fromUtf16(t.type);
+    }
+    return QString();
+}
+
+QString declaredType(GameTable table, const QString &name)
+{
+    QString type = table == GameTable::Item    ? typeIn(itemTypes, name)
+                   : table == GameTable::Monster ? typeIn(monsterTypes, name)
+                                                 : typeIn(skillTypes, name);
+    if (type.isEmpty())
+        type = typeIn(commonTypes, name);
+    return type.isEmpty() ? QStringLiteral("INTEGER") : type;
+}
+
+QList<ReferenceColumn> buildColumns(GameTable table)
+{
+    QStringList names = {QStringLiteral("ClassID"), QStringLiteral("ClassName"), QStringLiteral("ClassType")};
+    if (table != GameTable::Skill)
+        names << QStringLiteral("Name");
+    if (table == GameTable::Monster)
+        names << QStringLiteral("Race");
+    for (const FieldCaption &entry : captionEntries(table)) {
+        if (!names.contains(entry.column))
+            names << entry.column;
+    }
     QList<ReferenceColumn> columns;
-    columns.reserve(qsizetype(N));
-    for (const ColumnRow &row : rows)
-        columns.append({QString::fromUtf16(row.name), QString::fromUtf16(row.type)});
+    for (const QString &name : names)
+        columns.append({name, declaredType(table, name)});
     return columns;
 }
 
@@ -237,9 +108,9 @@ QString lastError(sqlite3 *db)
 
 const QList<ReferenceColumn> &referenceColumns(GameTable table)
 {
-    static const QList<ReferenceColumn> item = buildColumns(itemColumns);
-    static const QList<ReferenceColumn> monster = buildColumns(monsterColumns);
-    static const QList<ReferenceColumn> skill = buildColumns(skillColumns);
+    static const QList<ReferenceColumn> item = buildColumns(GameTable::Item);
+    static const QList<ReferenceColumn> monster = buildColumns(GameTable::Monster);
+    static const QList<ReferenceColumn> skill = buildColumns(GameTable::Skill);
     switch (table) {
     case GameTable::Monster:
         return monster;
