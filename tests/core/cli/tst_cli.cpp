@@ -1,4 +1,5 @@
 #include "fixtures/gamedatabase.h"
+#include "support/filebytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,29 +13,14 @@
 #include <memory>
 
 using namespace selvin;
+using selvin::test::gbk;
+using selvin::test::readBytes;
+using selvin::test::writeBytes;
 
 namespace {
 
-QByteArray gbk(const QString &text)
-{
-    QStringEncoder encoder("windows-936");
-    return encoder.encode(text);
-}
 
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 const QString kMonItems = QStringLiteral("Mir200/Envir/MonItems/");
 

@@ -1,4 +1,5 @@
 #include "common/drives.h"
+#include "support/filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,18 +8,7 @@
 #include <QTest>
 
 using namespace selvin;
-
-namespace {
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-} // namespace
+using selvin::test::writeBytes;
 
 class TestDrives : public QObject {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "common/files.h"
+#include "support/filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,16 +7,10 @@
 #include <QTest>
 
 using namespace selvin;
+using selvin::test::writeBytes;
 
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QStringList sorted(QStringList list)
 {

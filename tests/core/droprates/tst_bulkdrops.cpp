@@ -1,4 +1,5 @@
 #include "droprates/bulkdrops.h"
+#include "support/filebytes.h"
 
 #include "platform/clock.h"
 #include "support/recordingshell.h"
@@ -12,32 +13,16 @@
 #include <QTest>
 
 using namespace selvin;
+using selvin::test::gbk;
+using selvin::test::readBytes;
+using selvin::test::writeBytes;
 using selvin::test::RecordingShell;
 using selvin::test::ScriptedPrompter;
 
 namespace {
 
-QByteArray gbk(const QString &text)
-{
-    QStringEncoder encoder("windows-936");
-    return encoder.encode(text);
-}
 
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 // A server root in a temporary folder; MonItems is made only when asked, so that the
 // operations' own folder handling shows.

@@ -1,33 +1,14 @@
 #include "platform/textfile.h"
+#include "support/filebytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace selvin;
-
-namespace {
-
-QByteArray gbk(const char16_t *text)
-{
-    return *TextFile::encodeText(QString::fromUtf16(text), TextEncoding::Gbk);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-} // namespace
+using selvin::test::gbk;
+using selvin::test::readBytes;
+using selvin::test::writeBytes;
 
 class TextFileTest : public QObject {
     Q_OBJECT
@@ -51,9 +32,9 @@ void TextFileTest::readsEachEncodingAndLineEnd_data()
     QTest::addColumn<bool>("endedWithBreak");
 
     const QStringList two = {QStringLiteral("骷髅"), QStringLiteral("1/100 金币")};
-    QTest::newRow("gbk-crlf") << gbk(u"骷髅\r\n1/100 金币\r\n") << int(TextEncoding::Gbk) << two << true;
-    QTest::newRow("gbk-lf") << gbk(u"骷髅\n1/100 金币\n") << int(TextEncoding::Gbk) << two << true;
-    QTest::newRow("gbk-cr-no-final") << gbk(u"骷髅\r1/100 金币") << int(TextEncoding::Gbk) << two << false;
+    QTest::newRow("gbk-crlf") << gbk(QStringLiteral("骷髅\r\n1/100 金币\r\n")) << int(TextEncoding::Gbk) << two << true;
+    QTest::newRow("gbk-lf") << gbk(QStringLiteral("骷髅\n1/100 金币\n")) << int(TextEncoding::Gbk) << two << true;
+    QTest::newRow("gbk-cr-no-final") << gbk(QStringLiteral("骷髅\r1/100 金币")) << int(TextEncoding::Gbk) << two << false;
     QTest::newRow("mixed-breaks-keep-empty-lines")
         << QByteArray("a\r\n\nb\r\rc") << int(TextEncoding::Gbk)
         << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b"), QString(), QStringLiteral("c")} << false;
@@ -87,9 +68,9 @@ void TextFileTest::roundTripIsByteExact_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("finalBreak");
-    QTest::newRow("gbk") << gbk(u"#CALL [\\公共\\爆率.txt]\r\n1/2 屠龙\r\n") << true;
+    QTest::newRow("gbk") << gbk(QStringLiteral("#CALL [\\公共\\爆率.txt]\r\n1/2 屠龙\r\n")) << true;
     QTest::newRow("gbk-euro-and-private-use") << QByteArray("\x80\xFF\r\n") << true;
-    QTest::newRow("gbk-no-final") << gbk(u"第一行\r\n第二行") << false;
+    QTest::newRow("gbk-no-final") << gbk(QStringLiteral("第一行\r\n第二行")) << false;
     QTest::newRow("utf8-bom") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("裁决之杖\r\n😀\r\n").toUtf8() << true;
     QTest::newRow("utf8-double-bom-is-content") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\r\n") << true;
     QTest::newRow("utf16le-surrogate-pair") << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE\r\0\n\0", 10) << true;
@@ -139,9 +120,9 @@ void TextFileTest::writesWithOrWithoutFinalBreak()
     const QString path = dir.filePath(QStringLiteral("new.txt"));
     TextFile file({QStringLiteral("甲"), QStringLiteral("乙")});
     QVERIFY(file.save(path));
-    QCOMPARE(readBytes(path), gbk(u"甲\r\n乙\r\n"));
+    QCOMPARE(readBytes(path), gbk(QStringLiteral("甲\r\n乙\r\n")));
     QVERIFY(file.save(path, FinalLineBreak::No));
-    QCOMPARE(readBytes(path), gbk(u"甲\r\n乙"));
+    QCOMPARE(readBytes(path), gbk(QStringLiteral("甲\r\n乙")));
     file.encoding = TextEncoding::Utf16LeBom;
     QVERIFY(file.save(path, FinalLineBreak::No));
     QCOMPARE(readBytes(path), QByteArray("\xFF\xFE\x32\x75\r\0\n\0\x59\x4E", 10));

@@ -1,4 +1,5 @@
 #include "db/gamedatabase.h"
+#include "support/filebytes.h"
 #include "db/records.h"
 #include "droprates/bulkadddialog.h"
 #include "droprates/dropfile.h"
@@ -42,6 +43,9 @@
 #include <optional>
 
 using namespace selvin;
+using selvin::test::gbk;
+using selvin::test::readBytes;
+using selvin::test::writeBytes;
 using selvin::test::RowValues;
 using selvin::test::ScriptedPrompter;
 using Verb = selvin::test::RecordingShell::Verb;
@@ -53,26 +57,8 @@ QString u(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
-QByteArray gbk(const QString &text)
-{
-    return TextFile::encodeText(text, TextEncoding::Gbk).value_or(QByteArray());
-}
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return f.readAll();
-}
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // The monsters of every test, in table order.
 const QStringList Monsters = {u(u"骷髅"), u(u"A\\B"), u(u"空怪"), u(u"无爆率"), QStringLiteral("Orc"), u(u"坏文件")};
@@ -406,7 +392,7 @@ void DropRatesTest::clickingANameShowsItsFileAndTree()
     Env env;
     if (!bytes.isNull())
         writeBytes(env.dropFile(monster), bytes);
-    const QByteArray before = fileBytes(env.dropFile(monster));
+    const QByteArray before = readBytes(env.dropFile(monster));
     env.clickName(monster);
     QCOMPARE(env.pane()->toPlainText(), paneText);
     QCOMPARE(env.treeLabels(), tree);
@@ -418,7 +404,7 @@ void DropRatesTest::clickingANameShowsItsFileAndTree()
         QVERIFY(root->childCount() == 0 || root->isExpanded());
     }
     // Showing writes nothing.
-    QCOMPARE(fileBytes(env.dropFile(monster)), before);
+    QCOMPARE(readBytes(env.dropFile(monster)), before);
     QVERIFY(env.errors.isEmpty());
 }
 
@@ -435,7 +421,7 @@ void DropRatesTest::monsterWithoutUsableFileShowsNothing()
     QFETCH(QString, monster);
     QFETCH(bool, reported);
     Env env;
-    const QByteArray before = fileBytes(env.dropFile(monster));
+    const QByteArray before = readBytes(env.dropFile(monster));
     env.clickName(u(u"骷髅"));
     QVERIFY(!env.pane()->toPlainText().isEmpty());
     env.clickName(monster);
@@ -448,7 +434,7 @@ void DropRatesTest::monsterWithoutUsableFileShowsNothing()
         QVERIFY(env.errors.first().contains(env.dropFile(monster)));
     // Typing goes nowhere: no file is written, created or rewritten.
     env.typeAtEnd(QStringLiteral("1/1 x"));
-    QCOMPARE(fileBytes(env.dropFile(monster)), before);
+    QCOMPARE(readBytes(env.dropFile(monster)), before);
     QCOMPARE(env.tree()->topLevelItemCount(), 0);
 }
 
@@ -485,7 +471,7 @@ void DropRatesTest::typingWritesTheFileExactly()
         writeBytes(env.dropFile(monster), bytes);
     env.clickName(monster);
     env.typeAtEnd(typed);
-    QCOMPARE(fileBytes(env.dropFile(monster)), expected);
+    QCOMPARE(readBytes(env.dropFile(monster)), expected);
     QVERIFY(env.errors.isEmpty());
 }
 
@@ -498,25 +484,25 @@ void DropRatesTest::typedIncludeRebuildsTheTree()
     QCOMPARE(env.treeLabels(), (QStringList{u(u"空怪.txt"), QStringLiteral("  sub.txt")}));
     QCOMPARE(env.tree()->topLevelItem(0)->child(0)->data(0, Qt::UserRole).toString(), env.monItems() + QStringLiteral("/sub.txt"));
     QVERIFY(env.tree()->topLevelItem(0)->isExpanded());
-    QCOMPARE(fileBytes(env.dropFile(u(u"空怪"))), QByteArray(";note\r\n#CALL [sub.txt]"));
+    QCOMPARE(readBytes(env.dropFile(u(u"空怪"))), QByteArray(";note\r\n#CALL [sub.txt]"));
 }
 
 void DropRatesTest::nodeClickMakesTheIncludedFileCurrent()
 {
     Env env;
     const QString included = env.monItems() + u(u"/公共/低级.txt");
-    const QByteArray monsterBytes = fileBytes(env.dropFile(u(u"骷髅")));
+    const QByteArray monsterBytes = readBytes(env.dropFile(u(u"骷髅")));
     env.clickName(u(u"骷髅"));
     QTreeWidgetItem *root = env.tree()->topLevelItem(0);
     env.clickNode(root->child(0));
     QCOMPARE(env.pane()->toPlainText(), u(u"1/100 屠龙\n"));
     QCOMPARE(env.tab->currentFile(), included);
-    QCOMPARE(fileBytes(included), gbk(u(u"1/100 屠龙\r\n"))); // a click writes nothing
+    QCOMPARE(readBytes(included), gbk(u(u"1/100 屠龙\r\n"))); // a click writes nothing
 
     // Typing goes into the included file; the tree keeps the monster's file as its root.
     env.typeAtEnd(QStringLiteral("#CALL [k.txt]\n"));
-    QCOMPARE(fileBytes(included), gbk(u(u"1/100 屠龙\r\n#CALL [k.txt]\r\n")));
-    QCOMPARE(fileBytes(env.dropFile(u(u"骷髅"))), monsterBytes);
+    QCOMPARE(readBytes(included), gbk(u(u"1/100 屠龙\r\n#CALL [k.txt]\r\n")));
+    QCOMPARE(readBytes(env.dropFile(u(u"骷髅"))), monsterBytes);
     QCOMPARE(env.treeLabels(), (QStringList{u(u"骷髅.txt"), QStringLiteral("  k.txt")}));
 
     // The node of a missing file changes nothing; the root brings the monster's file back.
@@ -571,7 +557,7 @@ void DropRatesTest::listDoubleClickOffersToCreate()
     QFETCH(bool, opened);
     Env env;
     const QString path = env.dropFile(monster);
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = readBytes(path);
     env.prompter.queueAnswers({answer});
     env.doubleClickName(monster);
     if (asked) {
@@ -581,10 +567,10 @@ void DropRatesTest::listDoubleClickOffersToCreate()
         QCOMPARE(question.text, u(u"爆率文件不存在是否创建？"));
         QCOMPARE(question.caption, u(u"爆率文件创建"));
         QCOMPARE(question.icon, Prompter::Icon::Question);
-        QCOMPARE(fileBytes(path), answer ? QByteArray("") : QByteArray("<missing>"));
+        QCOMPARE(readBytes(path), answer ? QByteArray("") : QByteArray("<missing>"));
     } else {
         QVERIFY(env.prompter.shown().isEmpty());
-        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(readBytes(path), before);
     }
     QList<test::RecordingShell::Call> opens;
     if (opened)
@@ -639,13 +625,13 @@ void DropRatesTest::adjustRunsOnMarksAndRereadsThePane()
     env.find<QComboBox>(QStringLiteral("ComboBox1"))->setCurrentIndex(2); // 乘
     env.clickName(u(u"A\\B"));
     env.list()->setMarkedRows({env.rowOf(u(u"A\\B")), env.rowOf(QStringLiteral("Orc"))});
-    const QByteArray skeleton = fileBytes(env.dropFile(u(u"骷髅")));
+    const QByteArray skeleton = readBytes(env.dropFile(u(u"骷髅")));
     const int current = env.list()->currentRow();
     QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button5")), Qt::LeftButton);
 
-    QCOMPARE(fileBytes(env.dropFile(u(u"A\\B"))), gbk(u(u"1/10\t木剑\r\n")));
-    QCOMPARE(fileBytes(env.dropFile(QStringLiteral("Orc"))), gbk(u(u"1/6\tOrc牙\r\n")));
-    QCOMPARE(fileBytes(env.dropFile(u(u"骷髅"))), skeleton); // not marked
+    QCOMPARE(readBytes(env.dropFile(u(u"A\\B"))), gbk(u(u"1/10\t木剑\r\n")));
+    QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), gbk(u(u"1/6\tOrc牙\r\n")));
+    QCOMPARE(readBytes(env.dropFile(u(u"骷髅"))), skeleton); // not marked
     // The pane shows the file as the run left it, without writing it again.
     QCOMPARE(env.pane()->toPlainText(), u(u"1/10\t木剑\n"));
     QCOMPARE(env.treeLabels(), QStringList{u(u"A-B.txt")});
@@ -663,18 +649,18 @@ void DropRatesTest::adjustAllClearsMarksOnlyAfterARun()
     env.find<QDoubleSpinBox>(QStringLiteral("RzSpinEdit1"))->setValue(1);
     const QList<int> marks{env.rowOf(QStringLiteral("Orc"))};
     env.list()->setMarkedRows(marks);
-    const QByteArray orc = fileBytes(env.dropFile(QStringLiteral("Orc")));
+    const QByteArray orc = readBytes(env.dropFile(QStringLiteral("Orc")));
 
     env.prompter.queueAnswers({false}); // cancelled at the question
     QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button10")), Qt::LeftButton);
     QCOMPARE(env.list()->markedRows(), marks);
-    QCOMPARE(fileBytes(env.dropFile(QStringLiteral("Orc"))), orc);
+    QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), orc);
     QVERIFY(env.list()->updatesEnabled());
 
     QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button10")), Qt::LeftButton);
     QVERIFY(env.list()->markedRows().isEmpty());
-    QCOMPARE(fileBytes(env.dropFile(QStringLiteral("Orc"))), gbk(u(u"1/4\tOrc牙\r\n")));
-    QCOMPARE(fileBytes(env.dropFile(u(u"A\\B"))), gbk(u(u"1/6\t木剑\r\n")));
+    QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), gbk(u(u"1/4\tOrc牙\r\n")));
+    QCOMPARE(readBytes(env.dropFile(u(u"A\\B"))), gbk(u(u"1/6\t木剑\r\n")));
     QVERIFY(env.list()->updatesEnabled());
     QVERIFY(env.shell.calls().isEmpty());
 }
@@ -684,8 +670,8 @@ void DropRatesTest::bulkButtonsWorkOnTheListAndTheTable()
     Env env;
     // 一键创建空爆率: the monsters without a file get an empty one.
     QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button8")), Qt::LeftButton);
-    QCOMPARE(fileBytes(env.dropFile(u(u"无爆率"))), QByteArray(""));
-    QCOMPARE(fileBytes(env.dropFile(u(u"骷髅"))), gbk(u(u";骷髅\r\n#CALL [\\公共\\低级.txt]\r\n1/10 金币\r\n")));
+    QCOMPARE(readBytes(env.dropFile(u(u"无爆率"))), QByteArray(""));
+    QCOMPARE(readBytes(env.dropFile(u(u"骷髅"))), gbk(u(u";骷髅\r\n#CALL [\\公共\\低级.txt]\r\n1/10 金币\r\n")));
     QVERIFY(env.list()->updatesEnabled());
 
     // 一键删除无怪物主爆率 judges by the whole table, not the rows the search leaves.
@@ -795,8 +781,8 @@ void DropRatesTest::dialogRunsTheBulkAdd()
     });
     QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button6")), Qt::LeftButton);
     QVERIFY(shownModal);
-    QCOMPARE(fileBytes(env.dropFile(u(u"新怪"))), QByteArray("1/1 x\r\n"));
-    QCOMPARE(fileBytes(env.dropFile(u(u"A\\B"))), gbk(u(u"1/5 木剑\r\n1/1 x\r\n")));
+    QCOMPARE(readBytes(env.dropFile(u(u"新怪"))), QByteArray("1/1 x\r\n"));
+    QCOMPARE(readBytes(env.dropFile(u(u"A\\B"))), gbk(u(u"1/5 木剑\r\n1/1 x\r\n")));
     // The pane follows the file the run changed.
     QCOMPARE(env.pane()->toPlainText(), u(u"1/5 木剑\n1/1 x\n"));
 }

@@ -1,4 +1,5 @@
 #include "db/sqliteconnection.h"
+#include "support/filebytes.h"
 #include "fixtures/gamedatabase.h"
 #include "main/directoryedit.h"
 #include "main/mainwindow.h"
@@ -23,18 +24,8 @@
 #include <QTest>
 
 using namespace selvin;
+using selvin::test::readBytes;
 using selvin::test::RowValues;
-
-namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -153,10 +144,10 @@ void MainWindowTest::startupPutsStoredOptionsIntoBoxesWithoutWriting()
     store.RegWriteString(settingsKey(), QStringLiteral("Path"), mRoot);
     store.RegWriteBool(settingsKey(), QStringLiteral("ItemClass"), false);
     store.RegWriteBool(settingsKey(), QStringLiteral("MonLanguage"), true);
-    const QByteArray before = fileBytes(mSettingsFile);
+    const QByteArray before = readBytes(mSettingsFile);
     ui::MainWindow window{SettingsStore(mSettingsFile)};
     window.runStartup();
-    QCOMPARE(fileBytes(mSettingsFile), before);
+    QCOMPARE(readBytes(mSettingsFile), before);
     QVERIFY(!window.findChild<QCheckBox *>(QStringLiteral("ItemClass"))->isChecked());
     QVERIFY(window.findChild<QCheckBox *>(QStringLiteral("CheckBox22"))->isChecked());
     QVERIFY(!window.context().loading);

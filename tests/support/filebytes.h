@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace selvin::test {
+
+// Text in the servers' legacy code page, as a file would hold it.
+QByteArray gbk(const QString &text);
+// A file's bytes; "<missing>" when it cannot be read, so a missing file never passes for an empty one.
+QByteArray readBytes(const QString &path);
+// Writes bytes as they are, creating the folders on the way.
+bool writeBytes(const QString &path, const QByteArray &bytes);
+
+} // namespace selvin::test
