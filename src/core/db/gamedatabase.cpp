@@ -37,25 +37,21 @@ bool GameDatabase::openViews(QString *error)
            && mSkills.openTable(mConnection, QStringLiteral("skill"), error);
 }
 
-GameDatabase::OpenResult GameDatabase::OpenDatabase(const QString &rootText, TSetup &setup, SettingsStore &store,
-                                                    const OpenSteps &steps, QString *error)
+void GameDatabase::closeViews()
 {
-    if (rootText.isEmpty())
-        return OpenResult::EmptyRoot;
-    setup.Mode = 1;
     mItems.close();
     mMonsters.close();
     mMonsterList.close();
     mSkills.close();
-    const QString file = ServerLayout(rootText).database();
-    if (!QFileInfo(file).isFile())
-        return OpenResult::NoDatabase;
-    SavePath(store, setup, rootText);
+}
+
+bool GameDatabase::reopenOn(const QString &file, const OpenSteps &steps, QString *error)
+{
     mConnection.close();
     if (!mConnection.open(file) || !openViews(error)) {
         if (error && error->isEmpty())
             *error = mConnection.lastError();
-        return OpenResult::Failed;
+        return false;
     }
     mConnection.releaseMemory(); // the views hold every row; the page cache is not needed now
     if (steps.layoutColumns)
@@ -64,7 +60,21 @@ GameDatabase::OpenResult GameDatabase::OpenDatabase(const QString &rootText, TSe
         steps.loadSuits();
     if (steps.applyCaptions)
         steps.applyCaptions();
-    return OpenResult::Opened;
+    return true;
+}
+
+GameDatabase::OpenResult GameDatabase::OpenDatabase(const QString &rootText, TSetup &setup, SettingsStore &store,
+                                                    const OpenSteps &steps, QString *error)
+{
+    if (rootText.isEmpty())
+        return OpenResult::EmptyRoot;
+    setup.Mode = 1;
+    closeViews();
+    const QString file = ServerLayout(rootText).database();
+    if (!QFileInfo(file).isFile())
+        return OpenResult::NoDatabase;
+    SavePath(store, setup, rootText);
+    return reopenOn(file, steps, error) ? OpenResult::Opened : OpenResult::Failed;
 }
 
 bool GameDatabase::openChosenFile(const QString &file, const OpenSteps &steps, QString *error)
@@ -72,23 +82,8 @@ bool GameDatabase::openChosenFile(const QString &file, const OpenSteps &steps, Q
     if (mConnection.isOpen() && QFileInfo(file).absoluteFilePath().compare(
                                     QFileInfo(mConnection.file()).absoluteFilePath(), Qt::CaseInsensitive) == 0)
         return false;
-    mItems.close();
-    mMonsters.close();
-    mMonsterList.close();
-    mSkills.close();
-    mConnection.close();
-    if (!mConnection.open(file) || !openViews(error)) {
-        if (error && error->isEmpty())
-            *error = mConnection.lastError();
-        return false;
-    }
-    if (steps.layoutColumns)
-        steps.layoutColumns();
-    if (steps.loadSuits)
-        steps.loadSuits();
-    if (steps.applyCaptions)
-        steps.applyCaptions();
-    return true;
+    closeViews();
+    return reopenOn(file, steps, error);
 }
 
 QString GameDatabase::deleteQuestion()

@@ -60,6 +60,9 @@ signals:
 
 private:
     bool openViews(QString *error);
+    void closeViews();
+    // Opens the connection on file, then the views, then the window's steps.
+    bool reopenOn(const QString &file, const OpenSteps &steps, QString *error);
     void rereadMonsterList();
 
     SqliteConnection mConnection;
