@@ -4,6 +4,7 @@
 #include "common/serverlayout.h"
 #include "common/texthelpers.h"
 #include "droprates/dropfile.h"
+#include "platform/filebatch.h"
 #include "platform/prompter.h"
 #include "platform/serverpath.h"
 #include "platform/textfile.h"
@@ -320,7 +321,15 @@ bool RateAdjuster::adjustLine(QStringView line, QString &out) const
 void RateAdjuster::adjustFile(const QString &label, const QString &path, bool included)
 {
     QByteArray bytes;
-    {
+    if (mBatch && mBatch->isPending(path)) {
+        QString reason;
+        std::optional<QByteArray> staged = mBatch->pending(path, &reason);
+        if (!staged) {
+            addFileError(label, reason, path);
+            return;
+        }
+        bytes = std::move(*staged);
+    } else {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             const QFileInfo info(path);
@@ -403,11 +412,38 @@ void RateAdjuster::adjustFile(const QString &label, const QString &path, bool in
     body->prepend(bytes.constData(), mark);
     if (*body == bytes)
         return; // nothing changed, line ends already CR LF: leave the file alone
+    if (mBatch) {
+        const bool again = mBatch->isPending(path);
+        if (!mBatch->write(path, *body, &reason)) {
+            addFileError(label, reason, path);
+            if (again)
+                --mWritten; // its earlier content is dropped with it
+            return;
+        }
+        mBatchLabels.insert(path, label);
+        if (!again)
+            ++mWritten;
+        return;
+    }
     if (!writeFileAtomically(path, *body, &reason)) {
         addFileError(label, reason, path);
         return;
     }
     ++mWritten;
+}
+
+void RateAdjuster::commitBatch()
+{
+    if (!mBatch)
+        return;
+    QList<TextFileError> failures;
+    mBatch->commit(&failures);
+    for (const TextFileError &failure : std::as_const(failures)) {
+        addFileError(mBatchLabels.value(failure.path, QFileInfo(failure.path).fileName()), failure.reason,
+                     failure.path);
+        --mWritten;
+    }
+    mBatchLabels.clear();
 }
 
 RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const RateAdjustment &adjustment,
@@ -426,6 +462,9 @@ RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const
         return result;
     result.ran = true;
 
+    // Every file of the run is flushed in one go at the end instead of one by one.
+    FileBatch batch;
+    adjuster.setBatch(&batch);
     DropFileLocator locator(serverRoot);
     const int total = int(monsterNames.size());
     for (int i = 0; i < total; ++i) {
@@ -439,6 +478,8 @@ RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const
             progress(i + 1, total);
     }
 
+    // Replaced before the closing message: when it shows, the files are on disk.
+    adjuster.commitBatch();
     prompter.message(QStringLiteral("调整爆率完成!"));
 
     const QStringList &errors = adjuster.errorLines();

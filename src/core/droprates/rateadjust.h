@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,7 @@
 
 namespace selvin {
 
+class FileBatch;
 class Prompter;
 class Shell;
 
@@ -42,6 +44,13 @@ public:
     // A monster whose name gives no usable file path (DropFilePath refused it).
     void reportRefusedName(const QString &label);
 
+    // With a batch, files are read through it (a file met twice in a run is adjusted again
+    // on its first result) and written into it, and commitBatch() replaces them all at once.
+    // Without one (the default), each file is replaced as soon as it is adjusted.
+    void setBatch(FileBatch *batch) { mBatch = batch; }
+    // Commits the batch; a file it could not replace becomes an error line and stays as it was.
+    void commitBatch();
+
     const QStringList &errorLines() const { return mErrors; }
     int filesWritten() const { return mWritten; }
 
@@ -57,6 +66,8 @@ private:
     int mHigh = 2;
     QStringList mErrors;
     int mWritten = 0;
+    FileBatch *mBatch = nullptr;
+    QHash<QString, QString> mBatchLabels; // path written into the batch -> its label
 };
 
 // Called after each monster: done of total, so a window can show progress and keep painting.

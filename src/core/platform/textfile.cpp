@@ -1,5 +1,7 @@
 #include "platform/textfile.h"
 
+#include "platform/filebatch.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -213,6 +215,17 @@ bool TextFile::save(const QString &path, FinalLineBreak finalBreak, TextFileErro
     QString reason;
     std::optional<QByteArray> bytes = encode(finalBreak, &reason);
     if (bytes && writeFileAtomically(path, *bytes, &reason))
+        return true;
+    if (error)
+        *error = {path, reason};
+    return false;
+}
+
+bool TextFile::save(FileBatch &batch, const QString &path, FinalLineBreak finalBreak, TextFileError *error) const
+{
+    QString reason;
+    std::optional<QByteArray> bytes = encode(finalBreak, &reason);
+    if (bytes && batch.write(path, *bytes, &reason))
         return true;
     if (error)
         *error = {path, reason};

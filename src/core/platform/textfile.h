@@ -8,6 +8,8 @@
 
 namespace selvin {
 
+class FileBatch;
+
 // How a server text file is stored. Without a byte-order mark a file is in the legacy
 // code page the servers run on (windows-936, "GBK").
 enum class TextEncoding { Gbk, Utf8Bom, Utf16LeBom, Utf16BeBom };
@@ -42,6 +44,9 @@ public:
     std::optional<QByteArray> encode(FinalLineBreak finalBreak = FinalLineBreak::Yes,
                                      QString *reason = nullptr) const;
     bool save(const QString &path, FinalLineBreak finalBreak = FinalLineBreak::Yes,
+              TextFileError *error = nullptr) const;
+    // As save(), but the file is replaced when the batch commits.
+    bool save(FileBatch &batch, const QString &path, FinalLineBreak finalBreak = FinalLineBreak::Yes,
               TextFileError *error = nullptr) const;
 
     // Text <-> bytes in one step each, for callers that handle whole texts.

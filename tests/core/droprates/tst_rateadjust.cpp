@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 Q_DECLARE_METATYPE(selvin::RateAdjustment)
 
 using namespace selvin;
@@ -82,6 +84,24 @@ QString lineError(const QString &label, int number, const QString &line, const Q
         + QStringLiteral("  所在路径：") + path;
 }
 
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Says yes, and lets a test look at the files when the closing message shows.
+class WatchingPrompter final : public Prompter {
+public:
+    std::function<void()> atClosingMessage;
+    void message(const QString &text, const QString &, Icon) override
+    {
+        if (text == QStringLiteral("调整爆率完成!") && atClosingMessage)
+            atClosingMessage();
+    }
+    bool askYesNo(const QString &, const QString &, Icon) override { return true; }
+    bool askOkCancel(const QString &, const QString &, Icon) override { return true; }
+};
+
 } // namespace
 
 class TestRateAdjust : public QObject {
@@ -102,6 +122,7 @@ private slots:
     void runCancelledAtQuestion();
     void runWithNothingMarked();
     void runOverSharedIncludeAndReport();
+    void runCommitsBeforeClosingMessage();
 };
 
 void TestRateAdjust::operationTable_data()
@@ -359,6 +380,7 @@ void TestRateAdjust::runCancelledAtQuestion()
     QCOMPARE(asked.caption, QStringLiteral("爆率调整提示"));
     QCOMPARE(asked.icon, Prompter::Icon::Information);
     QCOMPARE(server.read(QStringLiteral("a.txt")), QByteArray("1/5 a\n"));
+    QCOMPARE(filesIn(server.monItems()), QStringList{QStringLiteral("a.txt")});
 }
 
 void TestRateAdjust::runWithNothingMarked()
@@ -403,6 +425,8 @@ void TestRateAdjust::runOverSharedIncludeAndReport()
     QCOMPARE(server.read(QStringLiteral("公共.txt")), gbk(QStringLiteral("1/12\t金币\r\n2 x\r\n")));
     QCOMPARE(server.read(QStringLiteral("鸡.txt")), gbk(QStringLiteral("1/20\ta\r\n#CALL [公共.txt]\r\n")));
     QCOMPARE(server.read(QStringLiteral("DEER.TXT")), gbk(QStringLiteral("1/14\t鹿皮\r\n")));
+    QCOMPARE(filesIn(server.monItems()), (QStringList{QStringLiteral("A-B.txt"), QStringLiteral("DEER.TXT"),
+                                                      QStringLiteral("公共.txt"), QStringLiteral("鸡.txt")}));
     QCOMPARE(progress, (QList<QPair<int, int>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
     QCOMPARE(prompter.texts(),
              (QStringList{QStringLiteral("是否开始调整全部怪物的爆率？"), QStringLiteral("调整爆率完成!")}));
@@ -419,6 +443,42 @@ void TestRateAdjust::runOverSharedIncludeAndReport()
         QStringLiteral("坏/名.txt: 爆率文件无法读取或写入  名称不能用作文件名  所在路径：") + server.path(QStringLiteral("坏/名.txt")),
     };
     QCOMPARE(readBytes(reportPath), gbk(report.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+}
+
+void TestRateAdjust::runCommitsBeforeClosingMessage()
+{
+    Server server;
+    const QByteArray chicken = gbk(QStringLiteral("1/10 a\r\n#CALL [\\药\\药品.txt]\r\n"));
+    server.write(QStringLiteral("鸡.txt"), chicken);
+    server.write(QStringLiteral("药/药品.txt"), gbk(QStringLiteral("1/20 b\r\n")));
+    WatchingPrompter prompter;
+    QByteArray atClose;
+    prompter.atClosingMessage = [&] { atClose = server.read(QStringLiteral("鸡.txt")); };
+    RecordingShell shell;
+    QByteArray beforeCommit;
+    // The included file's folder vanishes after the last file is adjusted, before the commit.
+    const ProgressFn progress = [&](int done, int total) {
+        beforeCommit = server.read(QStringLiteral("鸡.txt"));
+        if (done == total)
+            QVERIFY(QDir(server.path(QStringLiteral("药"))).removeRecursively());
+    };
+    const RateRunResult result =
+        runRateAdjustment(true, {QStringLiteral("鸡")}, adjustment(RateOperation::Multiply, 2, true), server.root(),
+                          server.reportFolder(), prompter, shell, progress);
+
+    QCOMPARE(beforeCommit, chicken);
+    const QByteArray adjusted = gbk(QStringLiteral("1/20\ta\r\n#CALL [\\药\\药品.txt]\r\n"));
+    QCOMPARE(atClose, adjusted);
+    QCOMPARE(server.read(QStringLiteral("鸡.txt")), adjusted);
+    QCOMPARE(filesIn(server.monItems()), QStringList{QStringLiteral("鸡.txt")});
+
+    QCOMPARE(result.failures, 1);
+    const std::optional<QString> report = TextFile::decodeText(readBytes(result.reportPath), TextEncoding::Gbk);
+    QVERIFY(report);
+    QVERIFY2(report->startsWith(QStringLiteral("药品.txt: 爆率文件无法读取或写入  无法写入文件：")), qPrintable(*report));
+    QVERIFY2(report->endsWith(QStringLiteral("  所在路径：") + server.path(QStringLiteral("药/药品.txt"))
+                              + QStringLiteral("\r\n")),
+             qPrintable(*report));
 }
 
 QTEST_GUILESS_MAIN(TestRateAdjust)
