@@ -25,18 +25,6 @@ using namespace selvin;
 
 namespace {
 
-const char16_t *const kSyllables[] = {u"龙", u"凤", u"虎", u"烈", u"焰", u"寒", u"冰", u"雷", u"霆", u"天", u"魔",
-                                      u"神", u"圣", u"战", u"法", u"道", u"剑", u"刀", u"杖", u"盔", u"甲", u"靴",
-                                      u"戒", u"镯", u"链", u"石", u"珠", u"玉", u"金", u"银", u"铜", u"铁"};
-
-QString chineseName(QRandomGenerator &random, int length)
-{
-    QString name;
-    for (int i = 0; i < length; ++i)
-        name += QString::fromUtf16(kSyllables[random.bounded(int(std::size(kSyllables)))]);
-    return name;
-}
-
 QVariant valueFor(const ReferenceColumn &column, int position, qint64 key, QRandomGenerator &random)
 {
     if (position == 0)
@@ -44,12 +32,12 @@ QVariant valueFor(const ReferenceColumn &column, int position, qint64 key, QRand
     if (position == 1)
         return QStringLiteral("Item_%1").arg(key);
     if (column.name == u"Name" || column.name == u"SkillName")
-        return chineseName(random, 2 + random.bounded(4));
+        return bench::chineseName(random, 2 + random.bounded(4));
     if (column.name == u"Desc")
-        return chineseName(random, 8 + random.bounded(12));
+        return bench::chineseName(random, 8 + random.bounded(12));
     const QString type = column.type.toUpper();
     if (type.contains(QStringLiteral("CHAR")) || type.contains(QStringLiteral("TEXT")))
-        return random.bounded(4) == 0 ? QVariant(chineseName(random, 2)) : QVariant(QString());
+        return random.bounded(4) == 0 ? QVariant(bench::chineseName(random, 2)) : QVariant(QString());
     if (type.contains(QStringLiteral("REAL")))
         return random.bounded(10) * 0.5;
     if (column.name == u"StdMode")

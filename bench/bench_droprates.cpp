@@ -38,24 +38,12 @@ public:
     bool openWithSystem(const QString &) override { return true; }
 };
 
-const char16_t *const kSyllables[] = {u"龙", u"凤", u"虎", u"烈", u"焰", u"寒", u"冰", u"雷", u"霆", u"天", u"魔",
-                                      u"神", u"圣", u"战", u"法", u"道", u"剑", u"刀", u"杖", u"盔", u"甲", u"靴",
-                                      u"戒", u"镯", u"链", u"石", u"珠", u"玉", u"金", u"银", u"铜", u"铁"};
-
-QString chineseName(QRandomGenerator &random, int length)
-{
-    QString name;
-    for (int i = 0; i < length; ++i)
-        name += QString::fromUtf16(kSyllables[random.bounded(int(std::size(kSyllables)))]);
-    return name;
-}
-
 // A drop file as servers have them: a heading comment, rate lines with blanks or tabs,
 // a few never-dropping lines and empty lines, and maybe one include line.
 QByteArray dropFile(QRandomGenerator &random, const QString &include)
 {
     QStringList lines;
-    lines << QStringLiteral(";") + chineseName(random, 4) + QStringLiteral("的爆率");
+    lines << QStringLiteral(";") + bench::chineseName(random, 4) + QStringLiteral("的爆率");
     if (!include.isEmpty())
         lines << include;
     while (lines.size() < kLinesPerFile) {
@@ -63,11 +51,11 @@ QByteArray dropFile(QRandomGenerator &random, const QString &include)
         if (kind == 0)
             lines << QString();
         else if (kind == 1)
-            lines << QStringLiteral("1/99999999 ") + chineseName(random, 3);
+            lines << QStringLiteral("1/99999999 ") + bench::chineseName(random, 3);
         else
             lines << QStringLiteral("1/") + QString::number(1 + random.bounded(200000))
                          + (kind % 2 ? QStringLiteral(" ") : QStringLiteral("\t"))
-                         + chineseName(random, 2 + random.bounded(4));
+                         + bench::chineseName(random, 2 + random.bounded(4));
     }
     return *TextFile(lines, TextEncoding::Gbk).encode();
 }
@@ -88,7 +76,7 @@ Generated generate(const QString &monItems)
         f.write(dropFile(random, QString()));
     }
     for (int i = 0; i < kDropFiles; ++i) {
-        const QString name = chineseName(random, 3) + QString::number(i);
+        const QString name = bench::chineseName(random, 3) + QString::number(i);
         QString include;
         QString shared;
         if (i % 10 == 0) {

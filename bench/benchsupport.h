@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTextStream>
 
 #include <algorithm>
@@ -45,6 +46,18 @@ inline void printFigure(const char *name, double ours, double anchor)
 {
     std::printf("figure: %s ours=%.4f anchor=%.4f ratio=%.3f\n", name, ours, anchor, ours / anchor);
     std::fflush(stdout);
+}
+
+// Invented Chinese names for generated game data.
+inline QString chineseName(QRandomGenerator &random, int length)
+{
+    static const char16_t *const syllables[] = {u"龙", u"凤", u"虎", u"烈", u"焰", u"寒", u"冰", u"雷", u"霆", u"天", u"魔",
+                                                u"神", u"圣", u"战", u"法", u"道", u"剑", u"刀", u"杖", u"盔", u"甲", u"靴",
+                                                u"戒", u"镯", u"链", u"石", u"珠", u"玉", u"金", u"银", u"铜", u"铁"};
+    QString name;
+    for (int i = 0; i < length; ++i)
+        name += QString::fromUtf16(syllables[random.bounded(int(std::size(syllables)))]);
+    return name;
 }
 
 inline double residentMegabytes()

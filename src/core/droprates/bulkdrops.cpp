@@ -36,17 +36,6 @@ void ensureMonItemsFolder(const QString &serverRoot)
     QDir().mkpath(ServerLayout(serverRoot).monItemsFolder());
 }
 
-// Writes the report and says so when it cannot be written: the failures must not vanish.
-QString writeFailures(const QString &folder, const QString &fileName, const QStringList &lines,
-                      FinalLineBreak finalBreak, Prompter &prompter, Shell &shell)
-{
-    QString error;
-    const QString path = writeReport(folder, fileName, lines, finalBreak, shell, &error);
-    if (path.isEmpty())
-        prompter.message(QStringLiteral("错误报告无法写入：") + error);
-    return path;
-}
-
 // Paths compared as the Windows servers see them: ASCII letters in any case, "/" and "\" alike.
 QString comparablePath(const QString &path)
 {
@@ -163,8 +152,8 @@ BulkResult CreateEmptyDropFiles(const QStringList &monsterNames, const QString &
     prompter.message(QStringLiteral("创建完成！本次共生成") + QString::number(result.done)
                      + QStringLiteral("个空爆率文件"));
     if (!failures.isEmpty())
-        result.reportPath = writeFailures(reportFolder, QStringLiteral("创建错误.txt"), failures,
-                                          FinalLineBreak::Yes, prompter, shell);
+        result.reportPath = writeReport(reportFolder, QStringLiteral("创建错误.txt"), failures,
+                                        FinalLineBreak::Yes, prompter, shell);
     return result;
 }
 
@@ -288,8 +277,8 @@ BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAdd
 
     result.failures = int(failures.size());
     if (!failures.isEmpty())
-        result.reportPath = writeFailures(reportFolder, QStringLiteral("批量添加爆率错误.txt"), failures,
-                                          FinalLineBreak::No, prompter, shell);
+        result.reportPath = writeReport(reportFolder, QStringLiteral("批量添加爆率错误.txt"), failures,
+                                        FinalLineBreak::No, prompter, shell);
     prompter.message(QStringLiteral("完成！修改总数:") + QString::number(result.total)
                      + QStringLiteral(" 修改成功数:") + QString::number(result.done) + QStringLiteral(" 失败数：")
                      + QString::number(ClampInt(result.total - result.done, 0, 999999999)));

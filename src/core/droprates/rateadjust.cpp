@@ -191,66 +191,6 @@ QString lineErrorText(const QString &label, int lineNumber, bool included, QStri
         + QStringLiteral("  所在路径：") + QDir::toNativeSeparators(path);
 }
 
-// The report is in the legacy code page; a character it cannot hold (from a UTF-8 file or
-// a path) becomes "?" rather than losing the whole report.
-QString reportableLine(const QString &line)
-{
-    if (TextFile::encodeText(line, TextEncoding::Gbk))
-        return line;
-    QString result;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const qsizetype width = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
-        const QString character = line.mid(i, width);
-        result += TextFile::encodeText(character, TextEncoding::Gbk) ? character : QStringLiteral("?");
-        i += width - 1;
-    }
-    return result;
-}
-
-// DropFilePath for every monster of a run. For a name without a file of that exact
-// spelling, resolving lists MonItems to look for another letter case; over thousands of
-// monsters without a drop file that listing is made once here instead of once per name.
-class DropFileLocator {
-public:
-    explicit DropFileLocator(const QString &serverRoot)
-        : mFolder(ServerLayout(serverRoot).monItemsFolder())
-    {
-    }
-
-    std::optional<QString> path(const QString &monsterName)
-    {
-        const QString fileName = DropFileName(monsterName);
-        if (!isSafePathComponent(fileName))
-            return std::nullopt;
-        const QString exact = mFolder + QDir::separator() + fileName;
-#ifndef Q_OS_WIN
-        if (!QFileInfo::exists(exact)) {
-            if (!mIndexed)
-                index();
-            const auto found = mByFolded.constFind(fileName.toCaseFolded());
-            if (found != mByFolded.cend())
-                return mFolder + QDir::separator() + *found;
-        }
-#endif
-        return exact;
-    }
-
-private:
-    void index()
-    {
-        mIndexed = true;
-        // Same entries, and the first of several matches, as the resolver takes.
-        const QStringList entries =
-            QDir(mFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (auto it = entries.crbegin(); it != entries.crend(); ++it)
-            mByFolded.insert(it->toCaseFolded(), *it); // a later insert wins, so walk backwards
-    }
-
-    QString mFolder;
-    bool mIndexed = false;
-    QHash<QString, QString> mByFolded;
-};
-
 } // namespace
 
 std::optional<int> adjustedDenominator(const QString &denominator, const RateAdjustment &adjustment)
@@ -465,7 +405,7 @@ RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const
     // Every file of the run is flushed in one go at the end instead of one by one.
     FileBatch batch;
     adjuster.setBatch(&batch);
-    DropFileLocator locator(serverRoot);
+    DropFileFinder locator(serverRoot);
     const int total = int(monsterNames.size());
     for (int i = 0; i < total; ++i) {
         const QString &name = monsterNames.at(i);
@@ -484,18 +424,9 @@ RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const
 
     const QStringList &errors = adjuster.errorLines();
     if (!errors.isEmpty()) {
-        QStringList lines;
-        lines.reserve(errors.size());
-        for (const QString &line : errors)
-            lines.append(reportableLine(line));
         result.failures = int(errors.size());
-        QString error;
-        result.reportPath =
-            writeReport(reportFolder, QStringLiteral("爆率错误.txt"), lines, FinalLineBreak::Yes, shell, &error);
-        if (result.reportPath.isEmpty()) {
-            result.reportError = error;
-            prompter.message(QStringLiteral("爆率错误.txt 无法写入：") + error, QString(), Prompter::Icon::Warning);
-        }
+        result.reportPath = writeReport(reportFolder, QStringLiteral("爆率错误.txt"), errors, FinalLineBreak::Yes,
+                                        prompter, shell, &result.reportError);
     }
     return result;
 }
