@@ -10,6 +10,7 @@
 #include "db/sqliteconnection.h"
 #include "main/directoryedit.h"
 #include "main/mainwindow.h"
+#include "platform/memorytuning.h"
 #include "platform/setup.h"
 #include "tables/datagrid.h"
 #include "tables/tabletab.h"
@@ -88,6 +89,7 @@ QString likeQuery(const RowSet &items, const QList<int> &columns, const QString 
 
 int main(int argc, char *argv[])
 {
+    keepLargeBlocksReturnable(); // as the editor does
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("Mirserver"));

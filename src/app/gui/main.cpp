@@ -1,10 +1,12 @@
 #include "main/mainwindow.h"
+#include "platform/memorytuning.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 
 int main(int argc, char *argv[])
 {
+    selvin::keepLargeBlocksReturnable();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Selvin"));
 

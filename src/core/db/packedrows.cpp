@@ -29,12 +29,15 @@ void PackedRows::clear()
 PackedRows::RowRef PackedRows::store()
 {
     const size_t need = mScratch.size();
-    if (mBlocks.size() <= mSealed || mBlocks.back()->size() + need > mBlocks.back()->capacity()) {
+    if (mBlocks.size() <= mSealed || mBlocks.back()->size() + need > kBlockSize) {
+        // 12 bits of block number: 4 GiB of text, far beyond any game table.
+        if (mBlocks.size() >= (size_t(1) << (32 - kOffsetBits)))
+            qFatal("PackedRows: table too large");
         mBlocks.push_back(std::make_shared<std::vector<char>>());
         mBlocks.back()->reserve(std::max(kBlockSize, need));
     }
     std::vector<char> &block = *mBlocks.back();
-    const RowRef ref{quint32(mBlocks.size() - 1), quint32(block.size())};
+    const RowRef ref = (RowRef(mBlocks.size() - 1) << kOffsetBits) | RowRef(block.size());
     block.insert(block.end(), mScratch.begin(), mScratch.end());
     return ref;
 }
@@ -45,6 +48,8 @@ constexpr quint8 kNull = 0;
 constexpr quint8 kSmallLast = 200; // tags 1..200: the numbers 0..199
 constexpr quint8 kNumber = 201;
 constexpr quint8 kText = 202;
+constexpr quint8 kShortText = 203; // tags 203..255: texts of 0..52 bytes
+constexpr qsizetype kShortTextMax = 255 - kShortText;
 
 // The number whose plain decimal form is exactly text ("-0", "007", "+5" are texts).
 std::optional<qint64> canonicalNumber(QByteArrayView text)
@@ -108,8 +113,12 @@ void PackedRows::writeCell(const Cell &value)
         }
         return;
     }
-    mScratch.push_back(char(kText));
-    writeVarint(quint64(value->size()));
+    if (value->size() <= kShortTextMax) {
+        mScratch.push_back(char(kShortText + value->size()));
+    } else {
+        mScratch.push_back(char(kText));
+        writeVarint(quint64(value->size()));
+    }
     mScratch.insert(mScratch.end(), value->data(), value->data() + value->size());
 }
 
@@ -118,8 +127,8 @@ PackedRows::Cell PackedRows::readCell(const char *&p, Scratch &scratch)
     const auto tag = quint8(*p++);
     if (tag == kNull)
         return std::nullopt;
-    if (tag == kText) {
-        const auto length = qsizetype(readVarint(p));
+    if (tag >= kText) {
+        const auto length = tag == kText ? qsizetype(readVarint(p)) : qsizetype(tag - kShortText);
         const QByteArrayView text(p, length);
         p += length;
         return text;
@@ -151,12 +160,14 @@ void PackedRows::skipCell(const char *&p)
         readVarint(p);
     else if (tag == kText)
         p += qsizetype(readVarint(p));
+    else if (tag >= kShortText)
+        p += tag - kShortText;
 }
 
 const char *PackedRows::rowStart(int row) const
 {
     const RowRef ref = mRows[size_t(row)];
-    return mBlocks[ref.block]->data() + ref.offset;
+    return mBlocks[ref >> kOffsetBits]->data() + (ref & ((RowRef(1) << kOffsetBits) - 1));
 }
 
 PackedRows::Cell PackedRows::cell(int row, int column, Scratch &scratch) const

@@ -15,7 +15,8 @@ namespace selvin {
 //   1..200     the whole number tag - 1 written in decimal ("0" .. "199": one byte in all)
 //   201        a zigzag varint follows: any other whole number in its plain decimal form
 //   202        a varint length and that many UTF-8 bytes follow: any other text
-// Only texts that are exactly the decimal form of a number take the short forms, so every
+//   203..255   a text of tag - 203 UTF-8 bytes (0 .. 52) follows
+// Only texts that are exactly the decimal form of a number take the number forms, so every
 // cell reads back as the very text it was given.
 // Copies share their blocks: written bytes never change, and a copy seals the blocks it
 // shares so that later rows of either side go into fresh blocks.
@@ -70,10 +71,10 @@ public:
     Cell cell(int row, int column, Scratch &scratch) const;
 
 private:
-    struct RowRef {
-        quint32 block;
-        quint32 offset;
-    };
+    // Block number in the high bits, offset in the low 20: a block is 1 MiB, and a row
+    // larger than that gets a block of its own at offset 0.
+    using RowRef = quint32;
+    static constexpr int kOffsetBits = 20;
 
     template <typename CellAt>
     RowRef pack(int count, CellAt cells)
@@ -92,7 +93,7 @@ private:
     static quint64 readVarint(const char *&p);
     const char *rowStart(int row) const;
 
-    static constexpr size_t kBlockSize = 1 << 20;
+    static constexpr size_t kBlockSize = size_t(1) << kOffsetBits;
     std::vector<std::shared_ptr<std::vector<char>>> mBlocks;
     mutable size_t mSealed = 0; // blocks below this index are shared and take no more rows
     std::vector<RowRef> mRows;

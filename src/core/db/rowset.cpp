@@ -306,7 +306,7 @@ void RowSet::rebuildVisible()
     mVisible.clear();
     const int stored = mRows.size();
     const bool everything = !(mFiltered && mCondition) && mSearchText.isEmpty();
-    mVisible.reserve(size_t(stored) + 1);
+    mVisible.reserve(stored + 1);
     for (int s = 0; s < stored; ++s) {
         if (everything || rowShown(s))
             mVisible.push_back(s);
@@ -363,7 +363,7 @@ RowSet::Bookmark RowSet::bookmarkOf(int row) const
 
 int RowSet::rowOfBookmark(Bookmark bookmark) const
 {
-    for (size_t i = 0; i < mVisible.size(); ++i) {
+    for (int i = 0; i < mVisible.size(); ++i) {
         const int storage = mVisible[i];
         if (storage < mRows.size() && mIds[size_t(storage)] == bookmark)
             return int(i);
@@ -611,7 +611,7 @@ bool RowSet::postEdit(QString *error)
         const qint64 rowid = update->columnInt64(0); // changes when ClassID is the rowid
         while (update->step()) {
         }
-        mIds[size_t(storage)] = rowid;
+        mIds.set(size_t(storage), rowid);
         storeBuffer(storage);
         QString ignored;
         readRow(rowid, &ignored);
@@ -710,12 +710,8 @@ bool RowSet::deleteRows(QList<int> rows, QString *error)
         if (mSuspended == 0)
             emit rowsAboutToBeRemoved(row, row);
         mRows.remove(storage);
-        mIds.erase(mIds.begin() + storage);
-        mVisible.erase(mVisible.begin() + row);
-        for (int &s : mVisible) {
-            if (s > storage)
-                --s;
-        }
+        mIds.erase(size_t(storage));
+        mVisible.removeShownAndStored(row, storage);
         if (mSuspended == 0)
             emit rowsRemoved(row, row);
         if (mCurrent >= recordCount() || (mCurrent > row))

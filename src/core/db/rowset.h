@@ -1,6 +1,8 @@
 #pragma once
 
 #include "db/packedrows.h"
+#include "db/rowids.h"
+#include "db/rowmap.h"
 
 #include <QList>
 #include <QObject>
@@ -131,7 +133,7 @@ private:
 
     bool loadAll(QString *error);
     bool readRow(qint64 rowid, QString *error); // replaces the stored row from the database
-    int storageOf(int row) const { return mVisible[size_t(row)]; }
+    int storageOf(int row) const { return mVisible[row]; }
     bool rowShown(int storage) const;
     void rebuildVisible();
     void rebuildSearchMask();
@@ -147,8 +149,8 @@ private:
     QString mTable;
     QList<RowSetColumn> mColumns;
     PackedRows mRows;
-    std::vector<qint64> mIds;      // identity per stored row
-    std::vector<int> mVisible;     // shown rows -> stored rows (the pending insert is mRows.size())
+    RowIds mIds;                   // identity per stored row
+    RowMap mVisible;               // shown rows -> stored rows (the pending insert is mRows.size())
     qint64 mNextMemoryId = 1;
     int mCurrent = -1;
     State mState = State::Inactive;

@@ -20,7 +20,10 @@ void PackedRowsTest::everyCellReadsBackAsGiven_data()
                           "1e3", "-", "abc"})
         QTest::newRow(t[0] ? t : "empty") << QString::fromLatin1(t);
     QTest::newRow("chinese") << QStringLiteral("屠龙 1/100");
+    QTest::newRow("52-bytes") << QString(52, u'a');
+    QTest::newRow("53-bytes") << QString(53, u'a');
     QTest::newRow("long") << QString(300, u'字');
+    QTest::newRow("over-a-block") << QString(400000, u'字'); // 1.2 MB of UTF-8: a block of its own
 }
 
 void PackedRowsTest::everyCellReadsBackAsGiven()

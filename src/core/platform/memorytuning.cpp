@@ -1,0 +1,16 @@
+#include "platform/memorytuning.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace selvin {
+
+void keepLargeBlocksReturnable()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
+} // namespace selvin
