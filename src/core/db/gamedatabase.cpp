@@ -1,7 +1,6 @@
 #include "db/gamedatabase.h"
 
 #include "common/serverlayout.h"
-#include "platform/memorytuning.h"
 #include "platform/prompter.h"
 #include "platform/settingsstore.h"
 #include "platform/setup.h"
@@ -55,7 +54,6 @@ bool GameDatabase::reopenOn(const QString &file, const OpenSteps &steps, QString
         return false;
     }
     mConnection.releaseMemory(); // the views hold every row; the page cache is not needed now
-    returnFreedMemory();         // what the closed views held
     if (steps.layoutColumns)
         steps.layoutColumns();
     if (steps.loadSuits)
