@@ -278,6 +278,7 @@ void MainWindowTest::refusedPostGoesToTheStatusBar()
     QCOMPARE(tab->rows().state(), RowSet::State::Edit);
     emit tab->grid()->cellClicked(model->index(2, 3));
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("UNIQUE constraint failed: item.ClassID"));
+    QVERIFY(readBytes(window->context().errorLog.file()).contains("UNIQUE constraint failed: item.ClassID"));
     QCOMPARE(tab->rows().state(), RowSet::State::Edit);
     model->setData(model->index(1, 5), QStringLiteral("abc")); // StdMode takes no letters
     QVERIFY(window->statusBar()->currentMessage().contains(QStringLiteral("StdMode")));
