@@ -238,15 +238,7 @@ const QList<FieldCaption> &captionEntries(GameTable table)
     static const QList<FieldCaption> item = buildEntries(itemRows);
     static const QList<FieldCaption> monster = buildEntries(monsterRows);
     static const QList<FieldCaption> skill = buildEntries(skillRows);
-    switch (table) {
-    case GameTable::Monster:
-        return monster;
-    case GameTable::Skill:
-        return skill;
-    case GameTable::Item:
-        break;
-    }
-    return item;
+    return perTable(table, item, monster, skill);
 }
 
 const QHash<QString, QString> &captionMap(GameTable table)
@@ -254,15 +246,7 @@ const QHash<QString, QString> &captionMap(GameTable table)
     static const QHash<QString, QString> item = buildMap(captionEntries(GameTable::Item));
     static const QHash<QString, QString> monster = buildMap(captionEntries(GameTable::Monster));
     static const QHash<QString, QString> skill = buildMap(captionEntries(GameTable::Skill));
-    switch (table) {
-    case GameTable::Monster:
-        return monster;
-    case GameTable::Skill:
-        return skill;
-    case GameTable::Item:
-        break;
-    }
-    return item;
+    return perTable(table, item, monster, skill);
 }
 
 std::optional<QString> captionFor(GameTable table, const QString &column)

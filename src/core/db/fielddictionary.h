@@ -14,6 +14,13 @@ enum class GameTable { Item, Monster, Skill };
 // "item", "monster", "skill": the names as the database knows them.
 QString tableName(GameTable table);
 
+// The one of three per-table values that belongs to table.
+template <typename T>
+T &perTable(GameTable table, T &item, T &monster, T &skill)
+{
+    return table == GameTable::Monster ? monster : table == GameTable::Skill ? skill : item;
+}
+
 // Positions (0-based, in the table's own column order) that row duplication, export and
 // import rely on. The first three are the class columns the "hide Class" options hide.
 inline constexpr int ClassColumnCount = 3;

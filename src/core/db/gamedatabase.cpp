@@ -13,12 +13,7 @@ GameDatabase::GameDatabase(QObject *parent) : QObject(parent) {}
 
 RowSet &GameDatabase::view(GameTable table)
 {
-    switch (table) {
-    case GameTable::Item: return mItems;
-    case GameTable::Monster: return mMonsters;
-    case GameTable::Skill: return mSkills;
-    }
-    return mItems;
+    return perTable(table, mItems, mMonsters, mSkills);
 }
 
 QString PostPendingEdit(RowSet &view)

@@ -62,7 +62,7 @@ QString typeIn(const TypedColumn (&types)[N], const QString &name)
 
 QString declaredType(GameTable table, const QString &name)
 {
-    QString type = table == GameTable::Item    ? typeIn(itemTypes, name)
+    QString type = table == GameTable::Item      ? typeIn(itemTypes, name)
                    : table == GameTable::Monster ? typeIn(monsterTypes, name)
                                                  : typeIn(skillTypes, name);
     if (type.isEmpty())
@@ -111,15 +111,7 @@ const QList<ReferenceColumn> &referenceColumns(GameTable table)
     static const QList<ReferenceColumn> item = buildColumns(GameTable::Item);
     static const QList<ReferenceColumn> monster = buildColumns(GameTable::Monster);
     static const QList<ReferenceColumn> skill = buildColumns(GameTable::Skill);
-    switch (table) {
-    case GameTable::Monster:
-        return monster;
-    case GameTable::Skill:
-        return skill;
-    case GameTable::Item:
-        break;
-    }
-    return item;
+    return perTable(table, item, monster, skill);
 }
 
 QString createTableSql(GameTable table, KeyStyle keyStyle)

@@ -43,12 +43,7 @@ const TabNames &namesOf(GameTable table)
                                    u"RzDBNavigatorEx2", u"DRComboBox2", u"DRMonster"};
     static const TabNames skills{u"DBGridEh3", u"CheckBox23", u"SortMagic", u"排序技能", u"SkillClass", u"隐藏技能Class字段",
                                  u"RzDBNavigatorEx3", u"DRComboBox3", u"DRMagic"};
-    switch (table) {
-    case GameTable::Item: return items;
-    case GameTable::Monster: return monsters;
-    case GameTable::Skill: return skills;
-    }
-    return items;
+    return perTable(table, items, monsters, skills);
 }
 
 QString s(const char16_t *text) { return QString::fromUtf16(text); }
@@ -176,14 +171,13 @@ QWidget *TableTab::buildBottomStrip()
 bool &TableTab::classOption() const
 {
     TSetup &setup = mContext.setup;
-    return mTable == GameTable::Item ? setup.ItemClass : mTable == GameTable::Monster ? setup.MonClass : setup.SkillClass;
+    return perTable(mTable, setup.ItemClass, setup.MonClass, setup.SkillClass);
 }
 
 bool &TableTab::captionsOption() const
 {
     TSetup &setup = mContext.setup;
-    return mTable == GameTable::Item ? setup.ItemLanguage
-                                     : mTable == GameTable::Monster ? setup.MonLanguage : setup.SkillLanguage;
+    return perTable(mTable, setup.ItemLanguage, setup.MonLanguage, setup.SkillLanguage);
 }
 
 void TableTab::setOptionsFromSetup()
@@ -209,8 +203,9 @@ void TableTab::onCaptionsOptionToggled(bool on)
     if (mContext.loading)
         return;
     captionsOption() = on;
-    const char *name = mTable == GameTable::Item ? "ItemLanguage" : mTable == GameTable::Monster ? "MonLanguage" : "SkillLanguage";
-    mContext.settings.RegWriteBool(settingsKey(), QString::fromLatin1(name), on);
+    static const QString item = QStringLiteral("ItemLanguage"), monster = QStringLiteral("MonLanguage"),
+                         skill = QStringLiteral("SkillLanguage");
+    mContext.settings.RegWriteBool(settingsKey(), perTable(mTable, item, monster, skill), on);
     QTimer::singleShot(0, this, &TableTab::ApplyCaptions);
 }
 
