@@ -91,12 +91,14 @@ QString GameDatabase::deleteCaption()
     return QStringLiteral(" 删除数据");
 }
 
-void GameDatabase::rereadMonsterList()
+QString GameDatabase::rereadMonsterList()
 {
-    if (mMonsterList.isOpen()) {
-        mMonsterList.refresh();
+    if (!mMonsterList.isOpen())
+        return QString();
+    QString error;
+    if (mMonsterList.refresh(&error))
         emit monsterListReread();
-    }
+    return error;
 }
 
 bool GameDatabase::pressNavigator(GameTable table, NavigatorButton button, const QList<int> &selectedRows,
@@ -147,8 +149,11 @@ bool GameDatabase::pressNavigator(GameTable table, NavigatorButton button, const
             break;
         return true;
     }
-    if (table == GameTable::Monster)
-        rereadMonsterList();
+    if (table == GameTable::Monster) {
+        const QString reread = rereadMonsterList();
+        if (failure.isEmpty())
+            failure = reread;
+    }
     if (error)
         *error = failure;
     return failure.isEmpty();

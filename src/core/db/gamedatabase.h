@@ -63,7 +63,7 @@ private:
     void closeViews();
     // Opens the connection on file, then the views, then the window's steps.
     bool reopenOn(const QString &file, const OpenSteps &steps, QString *error);
-    void rereadMonsterList();
+    QString rereadMonsterList(); // the reason when it could not be re-read
 
     SqliteConnection mConnection;
     RowSet mItems{QStringLiteral("UniStdItems")};

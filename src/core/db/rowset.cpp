@@ -96,7 +96,7 @@ bool RowSet::acceptsText(ValueKind kind, const QString &text)
     return true;
 }
 
-RowSet::RowSet(const QString &name, QObject *parent) : QObject(parent), mName(name)
+RowSet::RowSet(const QString &name, QObject *parent) : QObject(parent)
 {
     setObjectName(name);
 }
@@ -135,14 +135,25 @@ bool RowSet::openTable(SqliteConnection &db, const QString &table, QString *erro
         return false;
     }
     setState(State::Browse);
-    if (!mFilterText.isEmpty()) {
-        QString ignored;
-        setFilter(mFilterText, &ignored);
-    }
+    compileFilter(nullptr); // a filter that no longer fits these columns is dropped
     rebuildVisible();
     mCurrent = mVisible.empty() ? -1 : 0;
     emit columnsReset();
     emit currentRowChanged(mCurrent);
+    return true;
+}
+
+bool RowSet::compileFilter(QString *error)
+{
+    mCondition.reset();
+    mConditionColumns.clear();
+    if (mFilterText.isEmpty())
+        return true;
+    std::optional<RowCondition> compiled = RowCondition::compile(mFilterText, columnNames(), error);
+    if (!compiled)
+        return false;
+    mCondition = std::make_unique<RowCondition>(std::move(*compiled));
+    mConditionColumns = mCondition->columnsUsed();
     return true;
 }
 
@@ -154,18 +165,18 @@ bool RowSet::loadAll(QString *error)
             *error = mDb->lastError();
         return false;
     }
-    mColumns.clear();
+    QList<RowSetColumn> columns;
     for (int c = 1; c < select->columnCount(); ++c) {
         const QString type = select->columnDeclaredType(c);
-        mColumns.append({select->columnName(c), type, valueKindOf(type)});
+        columns.append({select->columnName(c), type, valueKindOf(type)});
     }
-    rebuildSearchMask();
-    mRows.clear();
-    mIds.clear();
-    const int count = columnCount();
+    // Read into fresh storage; the rows shown so far stay whole until the read succeeded.
+    PackedRows rows;
+    RowIds ids;
+    const int count = int(columns.size());
     while (select->step()) {
-        mIds.push_back(select->columnInt64(0));
-        mRows.append(count, [&](int c) -> PackedRows::Cell {
+        ids.push_back(select->columnInt64(0));
+        rows.append(count, [&](int c) -> PackedRows::Cell {
             if (select->isNull(c + 1))
                 return std::nullopt;
             return select->columnUtf8(c + 1);
@@ -176,6 +187,10 @@ bool RowSet::loadAll(QString *error)
             *error = mDb->lastError();
         return false;
     }
+    mColumns = std::move(columns);
+    mRows = std::move(rows);
+    mIds = std::move(ids);
+    rebuildSearchMask();
     return true;
 }
 
@@ -190,6 +205,7 @@ bool RowSet::openCopyOf(const RowSet &other)
     mRows = other.mRows;
     mIds = other.mIds;
     rebuildSearchMask();
+    compileFilter(nullptr);
     setState(State::Browse);
     rebuildVisible();
     mCurrent = mVisible.empty() ? -1 : 0;
@@ -203,6 +219,7 @@ void RowSet::openMemory(const QList<RowSetColumn> &columns)
     close();
     mColumns = columns;
     rebuildSearchMask();
+    compileFilter(nullptr);
     setState(State::Browse);
     rebuildVisible();
     emit columnsReset();
@@ -220,6 +237,8 @@ void RowSet::close()
     mBuffer.clear();
     mDirty.clear();
     mPendingInsert = false;
+    mCondition.reset();
+    mConditionColumns.clear();
     mCurrent = -1;
     mState = State::Inactive;
     if (wasOpen) {
@@ -233,11 +252,17 @@ bool RowSet::refresh(QString *error)
 {
     if (!mDb)
         return isOpen();
-    cancel();
+    if (!post(error))
+        return false; // the edit stays; nothing is dropped silently
     const Bookmark keep = bookmark();
     const int keepRow = mCurrent;
-    if (!loadAll(error))
+    if (mSuspended == 0)
+        emit rowsAboutToBeReplaced();
+    if (!loadAll(error)) {
+        notifyRowsReplaced();
         return false;
+    }
+    compileFilter(nullptr);
     rebuildVisible();
     int row = rowOfBookmark(keep);
     if (row < 0)
@@ -395,7 +420,7 @@ bool RowSet::setCurrentRow(int row, QString *error)
         return true;
     if (isEditing() && !post(error))
         return false;
-    setCurrentInternal(std::clamp(row, 0, recordCount() - 1));
+    setCurrentInternal(row);
     return true;
 }
 
@@ -463,10 +488,15 @@ bool RowSet::append()
     mPendingInsert = true;
     mVisible.push_back(mRows.size());
     const int row = recordCount() - 1;
-    if (mSuspended == 0)
-        emit rowsInserted(row, row);
+    // The new row is complete (insert state, current) before anyone is told about it.
+    const int previous = mCurrent;
+    mCurrent = row;
     setState(State::Insert);
-    setCurrentInternal(row);
+    if (mSuspended == 0) {
+        emit rowsInserted(row, row);
+        if (previous != row)
+            emit currentRowChanged(row);
+    }
     return true;
 }
 
@@ -744,52 +774,57 @@ void RowSet::appendRowTexts(const QStringList &values)
         setCurrentInternal(0);
 }
 
+// Shows the rows anew after the filter or search changed, keeping the current row when it
+// is still shown. Callers post a pending edit first, so no edit moves to another row.
+void RowSet::reshow()
+{
+    const Bookmark keep = bookmark();
+    if (mSuspended == 0)
+        emit rowsAboutToBeReplaced();
+    rebuildVisible();
+    mCurrent = std::max(rowOfBookmark(keep), mVisible.empty() ? -1 : 0);
+    notifyRowsReplaced();
+    if (mSuspended == 0)
+        emit currentRowChanged(mCurrent);
+}
+
 bool RowSet::setFilter(const QString &condition, QString *error)
 {
-    std::optional<RowCondition> compiled = RowCondition::compile(condition, columnNames(), error);
-    if (!compiled && isOpen())
+    if (isOpen() && !RowCondition::compile(condition, columnNames(), error))
+        return false;
+    if (!post(error))
         return false;
     mFilterText = condition;
-    mCondition = compiled ? std::make_unique<RowCondition>(std::move(*compiled)) : nullptr;
-    mConditionColumns = mCondition ? mCondition->columnsUsed() : QList<int>();
-    if (mFiltered && isOpen()) {
-        const Bookmark keep = bookmark();
-        rebuildVisible();
-        mCurrent = std::max(rowOfBookmark(keep), mVisible.empty() ? -1 : 0);
-        notifyRowsReplaced();
-        emit currentRowChanged(mCurrent);
-    }
+    compileFilter(error);
+    if (mFiltered && isOpen())
+        reshow();
     return true;
 }
 
-void RowSet::setFiltered(bool on)
+bool RowSet::setFiltered(bool on, QString *error)
 {
     if (mFiltered == on)
-        return;
-    if (isEditing())
-        post();
+        return true;
+    if (!post(error))
+        return false;
     mFiltered = on;
-    const Bookmark keep = bookmark();
-    rebuildVisible();
-    mCurrent = std::max(rowOfBookmark(keep), mVisible.empty() ? -1 : 0);
-    notifyRowsReplaced();
-    emit currentRowChanged(mCurrent);
+    if (isOpen())
+        reshow();
+    return true;
 }
 
-void RowSet::setSearch(const QString &text, const QList<int> &columns)
+bool RowSet::setSearch(const QString &text, const QList<int> &columns, QString *error)
 {
     if (text == mSearchText && columns == mSearchColumns)
-        return;
-    if (isEditing())
-        post();
+        return true;
+    if (!post(error))
+        return false;
     mSearchText = text;
     mSearchColumns = columns;
     rebuildSearchMask();
-    const Bookmark keep = bookmark();
-    rebuildVisible();
-    mCurrent = std::max(rowOfBookmark(keep), mVisible.empty() ? -1 : 0);
-    notifyRowsReplaced();
-    emit currentRowChanged(mCurrent);
+    if (isOpen())
+        reshow();
+    return true;
 }
 
 void RowSet::rebuildSearchMask()

@@ -100,13 +100,15 @@ public:
     void appendRowTexts(const QStringList &values);
 
     // --- filter and search ---
+    // Filter and search changes post a pending edit first; when the database refuses it they
+    // change nothing and return false with the reason, so no edit lands on another row.
     bool setFilter(const QString &condition, QString *error = nullptr);
     const QString &filter() const { return mFilterText; }
-    void setFiltered(bool on);
+    bool setFiltered(bool on, QString *error = nullptr);
     bool isFiltered() const { return mFiltered; }
     // Shows the rows in which one of the given columns (all when empty) contains the text,
     // letter case ignored. An empty text shows every row.
-    void setSearch(const QString &text, const QList<int> &columns = {});
+    bool setSearch(const QString &text, const QList<int> &columns = {}, QString *error = nullptr);
     const QString &searchText() const { return mSearchText; }
 
     // Bulk work: no notifications until resumed, then one reset.
@@ -121,21 +123,20 @@ signals:
     void rowsReplaced();               // the shown rows changed wholesale (filter, search, refresh)
     void rowsInserted(int first, int last);
     void rowsAboutToBeRemoved(int first, int last); // the rows are still there
+    void rowsAboutToBeReplaced();                   // the shown rows are about to change wholesale
     void rowsRemoved(int first, int last);
     void rowChanged(int row);
     void currentRowChanged(int row);
     void stateChanged(selvin::RowSet::State state);
 
 private:
-    struct RowIdentity {
-        qint64 id;     // rowid, or a serial number in memory-only views
-    };
-
     bool loadAll(QString *error);
     bool readRow(qint64 rowid, QString *error); // replaces the stored row from the database
     int storageOf(int row) const { return mVisible[row]; }
     bool rowShown(int storage) const;
     void rebuildVisible();
+    void reshow();
+    bool compileFilter(QString *error);
     void rebuildSearchMask();
     void notifyRowsReplaced();
     void setState(State state);
@@ -144,7 +145,6 @@ private:
     bool postEdit(QString *error);
     void storeBuffer(int storage);
 
-    QString mName;
     SqliteConnection *mDb = nullptr;
     QString mTable;
     QList<RowSetColumn> mColumns;

@@ -14,6 +14,7 @@ RowSetModel::RowSetModel(RowSet *rows, QObject *parent) : QAbstractTableModel(pa
         mColumnCount = mRows->columnCount();
         endResetModel();
     });
+    connect(rows, &RowSet::rowsAboutToBeReplaced, this, &RowSetModel::onRowsAboutToBeReplaced);
     connect(rows, &RowSet::rowsReplaced, this, &RowSetModel::onRowsReplaced);
     connect(rows, &RowSet::rowsInserted, this, [this](int first, int last) {
         beginInsertRows(QModelIndex(), first, last);
@@ -33,12 +34,23 @@ RowSetModel::RowSetModel(RowSet *rows, QObject *parent) : QAbstractTableModel(pa
 }
 
 // Rows replaced wholesale keep the columns: removing and inserting rows, unlike a model
-// reset, leaves the grid's column widths, titles and hidden columns alone.
+// reset, leaves the grid's column widths, titles and hidden columns alone. The removal
+// starts while the old rows are still readable when the row set announces it.
+void RowSetModel::onRowsAboutToBeReplaced()
+{
+    if (mRowCount > 0 && !mReplacing) {
+        beginRemoveRows(QModelIndex(), 0, mRowCount - 1);
+        mReplacing = true;
+    }
+}
+
 void RowSetModel::onRowsReplaced()
 {
-    if (mRowCount > 0) {
-        beginRemoveRows(QModelIndex(), 0, mRowCount - 1);
+    if (!mReplacing)
+        onRowsAboutToBeReplaced();
+    if (mReplacing) {
         mRowCount = 0;
+        mReplacing = false;
         endRemoveRows();
     }
     const int count = mRows->recordCount();
@@ -61,14 +73,14 @@ int RowSetModel::columnCount(const QModelIndex &parent) const
 
 QVariant RowSetModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!mRows || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     return mRows->text(index.row(), index.column());
 }
 
 bool RowSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || mReadOnly)
+    if (!mRows || !index.isValid() || role != Qt::EditRole || mReadOnly)
         return false;
     const QString text = value.toString();
     if (mRows->text(index.row(), index.column()) == text && !mRows->isNull(index.row(), index.column()))
@@ -86,7 +98,7 @@ QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int r
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return section < mColumnCount ? mRows->columns().at(section).name : QString();
+        return mRows && section < mColumnCount ? mRows->columns().at(section).name : QString();
     return section + 1;
 }
 

@@ -29,12 +29,14 @@ signals:
     void valueRefused(int row, int column, const QString &reason);
 
 private:
+    void onRowsAboutToBeReplaced();
     void onRowsReplaced();
 
     QPointer<RowSet> mRows;
     int mRowCount = 0;
     int mColumnCount = 0;
     bool mReadOnly = false;
+    bool mReplacing = false; // between rowsAboutToBeReplaced and rowsReplaced
 };
 
 } // namespace selvin

@@ -40,6 +40,9 @@ bool isSafePathComponent(const QString &component)
 
 std::optional<QString> resolveBelow(const QString &base, const QStringList &components)
 {
+    // No base is no server root: never the file system's root or the working folder.
+    if (base.trimmed().isEmpty())
+        return std::nullopt;
     QString path = QDir::fromNativeSeparators(base);
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);

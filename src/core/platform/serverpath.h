@@ -18,7 +18,7 @@ bool isSafePathComponent(const QString &component);
 // Joins base and components into a native path. On a case-sensitive file system each
 // existing component is found without regard to letter case (server trees come from
 // Windows); from the first component that does not exist on, the given spelling is kept.
-// nullopt when a component is unsafe (it could lead outside the base).
+// nullopt when the base is empty or a component is unsafe (it could lead outside the base).
 std::optional<QString> resolveBelow(const QString &base, const QStringList &components);
 
 // resolveBelow for a Windows-style relative path made of fixed, safe components.

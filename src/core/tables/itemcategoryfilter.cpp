@@ -33,11 +33,13 @@ QString ItemCategoryFilters::filterText() const
     return conditions.join(QStringLiteral(" or "));
 }
 
-void FieldSeach(RowSet &items, const ItemCategoryFilters &filters, TSetup &setup)
+bool FieldSeach(RowSet &items, const ItemCategoryFilters &filters, TSetup &setup, QString *error)
 {
-    setup.FieldSeach = filters.filterText();
-    items.setFilter(setup.FieldSeach);
-    items.setFiltered(!setup.FieldSeach.isEmpty());
+    const QString text = filters.filterText();
+    if (!items.setFilter(text, error) || !items.setFiltered(!text.isEmpty(), error))
+        return false;
+    setup.FieldSeach = text;
+    return true;
 }
 
 } // namespace selvin

@@ -55,7 +55,11 @@ MainWindow::MainWindow(SettingsStore settings, QWidget *parent)
 
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The tabs (and an open cell editor committing into them) go before the views they show.
+    delete takeCentralWidget();
+}
 
 void MainWindow::buildMenu()
 {

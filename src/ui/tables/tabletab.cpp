@@ -260,14 +260,23 @@ void TableTab::setContextMenu(QMenu *menu)
 void TableTab::toggleCategory(const QString &caption)
 {
     mFilters.toggle(caption);
-    FieldSeach(rows(), mFilters, mContext.setup);
+    QString error;
+    if (!FieldSeach(rows(), mFilters, mContext.setup, &error)) {
+        mFilters.toggle(caption); // the pending edit was refused: the filter stays as it was
+        mContext.reportError(error);
+    }
     mSidebar->showChecked(mFilters);
 }
 
 void TableTab::showAll()
 {
+    const ItemCategoryFilters before = mFilters;
     mFilters.clear();
-    FieldSeach(rows(), mFilters, mContext.setup);
+    QString error;
+    if (!FieldSeach(rows(), mFilters, mContext.setup, &error)) {
+        mFilters = before;
+        mContext.reportError(error);
+    }
     if (mSidebar)
         mSidebar->showChecked(mFilters);
 }
@@ -279,7 +288,11 @@ void TableTab::applySearch(const QString &text)
         if (!mGrid->isColumnHidden(c))
             shown << c;
     }
-    rows().setSearch(text, shown);
+    QString error;
+    if (!rows().setSearch(text, shown, &error)) {
+        mContext.reportError(error);
+        mGrid->setSearchText(rows().searchText()); // the box shows the search still in force
+    }
 }
 
 // A click, a wheel turn or an Up/Down release posts the selected tab's view.
@@ -288,8 +301,10 @@ void TableTab::postOnMovement()
     const QString error = PostPendingEdit(rows());
     if (!error.isEmpty())
         mContext.reportError(error);
-    if (mTable == GameTable::Monster && mContext.database.UniMonster1().isOpen())
-        mContext.database.UniMonster1().refresh();
+    QString failure;
+    if (mTable == GameTable::Monster && mContext.database.UniMonster1().isOpen()
+        && !mContext.database.UniMonster1().refresh(&failure))
+        mContext.reportError(failure);
 }
 
 void TableTab::onGridRowChanged(int row)

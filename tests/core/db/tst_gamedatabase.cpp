@@ -1,4 +1,5 @@
 #include "db/gamedatabase.h"
+#include "db/sqliteconnection.h"
 #include "fixtures/gamedatabase.h"
 #include "platform/settingsstore.h"
 #include "platform/setup.h"
@@ -45,6 +46,10 @@ private slots:
     void searchShowsRowsContainingTheText_data();
     void searchShowsRowsContainingTheText();
     void monsterNavigatorRereadsTheDropList();
+    void filterAndSearchPostThePendingEditFirst();
+    void refusedEditBlocksFilterAndSearch();
+    void failedRefreshKeepsTheRows();
+    void filterThatNoLongerFitsIsDropped();
 
 private:
     std::optional<QTemporaryDir> mDir;
@@ -341,6 +346,96 @@ void GameDatabaseTest::monsterNavigatorRereadsTheDropList()
     QCOMPARE(db.UniMonster1().recordCount(), 2);
     QVERIFY(db.pressNavigator(GameTable::Monster, NavigatorButton::Cancel, {}, prompter));
     QCOMPARE(reread.count(), 1);
+}
+
+void GameDatabaseTest::filterAndSearchPostThePendingEditFirst()
+{
+    openWith(KeyStyle::IntegerPrimaryKey, {item(1, QStringLiteral("剑"), 5), item(2, QStringLiteral("盔"), 15)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    RowSet &items = db.UniStdItems();
+    ItemCategoryFilters filters;
+    filters.toggle(QStringLiteral("武器"));
+    filters.toggle(QStringLiteral("头盔"));
+    QVERIFY(FieldSeach(items, filters, mSetup));
+    QVERIFY(items.setText(3, QStringLiteral("剑+1"))); // row 0, not posted yet
+    filters.toggle(QStringLiteral("武器"));
+    QVERIFY(FieldSeach(items, filters, mSetup));     // the sword leaves the view
+    QCOMPARE(items.state(), RowSet::State::Browse);
+    QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT ClassID, Name FROM item ORDER BY ClassID")),
+             (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("剑+1")}, {QStringLiteral("2"), QStringLiteral("盔")}}));
+    QVERIFY(items.setText(3, QStringLiteral("盔+1")));
+    QVERIFY(items.setSearch(QStringLiteral("x")));
+    QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT Name FROM item WHERE ClassID=2")),
+             QList<QStringList>{{QStringLiteral("盔+1")}});
+}
+
+void GameDatabaseTest::refusedEditBlocksFilterAndSearch()
+{
+    openWith(KeyStyle::UniqueBesideRowid, {item(1, QStringLiteral("剑"), 5), item(2, QStringLiteral("盔"), 15)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    RowSet &items = db.UniStdItems();
+    QVERIFY(items.setText(0, QStringLiteral("2"))); // repeats a ClassID: the post will be refused
+    QString error;
+    ItemCategoryFilters filters;
+    filters.toggle(QStringLiteral("头盔"));
+    QVERIFY(!FieldSeach(items, filters, mSetup, &error));
+    QCOMPARE(error, QStringLiteral("UNIQUE constraint failed: item.ClassID"));
+    QVERIFY(!items.setSearch(QStringLiteral("盔"), {}, &error));
+    QCOMPARE(items.recordCount(), 2);
+    QCOMPARE(items.currentRow(), 0);
+    QCOMPARE(items.state(), RowSet::State::Edit);
+    QCOMPARE(mSetup.FieldSeach, QString());
+    items.cancel();
+    // A new row the database refuses blocks them too, and the view still reads its rows.
+    test::ScriptedPrompter prompter;
+    QVERIFY(!db.pressNavigator(GameTable::Item, NavigatorButton::Insert, {}, prompter));
+    QVERIFY(!items.setSearch(QStringLiteral("盔"), {}, &error));
+    QCOMPARE(items.recordCount(), 3);
+    QCOMPARE(items.text(1, 3), QStringLiteral("盔"));
+}
+
+void GameDatabaseTest::failedRefreshKeepsTheRows()
+{
+    openWith(KeyStyle::IntegerPrimaryKey, {item(1, QStringLiteral("剑"), 5), item(2, QStringLiteral("盔"), 15)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    {
+        SqliteConnection other;
+        QVERIFY(other.open(mFile));
+        QVERIFY(other.exec(QStringLiteral("DROP TABLE item")));
+    }
+    QString error;
+    QVERIFY(!db.UniStdItems().refresh(&error));
+    QVERIFY(error.contains(QStringLiteral("item")));
+    QCOMPARE(db.UniStdItems().recordCount(), 2);
+    QCOMPARE(db.UniStdItems().text(1, 3), QStringLiteral("盔"));
+}
+
+void GameDatabaseTest::filterThatNoLongerFitsIsDropped()
+{
+    openWith(KeyStyle::IntegerPrimaryKey, {item(1, QStringLiteral("剑"), 5), item(2, QStringLiteral("盔"), 15)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    ItemCategoryFilters filters;
+    filters.toggle(QStringLiteral("武器"));
+    QVERIFY(FieldSeach(db.UniStdItems(), filters, mSetup));
+    QCOMPARE(db.UniStdItems().recordCount(), 1);
+    // Another database whose item table has no StdMode column.
+    QTemporaryDir other;
+    const QString file = other.filePath(QStringLiteral("x.db"));
+    {
+        SqliteConnection create;
+        QVERIFY(create.open(file, true));
+        QVERIFY(create.exec(QStringLiteral("CREATE TABLE item (ClassID INTEGER PRIMARY KEY, Name TEXT);"
+                                           "CREATE TABLE monster (ClassID INTEGER PRIMARY KEY, Name TEXT);"
+                                           "CREATE TABLE skill (ClassID INTEGER PRIMARY KEY);"
+                                           "INSERT INTO item VALUES (1, 'a'), (2, 'b'), (3, 'c');")));
+    }
+    QVERIFY(db.openChosenFile(file, mSteps));
+    QCOMPARE(db.UniStdItems().recordCount(), 3);
+    QCOMPARE(db.UniStdItems().text(2, 1), QStringLiteral("c"));
 }
 
 QTEST_GUILESS_MAIN(GameDatabaseTest)

@@ -71,6 +71,8 @@ void ServerPathTest::refusesComponentsThatLeaveTheBase()
     QFETCH(bool, safe);
     QCOMPARE(isSafePathComponent(name), safe);
     QCOMPARE(resolveBelow(QStringLiteral("/srv/root"), {QStringLiteral("MonItems"), name}).has_value(), safe);
+    // Without a server root nothing resolves, not even to the file system's root.
+    QCOMPARE(resolveBelow(QString(), {QStringLiteral("MonItems"), QStringLiteral("x.txt")}), std::nullopt);
 }
 
 void ServerPathTest::layoutBuildsEveryPathFromItsBase()
