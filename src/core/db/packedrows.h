@@ -48,11 +48,6 @@ public:
     {
         mRows[size_t(row)] = pack(count, cells);
     }
-    template <typename CellAt>
-    void insert(int row, int count, CellAt cells)
-    {
-        mRows.insert(mRows.begin() + row, pack(count, cells));
-    }
     void remove(int row) { mRows.erase(mRows.begin() + row); }
 
     bool isNull(int row, int column) const;

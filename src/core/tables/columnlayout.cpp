@@ -11,7 +11,6 @@ ColumnLayout columnLayoutFor(GameTable table, int position, const QString &name,
     }
     const QString wide = table == GameTable::Skill ? QStringLiteral("SKILLName") : QStringLiteral("Name");
     layout.width = name.compare(wide, Qt::CaseInsensitive) == 0 ? 140 : 70;
-    layout.centeredTitle = true;
     layout.ellipsisButton = (table == GameTable::Item && name.compare(QStringLiteral("Anicount"), Qt::CaseInsensitive) == 0)
                             || (table == GameTable::Monster && position == MonsterColumn::Race);
     return layout;

@@ -12,7 +12,6 @@ namespace selvin {
 struct ColumnLayout {
     bool hide = false;            // a class column while the table's class option is on
     std::optional<int> width;     // none for the class columns: their width is left alone
-    bool centeredTitle = false;
     bool ellipsisButton = false;  // opens the column's drop-down editor
 };
 

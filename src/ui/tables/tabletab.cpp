@@ -220,7 +220,7 @@ void TableTab::ApplyColumnLayout()
             mGrid->setColumnWidth(c, *layout.width);
         mGrid->setEllipsisColumn(c, layout.ellipsisButton);
     }
-    mGrid->setTitleAlignmentCentered(true);
+    mGrid->setTitleAlignmentCentered(true); // the grid centres every title alike
 }
 
 void TableTab::ApplyCaptions()
