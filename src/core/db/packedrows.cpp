@@ -48,8 +48,9 @@ constexpr quint8 kNull = 0;
 constexpr quint8 kSmallLast = 200; // tags 1..200: the numbers 0..199
 constexpr quint8 kNumber = 201;
 constexpr quint8 kText = 202;
-constexpr quint8 kShortText = 203; // tags 203..255: texts of 0..52 bytes
-constexpr qsizetype kShortTextMax = 255 - kShortText;
+constexpr quint8 kShortText = 203; // tags 203..245: texts of 0..42 bytes
+constexpr qsizetype kShortTextMax = 42;
+constexpr quint8 kZeroRun = 246;   // tags 246..255: runs of 2..11 zeros
 
 // The number whose plain decimal form is exactly text ("-0", "007", "+5" are texts).
 std::optional<qint64> canonicalNumber(QByteArrayView text)
@@ -98,6 +99,11 @@ quint64 PackedRows::readVarint(const char *&p)
     }
 }
 
+void PackedRows::writeZeroRun(int run)
+{
+    mScratch.push_back(char(kZeroRun + run - 2));
+}
+
 void PackedRows::writeCell(const Cell &value)
 {
     if (!value) {
@@ -122,11 +128,21 @@ void PackedRows::writeCell(const Cell &value)
     mScratch.insert(mScratch.end(), value->data(), value->data() + value->size());
 }
 
-PackedRows::Cell PackedRows::readCell(const char *&p, Scratch &scratch)
+PackedRows::Cell PackedRows::readCell(Reader &reader, Scratch &scratch)
 {
+    static const char zero = '0';
+    if (reader.zeros > 0) {
+        --reader.zeros;
+        return QByteArrayView(&zero, 1);
+    }
+    const char *&p = reader.p;
     const auto tag = quint8(*p++);
     if (tag == kNull)
         return std::nullopt;
+    if (tag >= kZeroRun) {
+        reader.zeros = tag - kZeroRun + 1; // this cell is the first of the run
+        return QByteArrayView(&zero, 1);
+    }
     if (tag >= kText) {
         const auto length = tag == kText ? qsizetype(readVarint(p)) : qsizetype(tag - kShortText);
         const QByteArrayView text(p, length);
@@ -153,10 +169,17 @@ PackedRows::Cell PackedRows::readCell(const char *&p, Scratch &scratch)
     return QByteArrayView(q, end - q);
 }
 
-void PackedRows::skipCell(const char *&p)
+void PackedRows::skipCell(Reader &reader)
 {
+    if (reader.zeros > 0) {
+        --reader.zeros;
+        return;
+    }
+    const char *&p = reader.p;
     const auto tag = quint8(*p++);
-    if (tag == kNumber)
+    if (tag >= kZeroRun)
+        reader.zeros = tag - kZeroRun + 1;
+    else if (tag == kNumber)
         readVarint(p);
     else if (tag == kText)
         p += qsizetype(readVarint(p));
@@ -172,18 +195,18 @@ const char *PackedRows::rowStart(int row) const
 
 PackedRows::Cell PackedRows::cell(int row, int column, Scratch &scratch) const
 {
-    const char *p = rowStart(row);
+    Reader reader{rowStart(row)};
     for (int c = 0; c < column; ++c)
-        skipCell(p);
-    return readCell(p, scratch);
+        skipCell(reader);
+    return readCell(reader, scratch);
 }
 
 bool PackedRows::isNull(int row, int column) const
 {
-    const char *p = rowStart(row);
+    Reader reader{rowStart(row)};
     for (int c = 0; c < column; ++c)
-        skipCell(p);
-    return quint8(*p) == kNull;
+        skipCell(reader);
+    return reader.zeros == 0 && quint8(*reader.p) == kNull;
 }
 
 QString PackedRows::text(int row, int column) const

@@ -15,7 +15,8 @@ namespace selvin {
 //   1..200     the whole number tag - 1 written in decimal ("0" .. "199": one byte in all)
 //   201        a zigzag varint follows: any other whole number in its plain decimal form
 //   202        a varint length and that many UTF-8 bytes follow: any other text
-//   203..255   a text of tag - 203 UTF-8 bytes (0 .. 52) follows
+//   203..245   a text of tag - 203 UTF-8 bytes (0 .. 42) follows
+//   246..255   tag - 244 cells in a row (2 .. 11) that each read "0"; game rows hold many
 // Only texts that are exactly the decimal form of a number take the number forms, so every
 // cell reads back as the very text it was given.
 // Copies share their blocks: written bytes never change, and a copy seals the blocks it
@@ -57,10 +58,10 @@ public:
     template <typename Visit>
     void forEachCell(int row, int count, Visit visit) const
     {
-        const char *p = rowStart(row);
+        Reader reader{rowStart(row)};
         Scratch scratch;
         for (int c = 0; c < count; ++c)
-            visit(c, readCell(p, scratch));
+            visit(c, readCell(reader, scratch));
     }
 
     Cell cell(int row, int column, Scratch &scratch) const;
@@ -75,14 +76,33 @@ private:
     RowRef pack(int count, CellAt cells)
     {
         mScratch.clear();
-        for (int c = 0; c < count; ++c)
-            writeCell(cells(c));
+        for (int c = 0; c < count;) {
+            const Cell value = cells(c);
+            int run = isZero(value) ? 1 : 0;
+            while (run > 0 && run < kMaxZeroRun && c + run < count && isZero(cells(c + run)))
+                ++run;
+            if (run >= 2) {
+                writeZeroRun(run);
+                c += run;
+            } else {
+                writeCell(value);
+                ++c;
+            }
+        }
         return store();
     }
 
+    // Where a row is being read: the bytes, and the zeros still owed by a run.
+    struct Reader {
+        const char *p;
+        int zeros = 0;
+    };
+    static constexpr int kMaxZeroRun = 11;
+    static bool isZero(const Cell &value) { return value && value->size() == 1 && value->at(0) == '0'; }
+    void writeZeroRun(int run);
     void writeCell(const Cell &value);
-    static Cell readCell(const char *&p, Scratch &scratch);
-    static void skipCell(const char *&p);
+    static Cell readCell(Reader &reader, Scratch &scratch);
+    static void skipCell(Reader &reader);
     RowRef store();
     void writeVarint(quint64 value);
     static quint64 readVarint(const char *&p);

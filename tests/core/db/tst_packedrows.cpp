@@ -1,5 +1,6 @@
 #include "db/packedrows.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace selvin;
@@ -10,6 +11,7 @@ private slots:
     void everyCellReadsBackAsGiven_data();
     void everyCellReadsBackAsGiven();
     void copiesShareRowsButNotLaterChanges();
+    void mixedRowsReadBackCellByCell();
 };
 
 void PackedRowsTest::everyCellReadsBackAsGiven_data()
@@ -60,6 +62,49 @@ void PackedRowsTest::copiesShareRowsButNotLaterChanges()
     QCOMPARE(b.text(1, 0), QStringLiteral("1000"));
     QCOMPARE(b.text(3, 0), QStringLiteral("added"));
     QCOMPARE(a.text(3, 0), QStringLiteral("changed"));
+}
+
+// Rows of NULLs, zeros (in runs of every length), numbers and texts of the lengths where
+// the encoding changes form, read back through every access path.
+void PackedRowsTest::mixedRowsReadBackCellByCell()
+{
+    const QList<std::optional<QString>> pool = {
+        std::nullopt, QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("199"), QStringLiteral("200"),
+        QStringLiteral("-3"), QStringLiteral("00"), QString(), QString(42, u'x'), QString(43, u'y'),
+        QStringLiteral("屠龙")};
+    QRandomGenerator random(7);
+    QList<QList<std::optional<QString>>> expected;
+    PackedRows rows;
+    for (int r = 0; r < 300; ++r) {
+        const int count = 1 + random.bounded(40);
+        QList<std::optional<QString>> row;
+        for (int c = 0; c < count; ++c) {
+            // Zeros often, so that runs of 1 to more than 11 occur.
+            row.append(random.bounded(3) == 0 ? pool.at(random.bounded(int(pool.size()))) : QStringLiteral("0"));
+        }
+        QList<QByteArray> keep;
+        for (const auto &cell : row)
+            keep.append(cell ? cell->toUtf8() : QByteArray());
+        rows.append(count, [&](int c) -> PackedRows::Cell {
+            return row.at(c) ? PackedRows::Cell(QByteArrayView(keep.at(c))) : std::nullopt;
+        });
+        expected.append(row);
+    }
+    for (int r = 0; r < expected.size(); ++r) {
+        const auto &row = expected.at(r);
+        for (int c = 0; c < row.size(); ++c) {
+            QCOMPARE(rows.isNull(r, c), !row.at(c).has_value());
+            QCOMPARE(rows.text(r, c), row.at(c).value_or(QString()));
+        }
+        int visited = 0;
+        rows.forEachCell(r, int(row.size()), [&](int c, PackedRows::Cell cell) {
+            ++visited;
+            QCOMPARE(cell.has_value(), row.at(c).has_value());
+            if (cell)
+                QCOMPARE(QString::fromUtf8(*cell), *row.at(c));
+        });
+        QCOMPARE(visited, row.size());
+    }
 }
 
 QTEST_GUILESS_MAIN(PackedRowsTest)
