@@ -122,7 +122,7 @@ std::optional<double> readReal(QStringView text)
     return value;
 }
 
-std::optional<int> newDenominator(QStringView denominator, const RateAdjustment &adjustment)
+std::optional<int> newDenominator(QStringView denominator, const RateAdjustment &adjustment, double *old = nullptr)
 {
     const double v = adjustment.value;
     switch (adjustment.operation) {
@@ -131,6 +131,8 @@ std::optional<int> newDenominator(QStringView denominator, const RateAdjustment 
         const std::optional<int> d = readWhole(denominator);
         if (!d)
             return std::nullopt;
+        if (old)
+            *old = *d;
         const double x = adjustment.operation == RateOperation::Add ? double(*d) + v : double(*d) - v;
         return ClampRound(x, kLowest, kHighest);
     }
@@ -139,12 +141,18 @@ std::optional<int> newDenominator(QStringView denominator, const RateAdjustment 
         const std::optional<double> d = readReal(denominator);
         if (!d)
             return std::nullopt;
+        if (old)
+            *old = *d;
         return ClampRound(adjustment.operation == RateOperation::Multiply ? *d * v : *d / v, kLowest, kHighest);
     }
-    case RateOperation::Set:
-        if (!readReal(denominator))
+    case RateOperation::Set: {
+        const std::optional<double> d = readReal(denominator);
+        if (!d)
             return std::nullopt;
+        if (old)
+            *old = *d;
         return ClampRound(v, kLowest, kHighest);
+    }
     }
     return std::nullopt;
 }
@@ -246,9 +254,14 @@ bool RateAdjuster::adjustLine(QStringView line, QString &out) const
             return true;
         }
     }
-    const std::optional<int> adjusted = newDenominator(denominator, mAdjustment);
+    double old = 0;
+    const std::optional<int> adjusted = newDenominator(denominator, mAdjustment, &old);
     if (!adjusted)
         return false;
+    if (*adjusted == old) {
+        out += line; // the rate stays: the line is not rewritten ("1/1 a" minus 5, anything times 1)
+        return true;
+    }
     // The numerator stays as written; only the separators around D become "/" and a tab.
     out += numerator;
     out += u'/';

@@ -220,6 +220,16 @@ void TestRateAdjust::linesOfAFile_data()
     interval.low = 3;
     interval.high = 2;
     QTest::newRow("interval low above high") << interval << lines << lines << QList<int>{4};
+
+    // A line whose denominator comes out as it was read is not a changed line.
+    QTest::newRow("subtract clamped back to the same denominator")
+        << adjustment(RateOperation::Subtract, 5) << QStringLiteral("1/1 gold\r\n1/10 silver\r\n")
+        << QStringLiteral("1/1 gold\r\n1/5\tsilver\r\n") << QList<int>{};
+    const QString same = QStringLiteral("1/100 屠龙\r\n2/ 50  金币\r\n1/2.0 d\r\n1/01\te\r\n");
+    QTest::newRow("multiply by 1 changes nothing") << adjustment(RateOperation::Multiply, 1) << same << same
+                                                   << QList<int>{};
+    QTest::newRow("set to the same value") << adjustment(RateOperation::Set, 2) << QStringLiteral("1 / 2 a\r\n1/3 b\r\n")
+                                           << QStringLiteral("1 / 2 a\r\n1/2\tb\r\n") << QList<int>{};
 }
 
 void TestRateAdjust::linesOfAFile()
