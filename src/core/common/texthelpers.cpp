@@ -49,6 +49,31 @@ TokenSplit NextToken(const QString &text, const QString &separators)
     return result;
 }
 
+TokenSpan NextToken(QStringView text, QStringView separators)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n >= kMaxTokenText)
+        return {};
+    const QChar *s = text.data();
+    const QChar *seps = separators.data();
+    const qsizetype sepCount = separators.size();
+
+    qsizetype start = 0;
+    while (start < n && isSeparator(s[start], seps, sepCount))
+        ++start;
+    if (start == n)
+        return {};
+    qsizetype end = start;
+    while (end < n && !isSeparator(s[end], seps, sepCount))
+        ++end;
+
+    TokenSpan result;
+    result.token = text.mid(start, end - start);
+    if (end + 1 < n)
+        result.rest = text.mid(end + 1);
+    return result;
+}
+
 BetweenSplit ExtractBetween(const QString &text, QChar open, QChar close)
 {
     if (text.size() == 1) {

@@ -13,6 +13,13 @@ struct TokenSplit {
 };
 TokenSplit NextToken(const QString &text, const QString &separators);
 
+// NextToken on views: the parts point into text, so a loop over many lines copies nothing.
+struct TokenSpan {
+    QStringView token;
+    QStringView rest;
+};
+TokenSpan NextToken(QStringView text, QStringView separators);
+
 // The text between the first `open` and the first `close` after it, and what follows that
 // `close`. Without a `close` the inner text is empty and the rest keeps `open` + the tail.
 struct BetweenSplit {

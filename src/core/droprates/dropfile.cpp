@@ -99,13 +99,13 @@ std::optional<QString> includedFilePath(const QString &serverRoot, const QString
     return resolveBelow(serverRoot, splitServerPath(ServerLayout::MonItemsFolder) + parts);
 }
 
-RateLine parseRateLine(const QString &line)
+RateLine parseRateLine(QStringView line)
 {
-    static const QString separators = QStringLiteral("/ \t");
+    constexpr QStringView separators = u"/ \t";
     RateLine rate;
-    const TokenSplit first = NextToken(line, separators);
+    const TokenSpan first = NextToken(line, separators);
     rate.numerator = first.token;
-    const TokenSplit second = NextToken(first.rest, separators);
+    const TokenSpan second = NextToken(first.rest, separators);
     rate.denominator = second.token;
     rate.itemPart = second.rest;
     return rate;

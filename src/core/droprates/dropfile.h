@@ -51,12 +51,14 @@ std::optional<QString> includedFilePath(const QString &serverRoot, const QString
 
 // A rate line cut by NextToken with "/", blank and tab: numerator, denominator and the
 // item part (the rest after the separator that ends the denominator, kept as it is).
+// The parts are views into the line, which must outlive them: a run over thousands of
+// files cuts every line without copying it.
 struct RateLine {
-    QString numerator;
-    QString denominator; // empty when the line has no second token
-    QString itemPart;
+    QStringView numerator;
+    QStringView denominator; // empty when the line has no second token
+    QStringView itemPart;
 };
-RateLine parseRateLine(const QString &line);
+RateLine parseRateLine(QStringView line);
 
 // The include tree of the shown drop file: the monster's file as root, one child per
 // include line (in line order, repeats kept), never deeper.

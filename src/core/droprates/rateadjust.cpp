@@ -22,35 +22,6 @@ namespace {
 
 constexpr int kLowest = 1;
 constexpr int kHighest = 1000000;
-// NextToken refuses texts this long; the cuts below follow it.
-constexpr qsizetype kMaxTokenText = 20479;
-
-inline bool isRateSeparator(QChar c)
-{
-    return c == u'/' || c == u' ' || c == u'\t';
-}
-
-// NextToken with "/", blank and tab, on views: a run over thousands of files must not
-// allocate per line.
-void nextToken(QStringView text, QStringView &token, QStringView &rest)
-{
-    token = {};
-    rest = {};
-    const qsizetype n = text.size();
-    if (n == 0 || n >= kMaxTokenText)
-        return;
-    qsizetype start = 0;
-    while (start < n && isRateSeparator(text[start]))
-        ++start;
-    if (start == n)
-        return;
-    qsizetype end = start;
-    while (end < n && !isRateSeparator(text[end]))
-        ++end;
-    token = text.mid(start, end - start);
-    if (end + 1 < n)
-        rest = text.mid(end + 1);
-}
 
 inline bool isDigit(QChar c)
 {
@@ -122,7 +93,21 @@ std::optional<double> readReal(QStringView text)
     return value;
 }
 
-std::optional<int> newDenominator(QStringView denominator, const RateAdjustment &adjustment, double *old = nullptr)
+int roundHalfEven(double value)
+{
+    return ClampRound(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+QString lineErrorText(const QString &label, int lineNumber, bool included, QStringView line, const QString &path)
+{
+    return label + QStringLiteral(": 第") + QString::number(lineNumber)
+        + (included ? QStringLiteral("行 Call爆率错误  ") : QStringLiteral("行 爆率错误  ")) + line.toString()
+        + QStringLiteral("  所在路径：") + QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+std::optional<int> adjustedDenominator(QStringView denominator, const RateAdjustment &adjustment, double *old)
 {
     const double v = adjustment.value;
     switch (adjustment.operation) {
@@ -157,55 +142,6 @@ std::optional<int> newDenominator(QStringView denominator, const RateAdjustment 
     return std::nullopt;
 }
 
-int roundHalfEven(double value)
-{
-    return ClampRound(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-}
-
-// adjustmentLineKind on a view of the decoded text.
-DropLineKind lineKind(QStringView line)
-{
-    bool blank = true;
-    for (const QChar c : line) {
-        if (c.unicode() > 0x20) {
-            blank = false;
-            break;
-        }
-    }
-    if (blank)
-        return DropLineKind::Empty;
-    if (line[0] == u';')
-        return DropLineKind::Comment;
-    if (line.size() >= 5 && SameTextAscii(line.left(5), u"#CALL"))
-        return DropLineKind::Include;
-    return DropLineKind::Rate;
-}
-
-qsizetype markSize(TextEncoding encoding)
-{
-    switch (encoding) {
-    case TextEncoding::Utf8Bom: return 3;
-    case TextEncoding::Utf16LeBom:
-    case TextEncoding::Utf16BeBom: return 2;
-    case TextEncoding::Gbk: break;
-    }
-    return 0;
-}
-
-QString lineErrorText(const QString &label, int lineNumber, bool included, QStringView line, const QString &path)
-{
-    return label + QStringLiteral(": 第") + QString::number(lineNumber)
-        + (included ? QStringLiteral("行 Call爆率错误  ") : QStringLiteral("行 爆率错误  ")) + line.toString()
-        + QStringLiteral("  所在路径：") + QDir::toNativeSeparators(path);
-}
-
-} // namespace
-
-std::optional<int> adjustedDenominator(const QString &denominator, const RateAdjustment &adjustment)
-{
-    return newDenominator(denominator, adjustment);
-}
-
 RateAdjuster::RateAdjuster(QString serverRoot, RateAdjustment adjustment)
     : mRoot(std::move(serverRoot)), mAdjustment(adjustment),
       mLow(roundHalfEven(adjustment.low)), mHigh(roundHalfEven(adjustment.high))
@@ -234,41 +170,36 @@ void RateAdjuster::addFileError(const QString &label, const QString &reason, con
                    + QDir::toNativeSeparators(path));
 }
 
-bool RateAdjuster::adjustLine(QStringView line, QString &out) const
+std::optional<QString> RateAdjuster::adjustedLine(const QString &line) const
 {
-    QStringView numerator, denominator, itemPart, rest;
-    nextToken(line, numerator, rest);
-    nextToken(rest, denominator, itemPart);
-    if (denominator.isEmpty())
-        return false;
-    if (denominator == u"99999998" || denominator == u"99999999") {
-        out += line;
-        return true;
-    }
+    const RateLine rate = parseRateLine(line);
+    if (rate.denominator.isEmpty())
+        return std::nullopt;
+    if (rate.denominator == u"99999998" || rate.denominator == u"99999999")
+        return line;
     if (mAdjustment.intervalOnly) {
-        const std::optional<int> d = readWhole(denominator);
+        const std::optional<int> d = readWhole(rate.denominator);
         if (!d)
-            return false;
-        if (*d < mLow || *d > mHigh) {
-            out += line;
-            return true;
-        }
+            return std::nullopt;
+        if (*d < mLow || *d > mHigh)
+            return line;
     }
     double old = 0;
-    const std::optional<int> adjusted = newDenominator(denominator, mAdjustment, &old);
+    const std::optional<int> adjusted = adjustedDenominator(rate.denominator, mAdjustment, &old);
     if (!adjusted)
-        return false;
-    if (*adjusted == old) {
-        out += line; // the rate stays: the line is not rewritten ("1/1 a" minus 5, anything times 1)
-        return true;
-    }
+        return std::nullopt;
+    if (*adjusted == old)
+        return line; // the rate stays: the line is not rewritten ("1/1 a" minus 5, anything times 1)
     // The numerator stays as written; only the separators around D become "/" and a tab.
-    out += numerator;
+    const QString denominator = QString::number(*adjusted);
+    QString out;
+    out.reserve(rate.numerator.size() + denominator.size() + rate.itemPart.size() + 2);
+    out += rate.numerator;
     out += u'/';
-    out += QString::number(*adjusted);
+    out += denominator;
     out += u'\t';
-    out += itemPart;
-    return true;
+    out += rate.itemPart;
+    return out;
 }
 
 void RateAdjuster::adjustFile(const QString &label, const QString &path, bool included)
@@ -298,40 +229,24 @@ void RateAdjuster::adjustFile(const QString &label, const QString &path, bool in
         }
     }
 
-    const TextEncoding encoding = TextFile::detectEncoding(bytes);
-    const qsizetype mark = markSize(encoding);
     QString reason;
-    const std::optional<QString> text = TextFile::decodeText(
-        QByteArray::fromRawData(bytes.constData() + mark, bytes.size() - mark), encoding, &reason);
-    if (!text) {
+    std::optional<TextFile> file = TextFile::decode(bytes, &reason);
+    if (!file) {
         addFileError(label, reason, path);
         return;
     }
 
-    // Lines split as TextFile splits them (CR LF, LF or CR); each goes out with CR LF.
-    QString out;
-    out.reserve(text->size() + text->size() / 8 + 64);
-    const QChar *s = text->constData();
-    const qsizetype n = text->size();
-    qsizetype start = 0;
-    int lineNumber = 0;
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && s[end] != u'\r' && s[end] != u'\n')
-            ++end;
-        const QStringView line(s + start, end - start);
-        ++lineNumber;
-
-        switch (lineKind(line)) {
+    for (qsizetype i = 0; i < file->lines.size(); ++i) {
+        const QString &line = file->lines.at(i);
+        const int lineNumber = int(i) + 1;
+        switch (adjustmentLineKind(line)) {
         case DropLineKind::Empty:
         case DropLineKind::Comment:
-            out += line;
             break;
         case DropLineKind::Include:
-            out += line;
             // Included files are adjusted when their line is met, one level deep only.
             if (!included && mAdjustment.includeCalls) {
-                const QString reference = includeReference(line.toString());
+                const QString reference = includeReference(line);
                 if (reference.isEmpty())
                     break; // names no file
                 if (const std::optional<QString> target = includedFilePath(mRoot, reference))
@@ -340,29 +255,21 @@ void RateAdjuster::adjustFile(const QString &label, const QString &path, bool in
                     mErrors.append(lineErrorText(label, lineNumber, true, line, path));
             }
             break;
-        case DropLineKind::Rate: {
-            const qsizetype before = out.size();
-            if (!adjustLine(line, out)) {
-                out.truncate(before);
-                out += line;
+        case DropLineKind::Rate:
+            if (std::optional<QString> adjusted = adjustedLine(line))
+                file->lines[i] = std::move(*adjusted);
+            else
                 mErrors.append(lineErrorText(label, lineNumber, included, line, path));
-            }
             break;
         }
-        }
-        out += u"\r\n";
-
-        if (end + 1 < n && s[end] == u'\r' && s[end + 1] == u'\n')
-            ++end;
-        start = end + 1;
     }
 
-    std::optional<QByteArray> body = TextFile::encodeText(out, encoding, &reason);
+    // Every line goes out with CR LF, the last one too.
+    std::optional<QByteArray> body = file->encode(FinalLineBreak::Yes, &reason);
     if (!body) {
         addFileError(label, reason, path);
         return;
     }
-    body->prepend(bytes.constData(), mark);
     if (*body == bytes)
         return; // nothing changed, line ends already CR LF: leave the file alone
     if (mBatch) {

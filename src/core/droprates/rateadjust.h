@@ -29,7 +29,9 @@ struct RateAdjustment {
 // cannot be read as the operation needs: a 32-bit whole number (optional sign) for add and
 // subtract, a real number with "." for multiply and divide. "等于" does not use D's value but
 // still needs it to be a number, so a line that is not a rate line never loses its text.
-std::optional<int> adjustedDenominator(const QString &denominator, const RateAdjustment &adjustment);
+// old, when given, receives D as read, so a caller can tell a rate that stays as it was.
+std::optional<int> adjustedDenominator(QStringView denominator, const RateAdjustment &adjustment,
+                                       double *old = nullptr);
 
 // Adjusts drop files one at a time, collecting the error lines of a run.
 class RateAdjuster {
@@ -56,8 +58,8 @@ public:
 
 private:
     void adjustFile(const QString &label, const QString &path, bool included);
-    // Appends the line to out, adjusted or as it was; false when it is an error line.
-    bool adjustLine(QStringView line, QString &out) const;
+    // The line as the run leaves it (itself when its rate stays); nullopt for an error line.
+    std::optional<QString> adjustedLine(const QString &line) const;
     void addFileError(const QString &label, const QString &reason, const QString &path);
 
     QString mRoot;

@@ -106,9 +106,9 @@ void DropFileTest::rateLineTokens()
     QFETCH(QString, denominator);
     QFETCH(QString, itemPart);
     const RateLine rate = parseRateLine(line);
-    QCOMPARE(rate.numerator, numerator);
-    QCOMPARE(rate.denominator, denominator);
-    QCOMPARE(rate.itemPart, itemPart);
+    QCOMPARE(rate.numerator.toString(), numerator);
+    QCOMPARE(rate.denominator.toString(), denominator);
+    QCOMPARE(rate.itemPart.toString(), itemPart);
 }
 
 void DropFileTest::includeTree()
