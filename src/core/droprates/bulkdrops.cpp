@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStringDecoder>
 
 namespace selvin {
 namespace {
@@ -46,20 +45,10 @@ QString comparablePath(const QString &path)
 // cleanly is still read as well as it can be, so that what it includes stays protected.
 QStringList linesForIncludes(const QString &path)
 {
-    if (std::optional<TextFile> file = TextFile::load(path))
-        return file->lines;
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = in.readAll();
-    QString text;
-    switch (TextFile::detectEncoding(bytes)) {
-    case TextEncoding::Utf8Bom: text = QString::fromUtf8(bytes.mid(3)); break;
-    case TextEncoding::Utf16LeBom: text = QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2)); break;
-    case TextEncoding::Utf16BeBom: text = QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2)); break;
-    case TextEncoding::Gbk: text = QStringDecoder("windows-936").decode(bytes); break;
-    }
-    return TextFile::splitLines(text);
+    return TextFile::decodeLossy(in.readAll()).lines;
 }
 
 // Every file reached by include lines from the given files, followed as deep as they go:

@@ -177,6 +177,17 @@ std::optional<TextFile> TextFile::decode(const QByteArray &bytes, QString *reaso
     return file;
 }
 
+TextFile TextFile::decodeLossy(const QByteArray &bytes)
+{
+    TextFile file;
+    file.encoding = detectEncoding(bytes);
+    QStringDecoder decoder = makeDecoder(file.encoding);
+    if (decoder.isValid())
+        file.lines = splitLines(decoder.decode(bytes.mid(byteOrderMark(file.encoding).size())),
+                                &file.endedWithLineBreak);
+    return file;
+}
+
 std::optional<TextFile> TextFile::load(const QString &path, TextFileError *error)
 {
     QFile f(path);

@@ -38,6 +38,9 @@ public:
     // Decodes bytes; nullopt with a reason when the bytes do not survive a round trip.
     static std::optional<TextFile> decode(const QByteArray &bytes, QString *reason = nullptr);
     static std::optional<TextFile> load(const QString &path, TextFileError *error = nullptr);
+    // Decodes as well as the bytes allow: what does not decode becomes U+FFFD. For reading
+    // only (finding include lines in a damaged file); never save the result over the file.
+    static TextFile decodeLossy(const QByteArray &bytes);
 
     // Encodes the lines, each followed by CR LF (the last one too unless told otherwise).
     // nullopt with a reason when a character has no form in the encoding.

@@ -147,9 +147,13 @@ void BulkDropsTest::deleteMovesOnlyOrphans()
     writeBytes(server.monItems(QStringLiteral("孤儿.txt")), orphanBytes);
     writeBytes(server.monItems(QStringLiteral("孤儿二.txt")), "1/6 f\r\n"); // named only by an orphan
     writeBytes(server.monItems(QStringLiteral("OLD.Txt")), "");
+    // A kept file that does not decode cleanly still protects what it includes.
+    writeBytes(server.monItems(QStringLiteral("orc.txt")), QByteArray("1/2 \x81\x20\r\n#CALL [damaged.txt]\r\n"));
+    writeBytes(server.monItems(QStringLiteral("damaged.txt")), "1/7 g\r\n");
 
     const FixedClock clock(QDateTime(QDate(2025, 2, 3), QTime(9, 8, 7)));
-    const QStringList monsters = {QStringLiteral("A\\B"), QStringLiteral("骷髅"), QStringLiteral("没有文件的怪")};
+    const QStringList monsters = {QStringLiteral("A\\B"), QStringLiteral("骷髅"), QStringLiteral("没有文件的怪"),
+                                  QStringLiteral("Orc")};
     const BulkResult result = DeleteOrphanDropFiles(monsters, server.root(), clock, prompter);
 
     QVERIFY(result.ran);
@@ -158,8 +162,9 @@ void BulkDropsTest::deleteMovesOnlyOrphans()
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("删除完成！共计删除3个无怪爆率文件！！")});
     QStringList left = QDir(server.monItems()).entryList(QDir::Files);
     left.sort();
-    QCOMPARE(left, (QStringList{QStringLiteral("A-B.txt"), QStringLiteral("Common.txt"), QStringLiteral("deep.txt"),
-                                QStringLiteral("notes.dat"), QStringLiteral("骷髅.TXT")}));
+    QCOMPARE(left, (QStringList{QStringLiteral("A-B.txt"), QStringLiteral("Common.txt"), QStringLiteral("damaged.txt"),
+                                QStringLiteral("deep.txt"), QStringLiteral("notes.dat"), QStringLiteral("orc.txt"),
+                                QStringLiteral("骷髅.TXT")}));
     QVERIFY(QFileInfo::exists(server.monItems(QStringLiteral("sub/stray.txt"))));
 
     const QString back = server.root() + QStringLiteral("/Mir200/Envir/MonItemsBack/删除_2025年02月03日09时08分07秒/");
