@@ -8,6 +8,7 @@ namespace selvin {
 const QString ServerLayout::Database = QStringLiteral("\\Mud2\\DB\\DataTable_HeroDB.db");
 const QString ServerLayout::BackupFolder = QStringLiteral("\\Mud2\\DB\\Back\\");
 const QString ServerLayout::MonItemsFolder = QStringLiteral("\\Mir200\\Envir\\MonItems\\");
+const QString ServerLayout::MonItemsBackFolder = QStringLiteral("\\Mir200\\Envir\\MonItemsBack\\");
 const QString ServerLayout::SuitsFile = QStringLiteral("\\Mir200\\Envir\\SuiteItemsList.txt");
 const QString ServerLayout::SuitBackFolder = QStringLiteral("\\Mir200\\Envir\\SuitBack\\");
 const QString ServerLayout::TriggerScript = QStringLiteral("\\Mir200\\Envir\\Market_Def\\QFunction-0.txt");

@@ -16,6 +16,7 @@ public:
     static const QString Database;          // \Mud2\DB\DataTable_HeroDB.db
     static const QString BackupFolder;      // \Mud2\DB\Back
     static const QString MonItemsFolder;    // \Mir200\Envir\MonItems
+    static const QString MonItemsBackFolder; // \Mir200\Envir\MonItemsBack (drop files moved aside)
     static const QString SuitsFile;         // \Mir200\Envir\SuiteItemsList.txt
     static const QString SuitBackFolder;    // \Mir200\Envir\SuitBack
     static const QString TriggerScript;     // \Mir200\Envir\Market_Def\QFunction-0.txt

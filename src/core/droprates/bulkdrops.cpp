@@ -9,7 +9,6 @@
 #include "droprates/dropfile.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
-#include "platform/serverpath.h"
 #include "platform/textfile.h"
 
 #include <QDir>
@@ -75,6 +74,20 @@ QSet<QString> includedFiles(const QString &serverRoot, const QStringList &startP
         }
     }
     return seen;
+}
+
+// The files an orphan clean-up had to leave where they were: the count, then the first
+// paths, enough to find them without a message taller than the screen.
+QString stayedFilesMessage(const QStringList &paths)
+{
+    constexpr qsizetype kListed = 20;
+    QString text = QStringLiteral("以下") + QString::number(paths.size())
+        + QStringLiteral("个文件无法移入备份目录，已保留原处：");
+    for (qsizetype i = 0; i < std::min(paths.size(), kListed); ++i)
+        text += QStringLiteral("\r\n") + paths.at(i);
+    if (paths.size() > kListed)
+        text += QStringLiteral("\r\n…");
+    return text;
 }
 
 QString modeWord(BulkAddMode mode)
@@ -179,6 +192,7 @@ BulkResult DeleteOrphanDropFiles(const std::optional<QStringList> &allMonsterNam
     // The removed files are kept aside, not destroyed: a table opened on the wrong server
     // would otherwise wipe every drop file of the right one.
     std::optional<QString> backFolder;
+    QStringList stayed;
     int index = int(kept.size());
     report(progress, index, result.total);
     for (const QString &file : candidates) {
@@ -186,22 +200,26 @@ BulkResult DeleteOrphanDropFiles(const std::optional<QStringList> &allMonsterNam
         const QString path = QDir(folder).filePath(file);
         if (!included.contains(comparablePath(path))) {
             if (!backFolder) {
-                backFolder = resolveBelow(serverRoot, QStringList{QStringLiteral("Mir200"), QStringLiteral("Envir"),
-                                                                  QStringLiteral("MonItemsBack"),
-                                                                  QStringLiteral("删除_") + backupTimeText(clock.now())});
+                backFolder = ServerLayout(serverRoot).fileInFolder(ServerLayout::MonItemsBackFolder,
+                                                                   QStringLiteral("删除_") + backupTimeText(clock.now()));
                 if (backFolder)
                     QDir().mkpath(*backFolder);
             }
-            if (backFolder && QFile::rename(path, QDir(*backFolder).filePath(file)))
+            if (backFolder && QFile::rename(path, QDir(*backFolder).filePath(file))) {
                 ++result.done;
-            else
+            } else {
                 ++result.failures;
+                stayed.append(QDir::toNativeSeparators(path));
+            }
         }
         report(progress, index, result.total);
     }
 
     prompter.message(QStringLiteral("删除完成！共计删除") + QString::number(result.done)
                      + QStringLiteral("个无怪爆率文件！！"));
+    // The count above leaves out what could not be moved; those files must not go unnoticed.
+    if (!stayed.isEmpty())
+        prompter.message(stayedFilesMessage(stayed), QString(), Prompter::Icon::Warning);
     return result;
 }
 

@@ -29,7 +29,8 @@ BulkResult CreateEmptyDropFiles(const QStringList &monsterNames, const QString &
 
 // "一键删除无怪物主爆率": drop files directly in MonItems whose name belongs to no monster
 // of the whole table and that no include line of a kept drop file names are moved to
-// MonItemsBack\删除_<time>\. allMonsterNames is nullopt when no database is open: then
+// MonItemsBack\删除_<time>\. Files that could not be moved stay and are named in a second
+// message after the count. allMonsterNames is nullopt when no database is open: then
 // nothing is touched and the user is told so.
 BulkResult DeleteOrphanDropFiles(const std::optional<QStringList> &allMonsterNames, const QString &serverRoot,
                                  const Clock &clock, Prompter &prompter, const ProgressFn &progress = {});

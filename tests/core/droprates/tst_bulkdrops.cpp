@@ -51,6 +51,8 @@ private slots:
     void createReportsNamesThatCannotBeFiles();
 
     void deleteMovesOnlyOrphans();
+    void deleteNamesTheFilesThatStay_data();
+    void deleteNamesTheFilesThatStay();
     void deleteWithoutDatabaseTouchesNothing();
     void deleteWithoutMonItemsReportsZero();
 
@@ -173,6 +175,47 @@ void BulkDropsTest::deleteMovesOnlyOrphans()
     QCOMPARE(moved, (QStringList{QStringLiteral("OLD.Txt"), QStringLiteral("孤儿.txt"), QStringLiteral("孤儿二.txt")}));
     QCOMPARE(readBytes(back + QStringLiteral("孤儿.txt")), orphanBytes);
     QCOMPARE(readBytes(back + QStringLiteral("孤儿二.txt")), QByteArray("1/6 f\r\n"));
+}
+
+void BulkDropsTest::deleteNamesTheFilesThatStay_data()
+{
+    QTest::addColumn<int>("orphans");
+    QTest::newRow("one") << 1;
+    QTest::newRow("more than are listed") << 23;
+}
+
+void BulkDropsTest::deleteNamesTheFilesThatStay()
+{
+    QFETCH(int, orphans);
+    Server server;
+    ScriptedPrompter prompter;
+    writeBytes(server.monItems(QStringLiteral("骷髅.txt")), "1/2 a\r\n");
+    for (int i = 0; i < orphans; ++i)
+        writeBytes(server.monItems(QStringLiteral("孤儿%1.txt").arg(i)), "1/3 b\r\n");
+    // A file where the backup folder should be: nothing can be moved into it.
+    writeBytes(server.root() + QStringLiteral("/Mir200/Envir/MonItemsBack"), "in the way");
+    const FixedClock clock(QDateTime(QDate(2025, 2, 3), QTime(9, 8, 7)));
+
+    const BulkResult result = DeleteOrphanDropFiles(QStringList{QStringLiteral("骷髅")}, server.root(), clock, prompter);
+
+    QCOMPARE(result.done, 0);
+    QCOMPARE(result.failures, orphans);
+    for (int i = 0; i < orphans; ++i)
+        QCOMPARE(readBytes(server.monItems(QStringLiteral("孤儿%1.txt").arg(i))), QByteArray("1/3 b\r\n"));
+    const QStringList texts = prompter.texts();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts.at(0), QStringLiteral("删除完成！共计删除0个无怪爆率文件！！"));
+    const QStringList lines = texts.at(1).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.first(), QStringLiteral("以下%1个文件无法移入备份目录，已保留原处：").arg(orphans));
+    const QStringList listed = lines.mid(1, 20);
+    QCOMPARE(listed.size(), std::min(orphans, 20));
+    for (const QString &path : listed) {
+        QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+        QCOMPARE(QFileInfo(path).absolutePath(), QDir::toNativeSeparators(server.monItems()));
+    }
+    QCOMPARE(lines.size(), 1 + listed.size() + (orphans > 20 ? 1 : 0));
+    if (orphans > 20)
+        QCOMPARE(lines.last(), QStringLiteral("…"));
 }
 
 void BulkDropsTest::deleteWithoutDatabaseTouchesNothing()
