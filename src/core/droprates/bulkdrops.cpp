@@ -274,6 +274,9 @@ BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAdd
         }
         if (failed) {
             const QString line = word + QStringLiteral("数据：") + name + QStringLiteral("   失败！！");
+            // The path named is the file really tried (a name A\B gives A-B.txt, an existing file
+            // is found in any letter case), not the name pasted on MonItems: the report must
+            // lead the user to the file that failed.
             if (mode == BulkAddMode::Append)
                 failures.append(line + path.value_or(monItems + QDir::separator() + DropFileName(name)));
             else
