@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -92,6 +93,29 @@ QString paneText(const TextFile &file)
     if (file.endedWithLineBreak)
         text += u'\n';
     return text;
+}
+
+// The pane's text as the file holds it. toPlainText() would also turn U+00A0 into a blank
+// and U+2028 into a line break; the raw text has only the document's own line breaks
+// (U+2029) to map back.
+QString paneFileText(const QPlainTextEdit *pane)
+{
+    QString text = pane->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+// The document turns these into line breaks of its own when text is put in, so a file
+// holding them cannot come back from the pane as it was.
+bool paneKeepsText(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        for (const QChar c : line) {
+            if (c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1))
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -337,6 +361,12 @@ bool DropRateTab::loadIntoPane(const QString &path)
     }
     FlagScope loading(mPaneLoading);
     mPane->setPlainText(paneText(*file));
+    // Shown for reading only: typing would write back line breaks where the file has none.
+    const bool keeps = paneKeepsText(file->lines);
+    mPane->setReadOnly(!keeps);
+    if (!keeps)
+        mContext.reportError(tr("文件含有编辑框无法原样保存的分隔字符，只能查看，请用文本编辑器修改：")
+                             + QDir::toNativeSeparators(path));
     mEncoding = file->encoding;
     mCurrentFile = path;
     return true;
@@ -347,6 +377,7 @@ void DropRateTab::ShowDropFile(int row)
     FlagScope loading(mPaneLoading);
     clearTree();
     mPane->clear();
+    mPane->setReadOnly(false);
     mCurrentFile.clear();
     // A name is shown only together with its file: no file, nothing to write to.
     mShownMonster.clear();
@@ -372,8 +403,7 @@ void DropRateTab::rebuildTree()
 {
     FlagScope building(mTreeBuilding);
     mTree->clear();
-    const QString text = mPane->toPlainText();
-    const IncludeTree tree = BuildIncludeTree(TextFile::splitLines(text), serverRoot(), mShownMonster);
+    const IncludeTree tree = BuildIncludeTree(TextFile::splitLines(paneFileText(mPane)), serverRoot(), mShownMonster);
     if (!tree.hasRoot)
         return;
     auto *root = new QTreeWidgetItem(mTree, {tree.root.label});
@@ -387,10 +417,10 @@ void DropRateTab::rebuildTree()
 
 void DropRateTab::onPaneChanged()
 {
-    if (mPaneLoading || mCurrentFile.isEmpty())
+    if (mPaneLoading || mCurrentFile.isEmpty() || mPane->isReadOnly())
         return;
     bool endsWithBreak = false;
-    const TextFile file(TextFile::splitLines(mPane->toPlainText(), &endsWithBreak), mEncoding);
+    const TextFile file(TextFile::splitLines(paneFileText(mPane), &endsWithBreak), mEncoding);
     TextFileError error;
     if (!file.save(mCurrentFile, endsWithBreak ? FinalLineBreak::Yes : FinalLineBreak::No, &error))
         mContext.reportError(error.describe());
@@ -565,6 +595,7 @@ void DropRateTab::rereadPane()
     // Gone (moved away by the orphan clean-up) or unreadable now: nothing left to write to.
     FlagScope loading(mPaneLoading);
     mPane->clear();
+    mPane->setReadOnly(false);
     mCurrentFile.clear();
 }
 

@@ -186,6 +186,8 @@ private slots:
     void monsterWithoutUsableFileShowsNothing();
     void typingWritesTheFileExactly_data();
     void typingWritesTheFileExactly();
+    void paneOnlyShowsWhatItCannotKeep_data();
+    void paneOnlyShowsWhatItCannotKeep();
     void typedIncludeRebuildsTheTree();
     void nodeClickMakesTheIncludedFileCurrent();
     void treeRefusesToCollapse();
@@ -455,6 +457,10 @@ void DropRatesTest::typingWritesTheFileExactly_data()
     QTest::newRow("utf-8 keeps its mark") << QStringLiteral("Orc") << QByteArray("\xEF\xBB\xBF") + u(u"1/7 龍\r\n").toUtf8()
                                           << QStringLiteral("1/8 e\n")
                                           << QByteArray("\xEF\xBB\xBF") + u(u"1/7 龍\r\n1/8 e\r\n").toUtf8();
+    // The pane must not hand back its own stand-ins for these characters.
+    QTest::newRow("utf-8: no-break space and line separator kept")
+        << QStringLiteral("Orc") << QByteArray("\xEF\xBB\xBF") + u(u"1/7 屠龙\u00A0刀\r\n1/8 a\u2028b\r\n").toUtf8()
+        << QStringLiteral("x") << QByteArray("\xEF\xBB\xBF") + u(u"1/7 屠龙\u00A0刀\r\n1/8 a\u2028b\r\nx").toUtf8();
     QTest::newRow("utf-16 keeps its mark") << QStringLiteral("Orc") << QByteArray("\xFF\xFE" "1\0/\0" "2\0 \0a\0", 12)
                                            << QStringLiteral("b")
                                            << QByteArray("\xFF\xFE" "1\0/\0" "2\0 \0a\0b\0", 14);
@@ -473,6 +479,35 @@ void DropRatesTest::typingWritesTheFileExactly()
     env.typeAtEnd(typed);
     QCOMPARE(readBytes(env.dropFile(monster)), expected);
     QVERIFY(env.errors.isEmpty());
+}
+
+void DropRatesTest::paneOnlyShowsWhatItCannotKeep_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::newRow("paragraph separator") << u(u"\u2029");
+    QTest::newRow("frame mark") << u(u"\uFDD0");
+}
+
+void DropRatesTest::paneOnlyShowsWhatItCannotKeep()
+{
+    QFETCH(QString, character);
+    Env env;
+    // The text document reads these as its own line breaks, so writing back would change them.
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + (u(u"1/7 a") + character + u(u"b\r\n")).toUtf8();
+    writeBytes(env.dropFile(QStringLiteral("Orc")), bytes);
+    env.clickName(QStringLiteral("Orc"));
+    QVERIFY(env.pane()->isReadOnly());
+    QCOMPARE(env.errors.size(), 1);
+    QVERIFY(env.errors.first().contains(QDir::toNativeSeparators(env.dropFile(QStringLiteral("Orc")))));
+    env.typeAtEnd(QStringLiteral("x"));
+    env.pane()->appendPlainText(QStringLiteral("y")); // not even a change made by code is written
+    QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), bytes);
+
+    // The next file is editable again.
+    env.clickName(u(u"A\\B"));
+    QVERIFY(!env.pane()->isReadOnly());
+    env.typeAtEnd(QStringLiteral("x"));
+    QCOMPARE(readBytes(env.dropFile(u(u"A\\B"))), gbk(u(u"1/5 木剑\r\nx")));
 }
 
 void DropRatesTest::typedIncludeRebuildsTheTree()
