@@ -97,22 +97,11 @@ BulkAddDialog::BulkAddDialog(AppContext &context, QWidget *parent) : QDialog(par
     connect(run, &QPushButton::clicked, this, &BulkAddDialog::runBulkAdd);
     connect(add, &QPushButton::clicked, this, &BulkAddDialog::addMarkedNames);
     connect(markAll, &QPushButton::clicked, mPicker, &DataGrid::markAll);
-    connect(invert, &QPushButton::clicked, this, [this] {
-        const int row = mPicker->currentRow();
-        mPicker->setUpdatesEnabled(false);
-        mPicker->invertMarks();
-        if (row >= 0 && mPicker->currentRow() != row)
-            mPicker->tableView()->selectionModel()->setCurrentIndex(mPicker->tableView()->currentIndex().siblingAtRow(row),
-                                                                    QItemSelectionModel::NoUpdate);
-        mPicker->setUpdatesEnabled(true);
-    });
+    connect(invert, &QPushButton::clicked, this, [this] { invertMarksKeepingCurrent(mPicker); });
     connect(clear, &QPushButton::clicked, mPicker, &DataGrid::clearMarks);
     connect(mPicker->tableView(), &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { addNameOfRow(index.row()); });
-    connect(mPicker, &DataGrid::searchTextChanged, this, [this](const QString &text) {
-        const int name = mRows.columnIndex(QStringLiteral("Name"));
-        mRows.setSearch(text, name >= 0 ? QList<int>{name} : QList<int>{});
-    });
+    connect(mPicker, &DataGrid::searchTextChanged, this, [this](const QString &text) { searchPicker(text); });
     connect(&mRows, &RowSet::columnsReset, this, [this] { showNameColumnOnly(mPicker, mRows); });
 
     // A re-read monster list may hold other rows; the copy follows at the next showing.
@@ -152,10 +141,15 @@ void BulkAddDialog::openPickerRows()
         return;
     mRows.openCopyOf(source);
     mSourceChanged = false;
-    if (!mPicker->searchText().isEmpty()) {
-        const int name = mRows.columnIndex(QStringLiteral("Name"));
-        mRows.setSearch(mPicker->searchText(), name >= 0 ? QList<int>{name} : QList<int>{});
-    }
+    if (!mPicker->searchText().isEmpty())
+        searchPicker(mPicker->searchText());
+}
+
+void BulkAddDialog::searchPicker(const QString &text)
+{
+    QString error;
+    if (!searchNames(mRows, text, &error))
+        mContext.reportError(error);
 }
 
 void BulkAddDialog::addMarkedNames()

@@ -43,6 +43,7 @@ protected:
 
 private:
     void openPickerRows();
+    void searchPicker(const QString &text);
 
     AppContext &mContext;
     // Its own copy of the monster list: the picker's search and marks leave the tab's list alone.

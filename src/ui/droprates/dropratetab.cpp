@@ -145,10 +145,7 @@ DropRateTab::DropRateTab(AppContext &context, QWidget *parent) : QWidget(parent)
     QAction *clear = mListMenu->addAction(tr("取  消"));
     clear->setObjectName(QStringLiteral("N6"));
     connect(markAll, &QAction::triggered, mList, &DataGrid::markAll);
-    connect(invert, &QAction::triggered, this, [this] {
-        FrozenList frozen(mList);
-        mList->invertMarks();
-    });
+    connect(invert, &QAction::triggered, this, [this] { invertMarksKeepingCurrent(mList); });
     connect(clear, &QAction::triggered, mList, &DataGrid::clearMarks);
     QTableView *listView = mList->tableView();
     listView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -203,8 +200,9 @@ DropRateTab::DropRateTab(AppContext &context, QWidget *parent) : QWidget(parent)
     connect(mList->tableView(), &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { createOrOpenDropFile(index.row()); });
     connect(mList, &DataGrid::searchTextChanged, this, [this](const QString &text) {
-        const int name = rows().columnIndex(QStringLiteral("Name"));
-        rows().setSearch(text, name >= 0 ? QList<int>{name} : QList<int>{});
+        QString error;
+        if (!searchNames(rows(), text, &error))
+            mContext.reportError(error);
     });
     connect(mList, &DataGrid::currentRowChanged, this, [this](int row) {
         if (!mSyncingCurrent && row >= 0 && row != rows().currentRow())

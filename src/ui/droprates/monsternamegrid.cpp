@@ -2,6 +2,9 @@
 
 #include "db/rowset.h"
 #include "tables/datagrid.h"
+#include "tables/gridview.h"
+
+#include <QItemSelectionModel>
 
 namespace selvin::ui {
 namespace {
@@ -42,6 +45,23 @@ QStringList allMonsterNames(const RowSet &rows)
     for (int i = 0; i < every.size(); ++i)
         every[i] = i;
     return monsterNames(rows, every);
+}
+
+bool searchNames(RowSet &rows, const QString &text, QString *error)
+{
+    const int name = nameColumn(rows);
+    return rows.setSearch(text, name >= 0 ? QList<int>{name} : QList<int>{}, error);
+}
+
+void invertMarksKeepingCurrent(DataGrid *grid)
+{
+    QAbstractItemView *view = grid->tableView();
+    const QModelIndex current = view->currentIndex();
+    grid->setUpdatesEnabled(false);
+    grid->invertMarks();
+    if (current.isValid() && view->currentIndex() != current)
+        view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    grid->setUpdatesEnabled(true);
 }
 
 } // namespace selvin::ui

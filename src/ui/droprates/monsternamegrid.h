@@ -20,4 +20,10 @@ QStringList monsterNames(const RowSet &rows, const QList<int> &shownRows);
 // Name of every shown row.
 QStringList allMonsterNames(const RowSet &rows);
 
+// The search box of a monster list looks in Name only; false with a reason as setSearch.
+bool searchNames(RowSet &rows, const QString &text, QString *error = nullptr);
+
+// "反选": every mark turned over, first row to last, the current row kept, painted once.
+void invertMarksKeepingCurrent(DataGrid *grid);
+
 } // namespace selvin::ui
