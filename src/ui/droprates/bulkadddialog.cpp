@@ -1,7 +1,6 @@
 #include "droprates/bulkadddialog.h"
 
 #include "db/dropexempt.h"
-#include "db/rowsetmodel.h"
 #include "droprates/monsternamegrid.h"
 #include "droprates/runprogress.h"
 #include "main/appcontext.h"
@@ -62,10 +61,8 @@ BulkAddDialog::BulkAddDialog(AppContext &context, QWidget *parent) : QDialog(par
     nameGroup->setFixedWidth(280);
 
     auto *pickerGroup = new QGroupBox(tr("怪物名字"), this);
-    mModel = new RowSetModel(&mRows, this);
-    mModel->setReadOnly(true);
     mPicker = new DataGrid(QStringLiteral("DBGridEh4"), pickerGroup);
-    mPicker->setModel(mModel);
+    setMarkKeepingModel(mPicker, mRows, this);
     mPicker->setReadOnly(true);
     mPicker->setRowCheckMarks(true);
     mPicker->setEmptyText(tr("暂无任何数据"));
@@ -139,10 +136,13 @@ void BulkAddDialog::openPickerRows()
     }
     if (mRows.isOpen() && !mSourceChanged)
         return;
+    // A fresh copy resets the model; the marks of the monsters still listed come back.
+    const QList<RowSet::Bookmark> marks = markedBookmarks(mPicker, mRows);
     mRows.openCopyOf(source);
     mSourceChanged = false;
     if (!mPicker->searchText().isEmpty())
         searchPicker(mPicker->searchText());
+    markBookmarks(mPicker, mRows, marks);
 }
 
 void BulkAddDialog::searchPicker(const QString &text)

@@ -8,10 +8,6 @@
 class QPlainTextEdit;
 class QRadioButton;
 
-namespace selvin {
-class RowSetModel;
-}
-
 namespace selvin::ui {
 
 struct AppContext;
@@ -48,7 +44,6 @@ private:
     AppContext &mContext;
     // Its own copy of the monster list: the picker's search and marks leave the tab's list alone.
     RowSet mRows{QStringLiteral("UniMonster1")};
-    RowSetModel *mModel = nullptr;
     DataGrid *mPicker = nullptr;
     QPlainTextEdit *mContent = nullptr;
     QPlainTextEdit *mNames = nullptr;

@@ -124,10 +124,9 @@ DropRateTab::DropRateTab(AppContext &context, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TabSheet4"));
 
-    mModel = new RowSetModel(&rows(), this);
-    mModel->setReadOnly(true);
     mList = new DataGrid(QStringLiteral("DBGridEh4"), this);
-    mList->setModel(mModel);
+    // The list is re-read whenever the tab comes to the front; the marks must stay.
+    mModel = setMarkKeepingModel(mList, rows(), this);
     mList->setReadOnly(true);
     mList->setRowCheckMarks(true);
     mList->setEmptyText(tr("暂无任何数据"));

@@ -1,10 +1,13 @@
 #include "droprates/monsternamegrid.h"
 
-#include "db/rowset.h"
+#include "db/rowsetmodel.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
 
 #include <QItemSelectionModel>
+#include <QSet>
+
+#include <memory>
 
 namespace selvin::ui {
 namespace {
@@ -62,6 +65,46 @@ void invertMarksKeepingCurrent(DataGrid *grid)
     if (current.isValid() && view->currentIndex() != current)
         view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     grid->setUpdatesEnabled(true);
+}
+
+QList<RowSet::Bookmark> markedBookmarks(const DataGrid *grid, const RowSet &rows)
+{
+    QList<RowSet::Bookmark> bookmarks;
+    const QList<int> marked = grid->markedRows();
+    bookmarks.reserve(marked.size());
+    for (int row : marked)
+        bookmarks << rows.bookmarkOf(row);
+    return bookmarks;
+}
+
+void markBookmarks(DataGrid *grid, const RowSet &rows, const QList<RowSet::Bookmark> &bookmarks)
+{
+    if (bookmarks.isEmpty())
+        return;
+    // One pass over the rows rather than one search per mark: a list may be all marked.
+    const QSet<RowSet::Bookmark> wanted(bookmarks.cbegin(), bookmarks.cend());
+    QList<int> marks;
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        if (wanted.contains(rows.bookmarkOf(row)))
+            marks << row;
+    }
+    grid->setMarkedRows(marks);
+}
+
+RowSetModel *setMarkKeepingModel(DataGrid *grid, RowSet &rows, QObject *owner)
+{
+    auto bookmarks = std::make_shared<QList<RowSet::Bookmark>>();
+    // Connected before the model exists, so it runs before the model's removal clears the marks.
+    QObject::connect(&rows, &RowSet::rowsAboutToBeReplaced, grid,
+                     [grid, &rows, bookmarks] { *bookmarks = markedBookmarks(grid, rows); });
+    auto *model = new RowSetModel(&rows, owner);
+    model->setReadOnly(true);
+    grid->setModel(model);
+    QObject::connect(&rows, &RowSet::rowsReplaced, grid, [grid, &rows, bookmarks] {
+        markBookmarks(grid, rows, *bookmarks);
+        bookmarks->clear();
+    });
+    return model;
 }
 
 } // namespace selvin::ui

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "db/rowset.h"
+
 #include <QList>
 #include <QStringList>
 
+class QObject;
+
 namespace selvin {
-class RowSet;
+class RowSetModel;
 }
 
 namespace selvin::ui {
@@ -25,5 +29,15 @@ bool searchNames(RowSet &rows, const QString &text, QString *error = nullptr);
 
 // "反选": every mark turned over, first row to last, the current row kept, painted once.
 void invertMarksKeepingCurrent(DataGrid *grid);
+
+// The marked rows by identity, and back: rows no longer shown stay unmarked.
+QList<RowSet::Bookmark> markedBookmarks(const DataGrid *grid, const RowSet &rows);
+void markBookmarks(DataGrid *grid, const RowSet &rows, const QList<RowSet::Bookmark> &bookmarks);
+
+// Gives the grid a read-only model over rows whose marks outlive a wholesale change of the
+// rows (refresh, filter, search). Such a change removes every row of the model, and with
+// them the selection that holds the marks, so they are read as the change is announced,
+// before the model removes anything, and given back to the rows still shown afterwards.
+RowSetModel *setMarkKeepingModel(DataGrid *grid, RowSet &rows, QObject *owner);
 
 } // namespace selvin::ui

@@ -1,6 +1,8 @@
 #include "db/gamedatabase.h"
 #include "support/filebytes.h"
 #include "db/records.h"
+#include "db/rowset.h"
+#include "db/sqliteconnection.h"
 #include "droprates/bulkadddialog.h"
 #include "droprates/dropfile.h"
 #include "droprates/dropratetab.h"
@@ -125,6 +127,17 @@ struct Env {
         return {};
     }
     int rowOf(const QString &name) const { return nameCell(name).row(); }
+    QStringList markedNames() const
+    {
+        QAbstractItemModel *model = listView()->model();
+        int name = 0;
+        while (name < model->columnCount() && model->headerData(name, Qt::Horizontal).toString() != QLatin1String("Name"))
+            ++name;
+        QStringList names;
+        for (int row : list()->markedRows())
+            names << listView()->model()->index(row, name).data().toString();
+        return names;
+    }
     void clickName(const QString &name) const
     {
         const QModelIndex cell = nameCell(name);
@@ -199,6 +212,7 @@ private slots:
 
     void adjustRunsOnMarksAndRereadsThePane();
     void adjustAllClearsMarksOnlyAfterARun();
+    void marksOutliveARefreshOfTheList();
     void bulkButtonsWorkOnTheListAndTheTable();
 
     void dialogResetsOnEveryShowing();
@@ -700,6 +714,37 @@ void DropRatesTest::adjustAllClearsMarksOnlyAfterARun()
     QVERIFY(env.shell.calls().isEmpty());
 }
 
+void DropRatesTest::marksOutliveARefreshOfTheList()
+{
+    Env env;
+    RowSet &rows = env.database.UniMonster1();
+    env.list()->setMarkedRows({env.rowOf(u(u"骷髅")), env.rowOf(u(u"空怪")), env.rowOf(QStringLiteral("Orc"))});
+    QString error;
+    QVERIFY2(rows.refresh(&error), qPrintable(error));
+    QCOMPARE(env.markedNames(), (QStringList{u(u"骷髅"), u(u"空怪"), QStringLiteral("Orc")}));
+
+    // A monster deleted meanwhile takes its mark with it; the rows after it keep theirs.
+    QVERIFY(env.database.connection().exec(QStringLiteral("delete from monster where Name = '空怪'")));
+    QVERIFY2(rows.refresh(&error), qPrintable(error));
+    QCOMPARE(env.list()->model()->rowCount(), Monsters.size() - 1);
+    QCOMPARE(env.markedNames(), (QStringList{u(u"骷髅"), QStringLiteral("Orc")}));
+
+    // "调整当前" works on the marks that stayed.
+    env.find<QDoubleSpinBox>(QStringLiteral("RzSpinEdit1"))->setValue(2);
+    env.find<QComboBox>(QStringLiteral("ComboBox1"))->setCurrentIndex(2); // 乘
+    const QByteArray other = readBytes(env.dropFile(u(u"A\\B")));
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button5")), Qt::LeftButton);
+    QCOMPARE(readBytes(env.dropFile(u(u"骷髅"))), gbk(u(u";骷髅\r\n#CALL [\\公共\\低级.txt]\r\n1/20\t金币\r\n")));
+    QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), gbk(u(u"1/6\tOrc牙\r\n")));
+    QCOMPARE(readBytes(env.dropFile(u(u"A\\B"))), other);
+
+    // A search keeps the marks of the rows it leaves.
+    env.list()->setSearchText(QStringLiteral("or"));
+    emit env.list()->searchTextChanged(QStringLiteral("or"));
+    QCOMPARE(env.markedNames(), QStringList{QStringLiteral("Orc")});
+    QVERIFY(env.errors.isEmpty());
+}
+
 void DropRatesTest::bulkButtonsWorkOnTheListAndTheTable()
 {
     Env env;
@@ -742,12 +787,22 @@ void DropRatesTest::dialogResetsOnEveryShowing()
     QCOMPARE(dialog->picker()->markedRows(), (QList<int>{1, 2}));
     dialog->hide();
 
+    // The tab's list re-read (as when the tab comes to the front): the copy is taken anew at
+    // the next showing and keeps the marks of the monsters still there.
+    QVERIFY(env.database.connection().exec(QStringLiteral("delete from monster where ClassID = 101")));
+    QVERIFY(env.database.UniMonster1().refresh());
+    dialog->show();
+    QCOMPARE(dialog->picker()->model()->rowCount(), Monsters.size() - 1);
+    QCOMPARE(dialog->picker()->markedRows(), QList<int>{1});
+    QCOMPARE(dialog->picker()->model()->index(1, env.nameCell(u(u"空怪")).column()).data().toString(), u(u"空怪"));
+    dialog->hide();
+
     // The picker's search is its own: the tab's list keeps every row.
     dialog->show();
     dialog->picker()->searchBox()->setFocus();
     QTest::keyClicks(dialog->picker()->searchBox(), QStringLiteral("orc"));
     QCOMPARE(dialog->picker()->model()->rowCount(), 1);
-    QCOMPARE(env.list()->model()->rowCount(), Monsters.size());
+    QCOMPARE(env.list()->model()->rowCount(), Monsters.size() - 1);
     dialog->hide();
 }
 
@@ -844,12 +899,17 @@ void DropRatesTest::tabFollowsTheMonsterTableWhenBroughtToFront()
     QCOMPARE(pages->widget(3)->objectName(), QStringLiteral("TabSheet4"));
     ui::DataGrid *list = window.dropRateTab()->monsterList();
     QCOMPARE(list->model()->rowCount(), 1);
+    pages->setCurrentIndex(3);
+    list->setMarkedRows({0});
+    pages->setCurrentIndex(0);
 
     // A monster added behind the list's back shows once the tab comes to the front.
     QVERIFY(test::insertRows(database, QStringLiteral("monster"),
                              {{{QStringLiteral("ClassID"), QStringLiteral("2")}, {QStringLiteral("Name"), u(u"鹿")}}}));
     pages->setCurrentIndex(3);
     QCOMPARE(list->model()->rowCount(), 2);
+    // The marks stay with their monsters.
+    QCOMPARE(list->markedRows(), QList<int>{0});
     QStringList shown;
     for (int c = 0; c < list->model()->columnCount(); ++c) {
         if (!list->isColumnHidden(c))
