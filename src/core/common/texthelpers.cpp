@@ -26,27 +26,8 @@ inline char16_t asciiUpper(char16_t c)
 
 TokenSplit NextToken(const QString &text, const QString &separators)
 {
-    const qsizetype n = text.size();
-    if (n == 0 || n >= kMaxTokenText)
-        return {};
-    const QChar *s = text.constData();
-    const QChar *seps = separators.constData();
-    const qsizetype sepCount = separators.size();
-
-    qsizetype start = 0;
-    while (start < n && isSeparator(s[start], seps, sepCount))
-        ++start;
-    if (start == n)
-        return {};
-    qsizetype end = start;
-    while (end < n && !isSeparator(s[end], seps, sepCount))
-        ++end;
-
-    TokenSplit result;
-    result.token = QString(s + start, end - start);
-    if (end + 1 < n)
-        result.rest = QString(s + end + 1, n - end - 1);
-    return result;
+    const TokenSpan span = NextToken(QStringView(text), QStringView(separators));
+    return {span.token.toString(), span.rest.toString()};
 }
 
 TokenSpan NextToken(QStringView text, QStringView separators)
