@@ -7,7 +7,50 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
+#include <filesystem>
+
 namespace selvin {
+namespace {
+
+// Copies the database through SQLite's online backup rather than byte by byte: the copy is
+// one consistent snapshot that includes rows committed to a write-ahead log and waits out
+// a writer in the middle of a transaction (the game server may hold the file open).
+bool copyDatabase(const QString &source, const QString &target)
+{
+    sqlite3 *from = nullptr;
+    sqlite3 *to = nullptr;
+    // A private cache of its own: the editor's shared-cache connection to the same file is
+    // neither used nor locked by the copy.
+    bool ok = sqlite3_open_v2(source.toUtf8().constData(), &from,
+                              SQLITE_OPEN_READONLY | SQLITE_OPEN_PRIVATECACHE, nullptr) == SQLITE_OK
+        && sqlite3_open_v2(target.toUtf8().constData(), &to,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(from, 5000);
+        sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+        int rc = SQLITE_ERROR;
+        if (backup) {
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                rc = sqlite3_backup_step(backup, -1);
+                if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+                    break;
+                sqlite3_sleep(250);
+            }
+            sqlite3_backup_finish(backup);
+        }
+        // The copy keeps the source's header, WAL mark included; in rollback mode it is one
+        // self-contained file that opens without a -wal or -shm beside it.
+        ok = rc == SQLITE_DONE
+            && sqlite3_exec(to, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(to);
+    sqlite3_close(from);
+    return ok;
+}
+
+} // namespace
 
 QString backupPrefix(int reason)
 {
@@ -34,9 +77,17 @@ void BackupDatabase(int reason, const QString &serverRoot, const Clock &clock)
     const QString database = layout.database();
     if (!QFileInfo::exists(database))
         return;
+    // Built under a temporary name and renamed over the copy: an earlier backup of the same
+    // second is replaced only by a complete one.
     const QString copy = QDir(*folder).filePath(QStringLiteral("DataTable_HeroDB.db"));
-    QFile::remove(copy);
-    QFile::copy(database, copy);
+    const QString partial = copy + QStringLiteral(".selvin-backup.tmp");
+    QFile::remove(partial);
+    if (copyDatabase(database, partial)) {
+        std::error_code ignored;
+        std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
+                                std::filesystem::path(copy.toStdU16String()), ignored);
+    }
+    QFile::remove(partial);
 }
 
 } // namespace selvin

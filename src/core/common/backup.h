@@ -22,7 +22,9 @@ QString backupPrefix(int reason); // empty outside 0..7
 QString backupTimeText(const QDateTime &at); // yyyy年MM月dd日HH时mm分ss秒
 
 // Copies the database below serverRoot into Mud2\DB\Back\<prefix><time>\, creating the
-// folder even when there is no database. Reports nothing and never stops its caller.
+// folder even when there is no database. The copy is a consistent snapshot taken through
+// SQLite (committed rows still in a -wal file included), stored in rollback-journal mode.
+// Reports nothing and never stops its caller: without a copy the operation goes on.
 void BackupDatabase(int reason, const QString &serverRoot, const Clock &clock);
 inline void BackupDatabase(BackupReason reason, const QString &serverRoot, const Clock &clock)
 {

@@ -1,20 +1,59 @@
 #include "common/backup.h"
+#include "db/sqliteconnection.h"
+#include "fixtures/gamedatabase.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace selvin;
+
+namespace {
+
+// A database file holding one table t with the given values, left open on `connection`.
+bool makeDatabase(SqliteConnection &connection, const QString &file, const QStringList &values,
+                  const QString &journalMode = QStringLiteral("DELETE"))
+{
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !connection.open(file, true))
+        return false;
+    // No automatic checkpoint: committed rows stay in the -wal file while it is open.
+    if (!connection.exec(QStringLiteral("PRAGMA journal_mode=") + journalMode)
+        || !connection.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"))
+        || !connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t(v TEXT)"))
+        || !connection.exec(QStringLiteral("DELETE FROM t")))
+        return false;
+    auto insert = connection.prepare(QStringLiteral("INSERT INTO t(v) VALUES(?)"));
+    for (const QString &value : values) {
+        insert->bindText(1, value);
+        insert->step();
+        if (insert->failed() || !insert->reset())
+            return false;
+    }
+    return true;
+}
+
+QStringList valuesIn(const QString &file)
+{
+    QStringList values;
+    for (const QStringList &row : test::selectAll(file, QStringLiteral("SELECT v FROM t ORDER BY rowid")))
+        values << row.value(0);
+    return values;
+}
+
+} // namespace
 
 class BackupTest : public QObject {
     Q_OBJECT
 private slots:
     void prefixes_data();
     void prefixes();
+    void copiesDatabaseIntoTimeStampedFolder_data();
     void copiesDatabaseIntoTimeStampedFolder();
     void createsFolderWithoutDatabase();
     void sameSecondReplacesEarlierCopy();
+    void notADatabaseLeavesNoCopy();
 };
 
 void BackupTest::prefixes_data()
@@ -35,19 +74,40 @@ void BackupTest::prefixes()
     QCOMPARE(backupPrefix(reason), prefix);
 }
 
+void BackupTest::copiesDatabaseIntoTimeStampedFolder_data()
+{
+    QTest::addColumn<QString>("journalMode");
+    QTest::newRow("rollback journal") << QStringLiteral("DELETE");
+    // The server may run the database in WAL mode: a byte copy of the main file misses the
+    // committed rows still in its -wal file.
+    QTest::newRow("write-ahead log") << QStringLiteral("WAL");
+}
+
 void BackupTest::copiesDatabaseIntoTimeStampedFolder()
 {
+    QFETCH(QString, journalMode);
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("Mud2/DB"));
-    QFile db(dir.filePath(QStringLiteral("Mud2/DB/DataTable_HeroDB.db")));
-    QVERIFY(db.open(QIODevice::WriteOnly));
-    db.write("database bytes");
-    db.close();
+    const QString database = dir.filePath(QStringLiteral("Mud2/DB/DataTable_HeroDB.db"));
+    // Held open, as the editor's and the server's connections hold it during a backup.
+    SqliteConnection holder;
+    const QStringList values{QStringLiteral("木剑"), QStringLiteral("铁剑"), QStringLiteral("称号·王者")};
+    QVERIFY(makeDatabase(holder, database, values, journalMode));
+    if (journalMode == QLatin1String("WAL"))
+        QVERIFY(QFileInfo(database + QStringLiteral("-wal")).size() > 0);
+
     const FixedClock clock(QDateTime(QDate(2025, 2, 3), QTime(9, 8, 7)));
     BackupDatabase(BackupReason::Renumber, dir.path(), clock);
-    QFile copy(dir.filePath(QStringLiteral("Mud2/DB/Back/排序_2025年02月03日09时08分07秒/DataTable_HeroDB.db")));
-    QVERIFY(copy.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), QByteArray("database bytes"));
+
+    const QDir folder(dir.filePath(QStringLiteral("Mud2/DB/Back/排序_2025年02月03日09时08分07秒")));
+    const QString copy = folder.filePath(QStringLiteral("DataTable_HeroDB.db"));
+    QCOMPARE(valuesIn(copy), values);
+    // One self-contained file: rollback-journal mode in its header (bytes 18 and 19), no
+    // temporary file or log beside it.
+    QFile file(copy);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(20).mid(18), QByteArray("\x01\x01", 2));
+    QCOMPARE(folder.entryList(QDir::Files), QStringList{QStringLiteral("DataTable_HeroDB.db")});
+    QCOMPARE(valuesIn(database), values);
 }
 
 void BackupTest::createsFolderWithoutDatabase()
@@ -63,20 +123,32 @@ void BackupTest::createsFolderWithoutDatabase()
 void BackupTest::sameSecondReplacesEarlierCopy()
 {
     QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("mud2/db"));
-    const QString dbPath = dir.filePath(QStringLiteral("mud2/db/DataTable_HeroDB.db"));
+    const QString database = dir.filePath(QStringLiteral("mud2/db/DataTable_HeroDB.db"));
     const FixedClock clock(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)));
-    for (const char *content : {"first", "second"}) {
-        QFile db(dbPath);
-        QVERIFY(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        db.write(content);
-        db.close();
+    for (const QString &value : {QStringLiteral("first"), QStringLiteral("second")}) {
+        SqliteConnection connection;
+        QVERIFY(makeDatabase(connection, database, {value}));
         BackupDatabase(BackupReason::Import, dir.path(), clock);
     }
     // The existing lower-case folders of a Windows tree are found, not doubled.
-    QFile copy(dir.filePath(QStringLiteral("mud2/db/Back/导入_2025年12月31日23时59分59秒/DataTable_HeroDB.db")));
-    QVERIFY(copy.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), QByteArray("second"));
+    QCOMPARE(valuesIn(dir.filePath(QStringLiteral("mud2/db/Back/导入_2025年12月31日23时59分59秒/DataTable_HeroDB.db"))),
+             QStringList{QStringLiteral("second")});
+}
+
+void BackupTest::notADatabaseLeavesNoCopy()
+{
+    // A copy that fails leaves the folder without a file rather than a damaged one.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Mud2/DB")));
+    QFile db(dir.filePath(QStringLiteral("Mud2/DB/DataTable_HeroDB.db")));
+    QVERIFY(db.open(QIODevice::WriteOnly));
+    db.write("not a database, just some bytes that are long enough to be read");
+    db.close();
+    const FixedClock clock(QDateTime(QDate(2025, 2, 3), QTime(9, 8, 7)));
+    BackupDatabase(BackupReason::Keyword, dir.path(), clock);
+    const QDir folder(dir.filePath(QStringLiteral("Mud2/DB/Back/关键字_2025年02月03日09时08分07秒")));
+    QVERIFY(folder.exists());
+    QVERIFY(folder.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(BackupTest)
