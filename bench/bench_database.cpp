@@ -48,7 +48,15 @@ QVariant valueFor(const ReferenceColumn &column, int position, qint64 key, QRand
     return kind < 5 ? 0 : kind < 9 ? random.bounded(100) : random.bounded(100000);
 }
 
-bool generate(const QString &root)
+// Item rows from SELVIN_BENCH_ROWS (default 100000); monsters and skills scale with them.
+int itemRowCount()
+{
+    bool ok = false;
+    const int rows = qEnvironmentVariableIntValue("SELVIN_BENCH_ROWS", &ok);
+    return ok && rows > 0 ? rows : 100000;
+}
+
+bool generate(const QString &root, int itemRows)
 {
     const ServerLayout layout(root);
     QDir().mkpath(QFileInfo(layout.database()).absolutePath());
@@ -62,7 +70,9 @@ bool generate(const QString &root)
         GameTable table;
         int rows;
         qint64 base;
-    } tables[] = {{GameTable::Item, 100000, 0}, {GameTable::Monster, 20000, 200000}, {GameTable::Skill, 2000, 100000}};
+    } tables[] = {{GameTable::Item, itemRows, 0},
+                  {GameTable::Monster, std::max(1, itemRows / 5), 200000},
+                  {GameTable::Skill, std::max(1, itemRows / 50), 100000}};
     for (const auto &t : tables) {
         const QList<ReferenceColumn> &columns = referenceColumns(t.table);
         QStringList marks(columns.size(), QStringLiteral("?"));
@@ -93,7 +103,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("Mirserver"));
-    if (!generate(root)) {
+    const int rows = itemRowCount();
+    std::printf("rows: item=%d monster=%d skill=%d\n", rows, std::max(1, rows / 5), std::max(1, rows / 50));
+    if (!generate(root, rows)) {
         std::fprintf(stderr, "could not generate the database\n");
         return 1;
     }
@@ -115,7 +127,10 @@ int main(int argc, char *argv[])
     bench::printFigure("open", open, openAnchor);
     const double rss = bench::residentMegabytes();
     const double fileMb = QFileInfo(file).size() / (1024.0 * 1024.0);
-    std::printf("memory: ours=%.1f file=%.1f ratio=%.3f\n", rss, fileMb, rss / fileMb);
+    // Per row of the four open views (the monster table is open twice).
+    const double viewRows = rows + 2.0 * std::max(1, rows / 5) + std::max(1, rows / 50);
+    std::printf("memory: ours=%.1f file=%.1f ratio=%.3f bytes-per-row=%.0f\n", rss, fileMb, rss / fileMb,
+                rss * 1024 * 1024 / viewRows);
 
     ui::TableTab *items = window.tableTab(GameTable::Item);
     RowSet &itemRows = items->rows();
