@@ -32,6 +32,45 @@ bool GameDatabase::openViews(QString *error)
            && mSkills.openTable(mConnection, QStringLiteral("skill"), error);
 }
 
+QString GameDatabase::postPendingEdits()
+{
+    QStringList reasons;
+    for (RowSet *rows : {&mItems, &mMonsters, &mSkills}) {
+        const QString reason = PostPendingEdit(*rows);
+        if (!reason.isEmpty())
+            reasons << reason;
+    }
+    return reasons.join(QStringLiteral("\r\n"));
+}
+
+QString GameDatabase::discardEditsQuestion(const QString &reasons)
+{
+    return QStringLiteral("数据修改无法保存：%1\r\n是否放弃修改并关闭程序").arg(reasons);
+}
+
+bool GameDatabase::settleEditsBeforeClose(Prompter &prompter)
+{
+    const QString reasons = postPendingEdits();
+    if (reasons.isEmpty())
+        return true;
+    if (!prompter.askYesNo(discardEditsQuestion(reasons), QStringLiteral("提示"), Prompter::Icon::Question))
+        return false;
+    for (RowSet *rows : {&mItems, &mMonsters, &mSkills})
+        rows->cancel();
+    return true;
+}
+
+// A reopen would close the views and lose the edit: it stops, and says why.
+static bool refusedBeforeReopen(GameDatabase &database, QString *error)
+{
+    const QString reasons = database.postPendingEdits();
+    if (reasons.isEmpty())
+        return false;
+    if (error)
+        *error = QStringLiteral("数据修改无法保存，数据库未重新打开：") + reasons;
+    return true;
+}
+
 void GameDatabase::closeViews()
 {
     mItems.close();
@@ -61,9 +100,12 @@ bool GameDatabase::reopenOn(const QString &file, const OpenSteps &steps, QString
 GameDatabase::OpenResult GameDatabase::OpenDatabase(const QString &rootText, TSetup &setup, SettingsStore &store,
                                                     const OpenSteps &steps, QString *error)
 {
+    // Root changes count from here on even when this root is empty, so the user can pick another.
+    setup.Mode = 1;
     if (rootText.isEmpty())
         return OpenResult::EmptyRoot;
-    setup.Mode = 1;
+    if (refusedBeforeReopen(*this, error))
+        return OpenResult::EditRefused;
     closeViews();
     const QString file = ServerLayout(rootText).database();
     if (!QFileInfo(file).isFile())
@@ -76,6 +118,8 @@ bool GameDatabase::openChosenFile(const QString &file, const OpenSteps &steps, Q
 {
     if (mConnection.isOpen() && QFileInfo(file).absoluteFilePath().compare(
                                     QFileInfo(mConnection.file()).absoluteFilePath(), Qt::CaseInsensitive) == 0)
+        return false;
+    if (refusedBeforeReopen(*this, error))
         return false;
     closeViews();
     return reopenOn(file, steps, error);
@@ -122,16 +166,20 @@ bool GameDatabase::pressNavigator(GameTable table, NavigatorButton button, const
         break;
     }
     case NavigatorButton::Insert:
-        if (rows.last(&failure) || rows.recordCount() == 0) {
-            if (rows.append())
-                failure = PostPendingEdit(rows);
-        }
+        // Both the move to the last row and the new row post the current edit first.
+        if ((rows.last(&failure) || rows.recordCount() == 0) && rows.append(&failure))
+            failure = PostPendingEdit(rows);
+        else if (!failure.isEmpty())
+            failure = QStringLiteral("当前行的修改无法保存，不能插入新行：") + failure;
         break;
     case NavigatorButton::Delete:
         if (!prompter.askYesNo(deleteQuestion(), deleteCaption(), Prompter::Icon::Question))
             return true;
-        if (!rows.deleteRows(selectedRows.isEmpty() ? QList<int>{rows.currentRow()} : selectedRows, &failure))
+        if (!rows.deleteRows(selectedRows.isEmpty() ? QList<int>{rows.currentRow()} : selectedRows, &failure)) {
+            if (rows.isEditing())
+                failure = QStringLiteral("当前行的修改无法保存，未删除数据：") + failure;
             break;
+        }
         failure = PostPendingEdit(rows);
         break;
     case NavigatorButton::Edit:

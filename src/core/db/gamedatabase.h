@@ -21,7 +21,8 @@ enum class NavigatorButton { First, Prior, Next, Last, Insert, Delete, Edit, Pos
 class GameDatabase : public QObject {
     Q_OBJECT
 public:
-    enum class OpenResult { EmptyRoot, NoDatabase, Opened, Failed };
+    // EditRefused: a pending edit the database refused kept the views open on the old file.
+    enum class OpenResult { EmptyRoot, NoDatabase, Opened, Failed, EditRefused };
 
     // What opening asks of the window around it, in this order after the views opened.
     struct OpenSteps {
@@ -39,12 +40,21 @@ public:
     RowSet &UniMagic() { return mSkills; }
     RowSet &view(GameTable table);
 
-    // Opens or reopens everything below a server root (the text of the root field).
+    // Opens or reopens everything below a server root (the text of the root field). Pending
+    // edits are posted before the views close; a refused one stops the reopen.
     OpenResult OpenDatabase(const QString &rootText, TSetup &setup, SettingsStore &store, const OpenSteps &steps,
                             QString *error = nullptr);
     // A database file chosen by hand: false and nothing done when it is the open file (in
-    // any letter case) or cannot be opened.
+    // any letter case), when a pending edit is refused, or when it cannot be opened.
     bool openChosenFile(const QString &file, const OpenSteps &steps, QString *error = nullptr);
+
+    // Posts the pending edits of the item, monster and skill views. Returns the reasons of
+    // the ones the database refused, one a line; those rows stay in their edit state.
+    QString postPendingEdits();
+    // The window is closing: posts the pending edits, and when one is refused asks whether to
+    // throw it away. False when the user keeps it (the window stays open).
+    bool settleEditsBeforeClose(Prompter &prompter);
+    static QString discardEditsQuestion(const QString &reasons);
 
     // The text of the navigators' delete question.
     static QString deleteQuestion();

@@ -477,11 +477,11 @@ bool RowSet::setNull(int column)
     return true;
 }
 
-bool RowSet::append()
+bool RowSet::append(QString *error)
 {
     if (!isOpen())
         return false;
-    if (isEditing() && !post())
+    if (isEditing() && !post(error))
         return false;
     mBuffer.assign(size_t(columnCount()), std::nullopt);
     mDirty.assign(size_t(columnCount()), false);
@@ -702,13 +702,17 @@ bool RowSet::deleteRows(QList<int> rows, QString *error)
 {
     if (!isOpen())
         return false;
-    if (mState == State::Insert) {
-        // The unsaved new row goes without a statement.
-        const int pending = recordCount() - 1;
-        rows.removeAll(pending);
-        cancel();
-    } else if (mState == State::Edit) {
-        cancel();
+    if (isEditing()) {
+        const int edited = mCurrent; // a new row is the current one until it is posted
+        if (!rows.contains(edited)) {
+            if (!post(error))
+                return false;
+        } else {
+            // The unsaved new row goes without a statement.
+            if (mState == State::Insert)
+                rows.removeAll(edited);
+            cancel();
+        }
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());

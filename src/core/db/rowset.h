@@ -90,10 +90,13 @@ public:
     // cannot take (letters into an INTEGER column) with a reason.
     bool setText(int column, const QString &text, QString *error = nullptr);
     bool setNull(int column);
-    // A new empty row at the end of the view, current, in insert mode.
-    bool append();
+    // A new empty row at the end of the view, current, in insert mode. A pending edit is
+    // posted first; when the database refuses it no row is added.
+    bool append(QString *error = nullptr);
     bool post(QString *error = nullptr);
     void cancel();
+    // A pending edit of a row that stays is posted first (refused: nothing is deleted); the
+    // edit of a row being deleted goes with it.
     bool deleteRows(QList<int> rows, QString *error = nullptr);
 
     // Memory-only views: rows added by their owner (NULL for a null QString).

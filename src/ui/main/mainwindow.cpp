@@ -7,8 +7,8 @@
 #include "main/aboutdialog.h"
 #include "main/changelogview.h"
 #include "main/directoryedit.h"
-
-#include <QLineEdit>
+#include "tables/datagrid.h"
+#include "tables/gridview.h"
 #include "tables/tabletab.h"
 
 #include <QApplication>
@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -29,6 +30,12 @@
 #include <QVBoxLayout>
 
 namespace selvin::ui {
+namespace {
+
+// Long enough to read a database's reason, short enough not to hang over later work.
+constexpr int kErrorShownMs = 10000;
+
+} // namespace
 
 MainWindow::MainWindow(SettingsStore settings, QWidget *parent)
     : QMainWindow(parent),
@@ -193,9 +200,8 @@ void MainWindow::runStartup()
     showVersionLabels();                                                           // 7
     // 8: the suits section store is created here by the suits editor.
     QString error;                                                                 // 9
-    if (mDatabase.OpenDatabase(mRootField->text(), mSetup, mSettings, openSteps(true), &error)
-        == GameDatabase::OpenResult::Failed)
-        reportError(error);
+    mDatabase.OpenDatabase(mRootField->text(), mSetup, mSettings, openSteps(true), &error);
+    reportError(error);
     mContext.loading = false;                                                      // 10
     mChangelog->reload();                                                          // 11
 }
@@ -212,9 +218,16 @@ void MainWindow::onRootChanged(const QString &text)
 {
     if (mSetup.Mode != 1)
         return;
+    commitOpenEditors();
     QString error;
-    if (mDatabase.OpenDatabase(text, mSetup, mSettings, openSteps(true), &error) == GameDatabase::OpenResult::Failed)
-        reportError(error);
+    mDatabase.OpenDatabase(text, mSetup, mSettings, openSteps(true), &error);
+    reportError(error);
+}
+
+void MainWindow::commitOpenEditors()
+{
+    for (TableTab *tab : mTableTabs)
+        tab->grid()->tableView()->commitOpenEditor();
 }
 
 void MainWindow::chooseDatabaseFile()
@@ -231,9 +244,10 @@ void MainWindow::chooseDatabaseFile()
 
 void MainWindow::openChosenDatabase(const QString &file)
 {
+    commitOpenEditors();
     QString error;
-    if (!mDatabase.openChosenFile(file, openSteps(false), &error) && !error.isEmpty())
-        reportError(error);
+    mDatabase.openChosenFile(file, openSteps(false), &error);
+    reportError(error);
 }
 
 void MainWindow::onPageChanged(int index)
@@ -258,6 +272,12 @@ void MainWindow::onPageChanged(int index)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Table edits first: the user may still keep the window to mend a refused one.
+    commitOpenEditors();
+    if (!mDatabase.settleEditsBeforeClose(mPrompter)) {
+        event->ignore();
+        return;
+    }
     if (mSuite.Save) {
         if (mPrompter.askYesNo(tr("套装已修改，尚未保存，是否开始保存"), tr("提示"), Prompter::Icon::Question)) {
             // The suits save runs here once the suits editor exists; a failed save keeps the window.
@@ -270,8 +290,12 @@ void MainWindow::reportError(const QString &message)
 {
     if (message.isEmpty())
         return;
-    statusBar()->showMessage(message);
-    mErrorLog.append(message);
+    // One refusal can come back from several paths of one gesture (a click moves the current
+    // row, then posts): while it is still shown it is the same failure, logged once.
+    const bool repeated = statusBar()->currentMessage() == message;
+    statusBar()->showMessage(message, kErrorShownMs);
+    if (!repeated)
+        mErrorLog.append(message);
 }
 
 } // namespace selvin::ui

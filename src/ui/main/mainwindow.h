@@ -50,6 +50,7 @@ private:
     void onPageChanged(int index);
     void chooseDatabaseFile();
     GameDatabase::OpenSteps openSteps(bool withSuits);
+    void commitOpenEditors();
     void showVersionLabels();
 
     // Shared state of the run.

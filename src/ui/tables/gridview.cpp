@@ -134,6 +134,20 @@ GridView::GridView(QWidget *parent) : QTableView(parent), mEmptyText(tr("暂无�
     connect(mFrozen, &QAbstractItemView::clicked, this, &GridView::cellClicked);
     viewport()->installEventFilter(this);
     mFrozen->viewport()->installEventFilter(this);
+    useCompactRows();
+}
+
+// Rows as tall as the text needs and a little air, as database browsers draw them; the
+// style's default is about twice the text and shows half as many rows.
+void GridView::useCompactRows()
+{
+    const int text = qMax(fontMetrics().height(), mRows->fontMetrics().height());
+    const int check = style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, mRows);
+    const int height = qMax(text + 4, check + 2);
+    for (QHeaderView *rows : {verticalHeader(), mFrozen->verticalHeader()}) {
+        rows->setMinimumSectionSize(height);
+        rows->setDefaultSectionSize(height);
+    }
 }
 
 GridView::~GridView() = default;
@@ -157,9 +171,15 @@ void GridView::setModel(QAbstractItemModel *model)
             syncFrozenColumns();
             scheduleFrozenSync();
         };
+        const auto dropTitles = [this] {
+            mTitles->clearTitles();
+            mFrozenTitles->clearTitles();
+            updateGeometries();
+        };
         mModelConnections << connect(model, &QAbstractItemModel::rowsInserted, this, repaint)
                           << connect(model, &QAbstractItemModel::rowsRemoved, this, repaint)
                           << connect(model, &QAbstractItemModel::modelReset, this, repaint)
+                          << connect(model, &QAbstractItemModel::modelReset, this, dropTitles)
                           << connect(model, &QAbstractItemModel::columnsInserted, this, resync)
                           << connect(model, &QAbstractItemModel::columnsRemoved, this, resync)
                           << connect(model, &QAbstractItemModel::modelReset, this, resync)
@@ -484,6 +504,21 @@ void GridView::toggleMark(int row, Qt::KeyboardModifiers modifiers)
     mMarkAnchor = row;
 }
 
+void GridView::commitOpenEditor()
+{
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(this), static_cast<QAbstractItemView *>(mFrozen)}) {
+        // The focus may sit in a child of the editor; the editor itself lies on the viewport.
+        QWidget *editor = QApplication::focusWidget();
+        while (editor && editor->parentWidget() != view->viewport())
+            editor = editor->parentWidget();
+        if (!editor)
+            continue;
+        QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget *, editor));
+        QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+}
+
 QList<int> GridView::selectedRows() const
 {
     QList<int> rows;
@@ -671,6 +706,8 @@ void GridView::showFindDialog()
 
 bool GridView::event(QEvent *event)
 {
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && mFrozen)
+        useCompactRows();
     // Keep the grid's own keys when a window-wide shortcut uses the same combination.
     if (event->type() == QEvent::ShortcutOverride && isGridShortcut(static_cast<QKeyEvent *>(event))) {
         event->accept();

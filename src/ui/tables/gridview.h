@@ -49,6 +49,10 @@ public:
     void invertMarks();
     void clearMarks();
 
+    // Hands the text of an open cell editor to the model. Needed where the command does not
+    // take the focus from the editor: a navigator button, a closing window.
+    void commitOpenEditor();
+
     // Rows selected as a whole (every shown column), ascending.
     QList<int> selectedRows() const;
 
@@ -99,6 +103,7 @@ private:
     void drawEmptyText(QWidget *viewport);
     void updateRow(int row);
     void toggleMark(int row, Qt::KeyboardModifiers modifiers);
+    void useCompactRows();
     void clearCells(const QModelIndexList &cells);
 
     FrozenView *mFrozen = nullptr;

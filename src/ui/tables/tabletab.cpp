@@ -48,18 +48,6 @@ const TabNames &namesOf(GameTable table)
 
 QString s(const char16_t *text) { return QString::fromUtf16(text); }
 
-// A navigator button does not take the focus, so an open cell editor would keep its text
-// from the command; hand it to the model first.
-void commitOpenEditor(QAbstractItemView *view)
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || focus->parentWidget() != view->viewport())
-        return;
-    QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget *, focus));
-    QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, focus),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-}
-
 } // namespace
 
 TableTab::TableTab(AppContext &context, GameTable table, QWidget *parent)
@@ -149,7 +137,7 @@ QWidget *TableTab::buildBottomStrip()
     connect(mClassBox, &QCheckBox::toggled, this, &TableTab::onClassOptionToggled);
     mNavigator = new Navigator(s(names.navigator), strip);
     connect(mNavigator, &Navigator::pressed, this, [this](NavigatorButton button) {
-        commitOpenEditor(mGrid->tableView());
+        mGrid->tableView()->commitOpenEditor();
         QString error;
         if (!mContext.database.pressNavigator(mTable, button, mGrid->selectedRows(), mContext.prompter, &error))
             mContext.reportError(error);
@@ -196,6 +184,7 @@ void TableTab::onClassOptionToggled(bool on)
         return;
     for (int c = 0; c < std::min(ClassColumnCount, rows().columnCount()); ++c)
         mGrid->setColumnHidden(c, on);
+    searchShownColumns();
 }
 
 void TableTab::onCaptionsOptionToggled(bool on)
@@ -221,6 +210,7 @@ void TableTab::ApplyColumnLayout()
         mGrid->setEllipsisColumn(c, layout.ellipsisButton);
     }
     mGrid->setTitleAlignmentCentered(true); // the grid centres every title alike
+    searchShownColumns();
 }
 
 void TableTab::ApplyCaptions()
@@ -293,6 +283,13 @@ void TableTab::applySearch(const QString &text)
         mContext.reportError(error);
         mGrid->setSearchText(rows().searchText()); // the box shows the search still in force
     }
+}
+
+// A search in force looks at the columns shown now, not at those shown when it was typed.
+void TableTab::searchShownColumns()
+{
+    if (!rows().searchText().isEmpty())
+        applySearch(rows().searchText());
 }
 
 // A click, a wheel turn or an Up/Down release posts the selected tab's view.

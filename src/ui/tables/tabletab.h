@@ -60,6 +60,7 @@ private:
     void onGridRowChanged(int row);
     void onRowSetCurrentChanged(int row);
     void applySearch(const QString &text);
+    void searchShownColumns();
     bool &classOption() const;
     bool &captionsOption() const;
 

@@ -39,6 +39,16 @@ void TitleHeader::setTitle(int column, const QString &title)
     viewport()->update();
 }
 
+void TitleHeader::clearTitles()
+{
+    if (mTitles.isEmpty())
+        return;
+    mTitles.clear();
+    mTwoLevelCount = 0;
+    updateGeometry();
+    viewport()->update();
+}
+
 QString TitleHeader::title(int column) const
 {
     return mTitles.value(column);

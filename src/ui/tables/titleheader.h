@@ -15,6 +15,8 @@ public:
 
     void setTitle(int column, const QString &title);
     QString title(int column) const;
+    // Titles belong to positions: new columns start with none.
+    void clearTitles();
     bool hasTwoLevels() const { return mTwoLevelCount > 0; }
 
     // Single-line titles only; two-level titles are always centred.

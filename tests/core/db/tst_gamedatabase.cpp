@@ -1,3 +1,4 @@
+#include "common/serverlayout.h"
 #include "db/gamedatabase.h"
 #include "db/sqliteconnection.h"
 #include "fixtures/gamedatabase.h"
@@ -50,6 +51,14 @@ private slots:
     void refusedEditBlocksFilterAndSearch();
     void failedRefreshKeepsTheRows();
     void filterThatNoLongerFitsIsDropped();
+    void emptyRootStillStartsTheRun();
+    void reopeningPostsThePendingEditFirst_data();
+    void reopeningPostsThePendingEditFirst();
+    void closingPostsOrAsksToDiscard_data();
+    void closingPostsOrAsksToDiscard();
+    void deleteKeepsTheEditOfARowThatStays_data();
+    void deleteKeepsTheEditOfARowThatStays();
+    void insertBlockedByARefusedEditSaysWhy();
 
 private:
     std::optional<QTemporaryDir> mDir;
@@ -436,6 +445,178 @@ void GameDatabaseTest::filterThatNoLongerFitsIsDropped()
     QVERIFY(db.openChosenFile(file, mSteps));
     QCOMPARE(db.UniStdItems().recordCount(), 3);
     QCOMPARE(db.UniStdItems().text(2, 1), QStringLiteral("c"));
+}
+
+void GameDatabaseTest::emptyRootStillStartsTheRun()
+{
+    GameDatabase db;
+    QCOMPARE(db.OpenDatabase(QString(), mSetup, *mStore, mSteps), GameDatabase::OpenResult::EmptyRoot);
+    QCOMPARE(mSetup.Mode, 1); // later root changes are followed
+}
+
+namespace {
+
+QString otherDatabase(const QTemporaryDir &dir)
+{
+    const QString file = dir.filePath(QStringLiteral("other.db"));
+    SqliteConnection create;
+    if (!create.open(file, true)
+        || !create.exec(QStringLiteral("CREATE TABLE item (ClassID INTEGER PRIMARY KEY, Name TEXT);"
+                                       "CREATE TABLE monster (ClassID INTEGER PRIMARY KEY, Name TEXT);"
+                                       "CREATE TABLE skill (ClassID INTEGER PRIMARY KEY);")))
+        return QString();
+    return file;
+}
+
+} // namespace
+
+void GameDatabaseTest::reopeningPostsThePendingEditFirst_data()
+{
+    QTest::addColumn<bool>("chosenFile");
+    QTest::addColumn<QString>("classId"); // "0" repeats the other row's ClassID
+    QTest::addColumn<bool>("reopened");
+    QTest::newRow("root-change") << false << QStringLiteral("5") << true;
+    QTest::newRow("root-change-refused") << false << QStringLiteral("0") << false;
+    QTest::newRow("chosen-file") << true << QStringLiteral("5") << true;
+    QTest::newRow("chosen-file-refused") << true << QStringLiteral("0") << false;
+}
+
+void GameDatabaseTest::reopeningPostsThePendingEditFirst()
+{
+    QFETCH(bool, chosenFile);
+    QFETCH(QString, classId);
+    QFETCH(bool, reopened);
+    openWith(KeyStyle::UniqueBesideRowid, {item(0, QStringLiteral("木剑"), 5), item(1, QStringLiteral("铁剑"), 5)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    RowSet &items = db.UniStdItems();
+    items.setCurrentRow(1);
+    QVERIFY(items.setText(3, QStringLiteral("精铁剑")));
+    QVERIFY(items.setText(0, classId));
+    QTemporaryDir other;
+    QString error;
+    bool done = false;
+    if (chosenFile) {
+        done = db.openChosenFile(otherDatabase(other), mSteps, &error);
+    } else {
+        QVERIFY(QDir().mkpath(other.filePath(QStringLiteral("Mud2/DB"))));
+        QVERIFY(QFile::copy(mFile, ServerLayout(other.path()).database()));
+        done = db.OpenDatabase(other.path(), mSetup, *mStore, mSteps, &error) == GameDatabase::OpenResult::Opened;
+    }
+    QCOMPARE(done, reopened);
+    const QList<QStringList> stored = test::selectAll(mFile, QStringLiteral("SELECT Name FROM item ORDER BY rowid"));
+    if (reopened) {
+        QCOMPARE(stored.last().first(), QStringLiteral("精铁剑"));
+        return;
+    }
+    // Refused: the views stay on the old file with the edit, and the reason is given.
+    QCOMPARE(stored.last().first(), QStringLiteral("铁剑"));
+    QVERIFY2(error.contains(QStringLiteral("UNIQUE constraint failed: item.ClassID")), qPrintable(error));
+    QCOMPARE(db.connection().file(), mFile);
+    QCOMPARE(items.state(), RowSet::State::Edit);
+    QCOMPARE(items.text(1, 3), QStringLiteral("精铁剑"));
+    QCOMPARE(mStore->RegReadString(settingsKey(), QStringLiteral("Path"), QString()), mRoot);
+}
+
+void GameDatabaseTest::closingPostsOrAsksToDiscard_data()
+{
+    QTest::addColumn<QString>("classId");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("posted") << QStringLiteral("5") << QList<bool>{} << true << QStringLiteral("精铁剑");
+    QTest::newRow("refused-keep") << QStringLiteral("0") << QList<bool>{false} << false << QStringLiteral("铁剑");
+    QTest::newRow("refused-discard") << QStringLiteral("0") << QList<bool>{true} << true << QStringLiteral("铁剑");
+}
+
+void GameDatabaseTest::closingPostsOrAsksToDiscard()
+{
+    QFETCH(QString, classId);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, closes);
+    QFETCH(QString, stored);
+    openWith(KeyStyle::UniqueBesideRowid, {item(0, QStringLiteral("木剑"), 5), item(1, QStringLiteral("铁剑"), 5)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    RowSet &monsters = db.UniMonster();
+    QVERIFY(monsters.setText(3, QStringLiteral("大鸡"))); // a second view with an edit that posts
+    RowSet &items = db.UniStdItems();
+    items.setCurrentRow(1);
+    QVERIFY(items.setText(3, QStringLiteral("精铁剑")));
+    QVERIFY(items.setText(0, classId));
+    test::ScriptedPrompter prompter;
+    for (bool answer : answers)
+        prompter.queueAnswers({answer});
+    QCOMPARE(db.settleEditsBeforeClose(prompter), closes);
+    QCOMPARE(prompter.shown().size(), answers.size());
+    if (!answers.isEmpty()) {
+        QCOMPARE(prompter.shown().first().text,
+                 QStringLiteral("数据修改无法保存：UNIQUE constraint failed: item.ClassID\r\n是否放弃修改并关闭程序"));
+        QCOMPARE(prompter.shown().first().caption, QStringLiteral("提示"));
+        QCOMPARE(prompter.shown().first().icon, Prompter::Icon::Question);
+    }
+    QCOMPARE(items.isEditing(), !closes);
+    QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT Name FROM item WHERE rowid=2")).first().first(), stored);
+    QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT Name FROM monster")).first().first(), QStringLiteral("大鸡"));
+}
+
+void GameDatabaseTest::deleteKeepsTheEditOfARowThatStays_data()
+{
+    QTest::addColumn<int>("edited");
+    QTest::addColumn<QString>("classId"); // "0" repeats a ClassID that stays
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("edit-posted") << 2 << QStringLiteral("22") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c!"), QStringLiteral("e")};
+    QTest::newRow("edit-refused-nothing-deleted") << 2 << QStringLiteral("0") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")};
+    QTest::newRow("edited-row-deleted") << 3 << QStringLiteral("0") << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("e")};
+}
+
+void GameDatabaseTest::deleteKeepsTheEditOfARowThatStays()
+{
+    QFETCH(int, edited);
+    QFETCH(QString, classId);
+    QFETCH(QStringList, left);
+    QList<RowValues> rows;
+    for (int i = 0; i < 5; ++i)
+        rows << item(i, QString(QChar(u'a' + i)), 5);
+    openWith(KeyStyle::UniqueBesideRowid, rows);
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    RowSet &items = db.UniStdItems();
+    items.setCurrentRow(edited);
+    QVERIFY(items.setText(3, items.text(edited, 3) + u'!'));
+    QVERIFY(items.setText(0, classId));
+    test::ScriptedPrompter prompter;
+    QString error;
+    const bool deleted = db.pressNavigator(GameTable::Item, NavigatorButton::Delete, {3}, prompter, &error);
+    QStringList names;
+    for (const QStringList &row : test::selectAll(mFile, QStringLiteral("SELECT Name FROM item ORDER BY rowid")))
+        names << row.first();
+    QCOMPARE(names, left);
+    QCOMPARE(items.recordCount(), left.size());
+    QCOMPARE(deleted, left.size() == 4);
+    if (!deleted) {
+        QVERIFY2(error.contains(QStringLiteral("UNIQUE constraint failed: item.ClassID")), qPrintable(error));
+        QCOMPARE(items.state(), RowSet::State::Edit);
+    }
+}
+
+void GameDatabaseTest::insertBlockedByARefusedEditSaysWhy()
+{
+    openWith(KeyStyle::UniqueBesideRowid, {item(0, QStringLiteral("木剑"), 5), item(1, QStringLiteral("铁剑"), 5)});
+    GameDatabase db;
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    test::ScriptedPrompter prompter;
+    for (int current : {0, 1}) { // a move to the last row first, or already on it
+        RowSet &items = db.UniStdItems();
+        items.cancel();
+        items.setCurrentRow(current);
+        QVERIFY(items.setText(0, QString::number(1 - current)));
+        QString error;
+        QVERIFY(!db.pressNavigator(GameTable::Item, NavigatorButton::Insert, {}, prompter, &error));
+        QVERIFY2(error.contains(QStringLiteral("UNIQUE constraint failed: item.ClassID")), qPrintable(error));
+        QCOMPARE(items.recordCount(), 2);
+        QCOMPARE(items.currentRow(), current);
+    }
 }
 
 QTEST_GUILESS_MAIN(GameDatabaseTest)

@@ -37,6 +37,13 @@ void DemoServerTest::writesACompleteInstallation()
         QVERIFY(count && count->step());
         QVERIFY2(count->columnInt64(0) > 0, qPrintable(category.caption));
     }
+    // Title items carry one of the three demo titles, whatever grade or round they got.
+    auto titles = db.prepare(QStringLiteral(
+        "SELECT DISTINCT rtrim(substr(Name, instr(Name, '称号')), '0123456789') FROM item WHERE StdMode=51"));
+    QSet<QString> titleNames;
+    while (titles->step())
+        titleNames.insert(titles->columnText(0));
+    QCOMPARE(titleNames, (QSet<QString>{QStringLiteral("称号·勇者"), QStringLiteral("称号·霸主"), QStringLiteral("称号·王者")}));
     auto humanoids = db.prepare(QStringLiteral("SELECT count(*) FROM monster WHERE Race IN (60, 61)"));
     QVERIFY(humanoids->step() && humanoids->columnInt64(0) > 0);
     auto backslash = db.prepare(QStringLiteral("SELECT count(*) FROM monster WHERE instr(Name, '\\') > 0"));

@@ -17,11 +17,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace selvin;
 using selvin::test::readBytes;
@@ -42,6 +44,11 @@ private slots:
     void categoryBoxesFilterTheItemGrid();
     void searchBoxFiltersThroughTheRowSet();
     void refusedPostGoesToTheStatusBar();
+    void emptyStoredRootLeavesTheRootFieldLive();
+    void refusedEditStopsReopenAndClose();
+    void closingPostsTheOpenCellEditor();
+    void captionsFollowTheColumnsOfAReopenedDatabase();
+    void searchCoversColumnsShownLater();
 
 private:
     std::unique_ptr<ui::MainWindow> startedWindow();
@@ -54,6 +61,8 @@ private:
 void MainWindowTest::init()
 {
     mDir.emplace();
+    // The window's error log goes to the user's data folder: keep it in this test's folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(mDir->filePath(QStringLiteral("data"))));
     mRoot = mDir->filePath(QStringLiteral("Mirserver"));
     mSettingsFile = mDir->filePath(QStringLiteral("settings.ini"));
     mDatabase = test::makeServerRoot(mRoot);
@@ -276,12 +285,141 @@ void MainWindowTest::refusedPostGoesToTheStatusBar()
     QAbstractItemModel *model = tab->grid()->model();
     model->setData(model->index(1, 0), QStringLiteral("0"));
     QCOMPARE(tab->rows().state(), RowSet::State::Edit);
-    emit tab->grid()->cellClicked(model->index(2, 3));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The click moves the current row (refused) and then posts (refused again): one failure.
+    ui::GridView *view = tab->grid()->tableView();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(2, 3)).center());
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("UNIQUE constraint failed: item.ClassID"));
-    QVERIFY(readBytes(window->context().errorLog.file()).contains("UNIQUE constraint failed: item.ClassID"));
+    QVERIFY(window->context().errorLog.file().startsWith(mDir->path()));
+    QCOMPARE(readBytes(window->context().errorLog.file()).count("UNIQUE constraint failed: item.ClassID"), 1);
     QCOMPARE(tab->rows().state(), RowSet::State::Edit);
+    QCOMPARE(tab->rows().currentRow(), 1);
+    // The message goes after a while (the status bar's own timer clears it).
+    auto *expiry = window->statusBar()->findChild<QTimer *>();
+    QVERIFY(expiry && expiry->isActive());
     model->setData(model->index(1, 5), QStringLiteral("abc")); // StdMode takes no letters
     QVERIFY(window->statusBar()->currentMessage().contains(QStringLiteral("StdMode")));
+}
+
+void MainWindowTest::emptyStoredRootLeavesTheRootFieldLive()
+{
+    SettingsStore store(mSettingsFile);
+    WriteDefaultSettings(store);
+    store.RegWriteString(settingsKey(), QStringLiteral("Path"), QString());
+    ui::MainWindow window{SettingsStore(mSettingsFile)};
+    window.runStartup();
+    QVERIFY(!window.context().database.UniStdItems().isOpen());
+    window.rootField()->setText(mRoot);
+    QVERIFY(window.context().database.UniStdItems().isOpen());
+}
+
+namespace {
+
+// Answers the next message box with `button` once it is up; records its text.
+void answerNextBox(QMessageBox::StandardButton button, QString *text)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, button, text] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        *text = box->text();
+        box->button(button)->click();
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+void MainWindowTest::refusedEditStopsReopenAndClose()
+{
+    auto window = startedWindow();
+    ui::TableTab *tab = window->tableTab(GameTable::Item);
+    QAbstractItemModel *model = tab->grid()->model();
+    QVERIFY(model->setData(model->index(1, 3), QStringLiteral("精铜头盔")));
+    QVERIFY(model->setData(model->index(1, 0), QStringLiteral("0"))); // the database will refuse it
+    QTemporaryDir other;
+    QVERIFY(QDir().mkpath(other.filePath(QStringLiteral("Mud2/DB"))));
+    QVERIFY(QFile::copy(mDatabase, other.filePath(QStringLiteral("Mud2/DB/DataTable_HeroDB.db"))));
+
+    window->rootField()->setText(other.path());
+    QVERIFY(window->statusBar()->currentMessage().contains(QStringLiteral("UNIQUE constraint failed: item.ClassID")));
+    QCOMPARE(window->context().database.connection().file(), mDatabase);
+    QCOMPARE(tab->rows().text(1, 3), QStringLiteral("精铜头盔"));
+
+    QString asked;
+    answerNextBox(QMessageBox::No, &asked);
+    QVERIFY(!window->close());
+    QCOMPARE(asked, QStringLiteral("数据修改无法保存：UNIQUE constraint failed: item.ClassID\r\n是否放弃修改并关闭程序"));
+    QCOMPARE(tab->rows().state(), RowSet::State::Edit);
+    answerNextBox(QMessageBox::Yes, &asked);
+    QVERIFY(window->close());
+    QCOMPARE(test::selectAll(mDatabase, QStringLiteral("SELECT Name FROM item WHERE ClassID=1")),
+             QList<QStringList>{{QStringLiteral("青铜头盔")}});
+}
+
+void MainWindowTest::closingPostsTheOpenCellEditor()
+{
+    auto window = startedWindow();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    ui::GridView *view = window->tableTab(GameTable::Item)->grid()->tableView();
+    const QModelIndex name = view->model()->index(2, 3);
+    view->setFocus();
+    view->setCurrentIndex(name);
+    static_cast<QAbstractItemView *>(view)->edit(name); // Name lies in the frozen part
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("强效金创药"));
+    QVERIFY(window->close());
+    QCOMPARE(test::selectAll(mDatabase, QStringLiteral("SELECT Name FROM item WHERE ClassID=2")),
+             QList<QStringList>{{QStringLiteral("强效金创药")}});
+}
+
+void MainWindowTest::captionsFollowTheColumnsOfAReopenedDatabase()
+{
+    auto window = startedWindow();
+    ui::DataGrid *grid = window->tableTab(GameTable::Monster)->grid();
+    window->findChild<QCheckBox *>(QStringLiteral("CheckBox22"))->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->columnTitle(4), QStringLiteral("行动代码|Race"));
+    // A database whose monster table has other columns at those places.
+    QTemporaryDir other;
+    const QString file = other.filePath(QStringLiteral("other.db"));
+    {
+        SqliteConnection db;
+        QVERIFY(db.open(file, true));
+        QVERIFY(db.exec(QStringLiteral("CREATE TABLE item (ClassID INTEGER PRIMARY KEY, Name TEXT);"
+                                       "CREATE TABLE monster (ClassID INTEGER PRIMARY KEY, Note TEXT, Extra TEXT, "
+                                       "Remark TEXT, Mystery INTEGER, Race INTEGER);"
+                                       "CREATE TABLE skill (ClassID INTEGER PRIMARY KEY);")));
+    }
+    window->openChosenDatabase(file);
+    QCOMPARE(grid->columnTitle(4), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->columnTitle(4), QString());                          // Mystery has no caption
+    QCOMPARE(grid->columnTitle(5), QStringLiteral("行动代码|Race"));
+}
+
+void MainWindowTest::searchCoversColumnsShownLater()
+{
+    auto window = startedWindow();
+    ui::TableTab *tab = window->tableTab(GameTable::Item);
+    QCOMPARE(tab->rows().columns().at(1).name, QStringLiteral("ClassName"));
+    QVERIFY(tab->grid()->model()->setData(tab->grid()->model()->index(0, 3), QStringLiteral("木剑")));
+    QVERIFY(test::insertRows(mDatabase, QStringLiteral("item"),
+                             {{{QStringLiteral("ClassID"), QStringLiteral("7")}, {QStringLiteral("ClassName"), QStringLiteral("Item_7")}}}));
+    tab->rows().refresh();
+    QTest::keyClicks(tab->grid()->searchBox(), QStringLiteral("item_7"));
+    QCOMPARE(tab->grid()->model()->rowCount(), 0); // ClassName is hidden
+    window->findChild<QCheckBox *>(QStringLiteral("ItemClass"))->click();
+    QCOMPARE(tab->grid()->model()->rowCount(), 1);
+    window->findChild<QCheckBox *>(QStringLiteral("ItemClass"))->click();
+    QCOMPARE(tab->grid()->model()->rowCount(), 0);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -131,6 +131,7 @@ private slots:
     void findNext();
     void ellipsisButton();
     void movementSignals();
+    void compactRowsFitTheText();
 };
 
 void TestDataGrid::namesAndSearchBox()
@@ -512,6 +513,24 @@ void TestDataGrid::movementSignals()
     QCOMPARE(left.count(), 0);
     outside->setFocus();
     QCOMPARE(left.count(), 1);
+}
+
+void TestDataGrid::compactRowsFitTheText()
+{
+    Fixture f(40, 3);
+    f.grid.setFrozenColumnCount(1);
+    f.grid.setRowCheckMarks(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    const int text = f.view()->fontMetrics().height();
+    const int row = f.view()->rowHeight(0);
+    QVERIFY2(row >= text && row <= text + 6, qPrintable(QStringLiteral("%1 px rows for %2 px text").arg(row).arg(text)));
+    QVERIFY(row >= f.view()->style()->pixelMetric(QStyle::PM_IndicatorHeight)); // the check box still fits
+    QCOMPARE(f.view()->frozenView()->rowHeight(39), row);
+    // A larger font makes the rows grow with it.
+    QFont larger = f.view()->font();
+    larger.setPixelSize(2 * text);
+    f.view()->setFont(larger);
+    QVERIFY(f.view()->rowHeight(0) >= f.view()->fontMetrics().height());
 }
 
 QTEST_MAIN(TestDataGrid)
