@@ -125,8 +125,9 @@ DropRateTab::DropRateTab(AppContext &context, QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("TabSheet4"));
 
     mList = new DataGrid(QStringLiteral("DBGridEh4"), this);
-    // The list is re-read whenever the tab comes to the front; the marks must stay.
-    mModel = setMarkKeepingModel(mList, rows(), this);
+    // The list is re-read whenever the tab comes to the front and searched; the marks stay.
+    mMarks = new MonsterMarks(mList, rows(), this);
+    mModel = mMarks->model();
     mList->setReadOnly(true);
     mList->setRowCheckMarks(true);
     mList->setEmptyText(tr("暂无任何数据"));
@@ -143,9 +144,9 @@ DropRateTab::DropRateTab(AppContext &context, QWidget *parent) : QWidget(parent)
     mListMenu->addSeparator();
     QAction *clear = mListMenu->addAction(tr("取  消"));
     clear->setObjectName(QStringLiteral("N6"));
-    connect(markAll, &QAction::triggered, mList, &DataGrid::markAll);
-    connect(invert, &QAction::triggered, this, [this] { invertMarksKeepingCurrent(mList); });
-    connect(clear, &QAction::triggered, mList, &DataGrid::clearMarks);
+    connect(markAll, &QAction::triggered, mMarks, &MonsterMarks::markAllShown);
+    connect(invert, &QAction::triggered, mMarks, &MonsterMarks::invertShown);
+    connect(clear, &QAction::triggered, mMarks, &MonsterMarks::clear);
     QTableView *listView = mList->tableView();
     listView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listView, &QWidget::customContextMenuRequested, this,
@@ -508,24 +509,22 @@ RateAdjustment DropRateTab::adjustment() const
 
 void DropRateTab::adjustRates(bool all)
 {
-    RateRunResult result;
-    {
-        FrozenList frozen(mList);
-        const QList<int> marksBefore = mList->markedRows();
-        if (all)
-            mList->markAll();
-        const QStringList names = monsterNames(rows(), mList->markedRows());
-        RunProgress progress(this, tr("正在调整爆率…"));
-        result = runRateAdjustment(all, names, adjustment(), serverRoot(), programOutputFolder(), mContext.prompter,
-                                   mContext.shell, progress.callback());
-        // A run of every monster leaves no marks; a refused one leaves them as they were.
-        if (all && result.ran)
-            mList->clearMarks();
-        else if (all)
-            mList->setMarkedRows(marksBefore);
-    }
-    if (result.ran)
+    // Marks belong to monsters: a search narrows what the list shows, not what a run adjusts.
+    const QStringList names = all ? everyMonsterName(rows()) : mMarks->markedNames();
+    std::optional<FrozenList> frozen(std::in_place, mList);
+    std::optional<RunProgress> progress(std::in_place, this, tr("正在调整爆率…"));
+    // Once the files are written and before the closing message, the window shows what the
+    // run left: the list back, the pane re-read, and no marks after a run of every monster.
+    // A refused or cancelled run changes none of it.
+    const auto written = [&] {
+        progress.reset();
+        frozen.reset();
         rereadPane();
+        if (all)
+            mMarks->clear();
+    };
+    runRateAdjustment(all, names, adjustment(), serverRoot(), programOutputFolder(), mContext.prompter,
+                      mContext.shell, progress->callback(), written);
 }
 
 void DropRateTab::createEmptyDropFiles()

@@ -28,6 +28,7 @@ namespace selvin::ui {
 struct AppContext;
 class BulkAddDialog;
 class DataGrid;
+class MonsterMarks;
 
 // The drop-rate tab (TabSheet4): the monster list, the shown monster's drop file with the
 // tree of its includes, the batch rate adjustment and the bulk file operations.
@@ -37,6 +38,7 @@ public:
     explicit DropRateTab(AppContext &context, QWidget *parent = nullptr);
 
     DataGrid *monsterList() const { return mList; }
+    MonsterMarks *marks() const { return mMarks; }
     QTreeWidget *includeTree() const { return mTree; }
     QPlainTextEdit *pane() const { return mPane; }
     BulkAddDialog *bulkAddDialog();
@@ -85,6 +87,7 @@ private:
     AppContext &mContext;
     RowSetModel *mModel = nullptr;
     DataGrid *mList = nullptr;
+    MonsterMarks *mMarks = nullptr;
     QMenu *mListMenu = nullptr;
     QGroupBox *mFrame = nullptr;
     QTreeWidget *mTree = nullptr;

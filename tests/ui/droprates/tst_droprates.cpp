@@ -2,10 +2,12 @@
 #include "support/filebytes.h"
 #include "db/records.h"
 #include "db/rowset.h"
+#include "db/rowsetmodel.h"
 #include "db/sqliteconnection.h"
 #include "droprates/bulkadddialog.h"
 #include "droprates/dropfile.h"
 #include "droprates/dropratetab.h"
+#include "droprates/monsternamegrid.h"
 #include "fixtures/gamedatabase.h"
 #include "main/appcontext.h"
 #include "main/mainwindow.h"
@@ -41,6 +43,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,6 +65,31 @@ QString u(const char16_t *text)
 
 
 
+// Hands everything to the scripted prompter; a test may look at the window as a message shows.
+class WatchingPrompter final : public Prompter {
+public:
+    explicit WatchingPrompter(ScriptedPrompter &inner) : mInner(inner) {}
+    std::function<void(const QString &)> onMessage;
+
+    void message(const QString &text, const QString &caption, Icon icon) override
+    {
+        if (onMessage)
+            onMessage(text);
+        mInner.message(text, caption, icon);
+    }
+    bool askYesNo(const QString &text, const QString &caption, Icon icon) override
+    {
+        return mInner.askYesNo(text, caption, icon);
+    }
+    bool askOkCancel(const QString &text, const QString &caption, Icon icon) override
+    {
+        return mInner.askOkCancel(text, caption, icon);
+    }
+
+private:
+    ScriptedPrompter &mInner;
+};
+
 // The monsters of every test, in table order.
 const QStringList Monsters = {u(u"骷髅"), u(u"A\\B"), u(u"空怪"), u(u"无爆率"), QStringLiteral("Orc"), u(u"坏文件")};
 
@@ -74,10 +102,11 @@ struct Env {
     TSuite suite;
     GameDatabase database;
     ScriptedPrompter prompter;
+    WatchingPrompter watcher{prompter};
     test::RecordingShell shell;
     FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))};
     ErrorLog log{dir.filePath(QStringLiteral("errors.log"))};
-    ui::AppContext context{store, setup, suite, database, prompter, shell, clock, log, false, {}};
+    ui::AppContext context{store, setup, suite, database, watcher, shell, clock, log, false, {}};
     QStringList errors;
     std::unique_ptr<ui::DropRateTab> tab;
 
@@ -111,6 +140,14 @@ struct Env {
     QTableView *listView() const { return list()->tableView(); }
     QTreeWidget *tree() const { return tab->includeTree(); }
     QPlainTextEdit *pane() const { return tab->pane(); }
+    QLabel *paneHint() const { return find<QLabel>(QStringLiteral("PaneHint")); }
+    // Types into the list's search box, or clears it for an empty text.
+    void search(const QString &text) const
+    {
+        list()->searchBox()->setFocus();
+        QTest::keyClick(list()->searchBox(), Qt::Key_Escape);
+        QTest::keyClicks(list()->searchBox(), text);
+    }
     template<typename T> T *find(const QString &name) const { return tab->findChild<T *>(name); }
 
     QModelIndex nameCell(const QString &name) const
@@ -213,10 +250,14 @@ private slots:
     void adjustRunsOnMarksAndRereadsThePane();
     void adjustAllClearsMarksOnlyAfterARun();
     void marksOutliveARefreshOfTheList();
+    void marksBelongToMonstersNotToShownRows();
+    void spaceMarksTheCurrentRow();
+    void runShowsItsResultBeforeTheClosingMessage();
     void bulkButtonsWorkOnTheListAndTheTable();
 
     void dialogResetsOnEveryShowing();
     void dialogAddsNamesWithoutRepeats();
+    void dialogMarksOutliveItsSearch();
     void dialogRunsTheBulkAdd();
 
     void tabFollowsTheMonsterTableWhenBroughtToFront();
@@ -745,6 +786,96 @@ void DropRatesTest::marksOutliveARefreshOfTheList()
     QVERIFY(env.errors.isEmpty());
 }
 
+void DropRatesTest::marksBelongToMonstersNotToShownRows()
+{
+    Env env;
+    env.find<QDoubleSpinBox>(QStringLiteral("RzSpinEdit1"))->setValue(2);
+    env.find<QComboBox>(QStringLiteral("ComboBox1"))->setCurrentIndex(2); // 乘
+    const QByteArray other = readBytes(env.dropFile(u(u"A\\B")));
+    env.list()->setMarkedRows({env.rowOf(u(u"骷髅"))});
+    env.search(QStringLiteral("or"));
+    QCOMPARE(env.list()->model()->rowCount(), 1);
+    env.list()->setMarkedRows({env.rowOf(QStringLiteral("Orc"))});
+    QCOMPARE(env.tab->marks()->markedNames(), (QStringList{u(u"骷髅"), QStringLiteral("Orc")}));
+
+    // "调整当前" while the search hides one of them adjusts both.
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button5")), Qt::LeftButton);
+    QCOMPARE(readBytes(env.dropFile(u(u"骷髅"))), gbk(u(u";骷髅\r\n#CALL [\\公共\\低级.txt]\r\n1/20\t金币\r\n")));
+    QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), gbk(u(u"1/6\tOrc牙\r\n")));
+    QCOMPARE(readBytes(env.dropFile(u(u"A\\B"))), other);
+
+    // Cleared, the search shows both marked; a refresh keeps them.
+    env.search(QString());
+    QCOMPARE(env.markedNames(), (QStringList{u(u"骷髅"), QStringLiteral("Orc")}));
+    env.search(QStringLiteral("or"));
+    QVERIFY(env.database.UniMonster1().refresh());
+    env.search(QString());
+    QCOMPARE(env.markedNames(), (QStringList{u(u"骷髅"), QStringLiteral("Orc")}));
+
+    // "反  选" turns over the rows shown; "取  消" removes every mark, the hidden ones too.
+    auto *menu = env.tab->findChild<QMenu *>(QStringLiteral("PopupMenu2"));
+    env.search(QStringLiteral("or"));
+    menu->actions().at(2)->trigger();
+    env.search(QString());
+    QCOMPARE(env.markedNames(), QStringList{u(u"骷髅")});
+    env.search(QStringLiteral("or"));
+    menu->actions().at(4)->trigger();
+    env.search(QString());
+    QVERIFY(env.list()->markedRows().isEmpty());
+    QVERIFY(env.tab->marks()->markedNames().isEmpty());
+    QVERIFY(env.errors.isEmpty());
+}
+
+void DropRatesTest::spaceMarksTheCurrentRow()
+{
+    Env env;
+    QTableView *view = env.listView();
+    view->setFocus();
+    view->setCurrentIndex(env.nameCell(QStringLiteral("Orc")));
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(env.markedNames(), QStringList{QStringLiteral("Orc")});
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(env.markedNames(), (QStringList{QStringLiteral("Orc"), u(u"坏文件")}));
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(env.markedNames(), QStringList{QStringLiteral("Orc")});
+    QCOMPARE(env.list()->currentRow(), env.rowOf(u(u"坏文件")));
+    // Ctrl+A still selects every row.
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(env.list()->markedRows().size(), Monsters.size());
+}
+
+void DropRatesTest::runShowsItsResultBeforeTheClosingMessage()
+{
+    Env env;
+    QVERIFY(QFile::remove(env.dropFile(u(u"坏文件")))); // no report next to the test
+    env.find<QDoubleSpinBox>(QStringLiteral("RzSpinEdit1"))->setValue(2);
+    env.find<QComboBox>(QStringLiteral("ComboBox1"))->setCurrentIndex(2); // 乘
+    env.clickName(u(u"A\\B"));
+    env.list()->setMarkedRows({env.rowOf(QStringLiteral("Orc"))});
+    struct Seen {
+        QString pane;
+        QList<int> marks;
+        bool painting = false;
+    };
+    std::optional<Seen> seen;
+    env.watcher.onMessage = [&](const QString &text) {
+        if (text == u(u"调整爆率完成!"))
+            seen = Seen{env.pane()->toPlainText(), env.list()->markedRows(), env.list()->updatesEnabled()};
+    };
+    // "调整全部" with a search that shows one monster adjusts every monster of the list.
+    env.search(QStringLiteral("or"));
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button10")), Qt::LeftButton);
+    QVERIFY(seen);
+    QCOMPARE(seen->pane, u(u"1/10\t木剑\n"));
+    QVERIFY(seen->marks.isEmpty());
+    QVERIFY(seen->painting);
+    QCOMPARE(readBytes(env.dropFile(u(u"A\\B"))), gbk(u(u"1/10\t木剑\r\n")));
+    QCOMPARE(readBytes(env.dropFile(u(u"骷髅"))), gbk(u(u";骷髅\r\n#CALL [\\公共\\低级.txt]\r\n1/20\t金币\r\n")));
+    env.search(QString());
+    QVERIFY(env.tab->marks()->markedNames().isEmpty());
+}
+
 void DropRatesTest::bulkButtonsWorkOnTheListAndTheTable()
 {
     Env env;
@@ -852,6 +983,35 @@ void DropRatesTest::dialogAddsNamesWithoutRepeats()
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button4")), Qt::LeftButton);
     QCOMPARE(picker->markedRows(), (QList<int>{1, 2, 3, 4, 5}));
     QCOMPARE(picker->currentRow(), empty.row());
+    dialog->hide();
+}
+
+void DropRatesTest::dialogMarksOutliveItsSearch()
+{
+    Env env;
+    ui::BulkAddDialog *dialog = env.tab->bulkAddDialog();
+    dialog->show();
+    ui::DataGrid *picker = dialog->picker();
+    auto rowOf = [picker](const QString &name) {
+        const QStringList shown = ui::allMonsterNames(*static_cast<RowSetModel *>(picker->model())->rowSet());
+        return int(shown.indexOf(name));
+    };
+    picker->setMarkedRows({rowOf(u(u"骷髅"))});
+    picker->searchBox()->setFocus();
+    QTest::keyClicks(picker->searchBox(), QStringLiteral("orc"));
+    picker->setMarkedRows({rowOf(QStringLiteral("Orc"))});
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton);
+    QCOMPARE(dialog->nameBox()->toPlainText(), u(u"骷髅\nOrc"));
+    QTest::keyClick(picker->searchBox(), Qt::Key_Escape);
+    QCOMPARE(picker->markedRows(), (QList<int>{rowOf(u(u"骷髅")), rowOf(QStringLiteral("Orc"))}));
+
+    // Taken anew after the tab's list changed, the copy keeps the marks hidden by the search.
+    QTest::keyClicks(picker->searchBox(), QStringLiteral("orc"));
+    dialog->hide();
+    QVERIFY(env.database.UniMonster1().refresh());
+    dialog->show();
+    QTest::keyClick(picker->searchBox(), Qt::Key_Escape);
+    QCOMPARE(picker->markedRows(), (QList<int>{rowOf(u(u"骷髅")), rowOf(QStringLiteral("Orc"))}));
     dialog->hide();
 }
 
