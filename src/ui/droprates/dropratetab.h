@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -81,7 +82,10 @@ private:
     void rebuildTree();
     void clearTree();
     // Loads a file into the pane; false (reported, pane untouched) when it cannot be read.
+    // A file that does not decode without loss is shown as well as it decodes, read-only.
     bool loadIntoPane(const QString &path);
+    // An empty hint makes the pane editable; any other makes it read-only and shows why.
+    void setPaneHint(const QString &readOnlyHint);
     std::optional<QStringList> wholeMonsterTable() const;
 
     AppContext &mContext;
@@ -92,6 +96,7 @@ private:
     QGroupBox *mFrame = nullptr;
     QTreeWidget *mTree = nullptr;
     QPlainTextEdit *mPane = nullptr;
+    QLabel *mPaneHint = nullptr;
     QDoubleSpinBox *mValue = nullptr;
     QComboBox *mOperation = nullptr;
     QSpinBox *mLow = nullptr;

@@ -232,14 +232,16 @@ private slots:
 
     void clickingANameShowsItsFileAndTree_data();
     void clickingANameShowsItsFileAndTree();
-    void monsterWithoutUsableFileShowsNothing_data();
-    void monsterWithoutUsableFileShowsNothing();
+    void paneTakesNoTypingItCannotKeep_data();
+    void paneTakesNoTypingItCannotKeep();
     void typingWritesTheFileExactly_data();
     void typingWritesTheFileExactly();
     void paneOnlyShowsWhatItCannotKeep_data();
     void paneOnlyShowsWhatItCannotKeep();
     void typedIncludeRebuildsTheTree();
     void nodeClickMakesTheIncludedFileCurrent();
+    void nodeDoubleClickOpensTheFileOrSaysWhy_data();
+    void nodeDoubleClickOpensTheFileOrSaysWhy();
     void treeRefusesToCollapse();
 
     void listDoubleClickOffersToCreate_data();
@@ -465,34 +467,45 @@ void DropRatesTest::clickingANameShowsItsFileAndTree()
     QVERIFY(env.errors.isEmpty());
 }
 
-void DropRatesTest::monsterWithoutUsableFileShowsNothing_data()
+void DropRatesTest::paneTakesNoTypingItCannotKeep_data()
 {
     QTest::addColumn<QString>("monster");
+    QTest::addColumn<QString>("paneText");
+    QTest::addColumn<QString>("hint");
     QTest::addColumn<bool>("reported");
-    QTest::newRow("no file") << u(u"无爆率") << false;
-    QTest::newRow("bytes that do not decode") << u(u"坏文件") << true;
+    QTest::newRow("no file") << u(u"无爆率") << QString() << u(u"只读：该怪物还没有爆率文件，双击怪物名可创建") << false;
+    QTest::newRow("bytes that do not decode")
+        << u(u"坏文件") << u(u"1/2 \uFFFD \n") << u(u"只读：文件含有无法识别的字节，显示的内容不完整，请用文本编辑器修改")
+        << true;
 }
 
-void DropRatesTest::monsterWithoutUsableFileShowsNothing()
+void DropRatesTest::paneTakesNoTypingItCannotKeep()
 {
     QFETCH(QString, monster);
+    QFETCH(QString, paneText);
+    QFETCH(QString, hint);
     QFETCH(bool, reported);
     Env env;
+    // Before any monster is shown there is nothing to write to either.
+    QVERIFY(env.pane()->isReadOnly());
+    QVERIFY(env.paneHint()->isVisible());
+
     const QByteArray before = readBytes(env.dropFile(monster));
     env.clickName(u(u"骷髅"));
-    QVERIFY(!env.pane()->toPlainText().isEmpty());
+    QVERIFY(!env.pane()->isReadOnly());
+    QVERIFY(!env.paneHint()->isVisible());
     env.clickName(monster);
-    QCOMPARE(env.pane()->toPlainText(), QString());
-    QCOMPARE(env.tree()->topLevelItemCount(), 0);
-    QCOMPARE(env.tab->currentFile(), QString());
-    QCOMPARE(env.find<QGroupBox>(QStringLiteral("GroupBox4"))->title(), QString());
+    QCOMPARE(env.pane()->toPlainText(), paneText);
+    QVERIFY(env.pane()->isReadOnly());
+    QVERIFY(env.paneHint()->isVisible());
+    QCOMPARE(env.paneHint()->text(), hint);
     QCOMPARE(env.errors.size(), reported ? 1 : 0);
     if (reported)
         QVERIFY(env.errors.first().contains(env.dropFile(monster)));
-    // Typing goes nowhere: no file is written, created or rewritten.
+    // Typing is refused where it shows, not taken and dropped: the pane and the file stay.
     env.typeAtEnd(QStringLiteral("1/1 x"));
+    QCOMPARE(env.pane()->toPlainText(), paneText);
     QCOMPARE(readBytes(env.dropFile(monster)), before);
-    QCOMPARE(env.tree()->topLevelItemCount(), 0);
 }
 
 void DropRatesTest::typingWritesTheFileExactly_data()
@@ -552,6 +565,7 @@ void DropRatesTest::paneOnlyShowsWhatItCannotKeep()
     writeBytes(env.dropFile(QStringLiteral("Orc")), bytes);
     env.clickName(QStringLiteral("Orc"));
     QVERIFY(env.pane()->isReadOnly());
+    QCOMPARE(env.paneHint()->text(), u(u"只读：文件含有编辑框无法原样保存的分隔字符，请用文本编辑器修改"));
     QCOMPARE(env.errors.size(), 1);
     QVERIFY(env.errors.first().contains(QDir::toNativeSeparators(env.dropFile(QStringLiteral("Orc")))));
     env.typeAtEnd(QStringLiteral("x"));
@@ -561,6 +575,7 @@ void DropRatesTest::paneOnlyShowsWhatItCannotKeep()
     // The next file is editable again.
     env.clickName(u(u"A\\B"));
     QVERIFY(!env.pane()->isReadOnly());
+    QVERIFY(!env.paneHint()->isVisible());
     env.typeAtEnd(QStringLiteral("x"));
     QCOMPARE(readBytes(env.dropFile(u(u"A\\B"))), gbk(u(u"1/5 木剑\r\nx")));
 }
@@ -610,6 +625,38 @@ void DropRatesTest::nodeClickMakesTheIncludedFileCurrent()
     QTest::mouseDClick(env.tree()->viewport(), Qt::LeftButton, {}, env.tree()->visualItemRect(root->child(0)).center());
     QCOMPARE(env.shell.calls(), (QList<test::RecordingShell::Call>{{Verb::TextEditor, env.monItems() + QStringLiteral("/k.txt")}}));
     QVERIFY(env.errors.isEmpty());
+}
+
+void DropRatesTest::nodeDoubleClickOpensTheFileOrSaysWhy_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("opened"); // below MonItems; empty when nothing may open
+    QTest::addColumn<QString>("said");   // the reason shown when nothing opens
+    QTest::newRow("missing inside the root") << u(u"#CALL [\\缺\\少.txt]") << u(u"/缺/少.txt") << QString();
+    QTest::newRow("leaves the root") << u(u"#CALL [..\\..\\..\\..\\外.txt]") << QString()
+                                     << u(u"包含的文件在服务端目录之外，拒绝打开：..\\..\\..\\..\\外.txt");
+    QTest::newRow("drive") << u(u"#CALL [C:\\外.txt]") << QString() << u(u"包含的文件在服务端目录之外，拒绝打开：C:\\外.txt");
+    QTest::newRow("no reference") << u(u"#CALL 无括号") << QString() << u(u"包含行没有写出文件名，无法打开");
+}
+
+void DropRatesTest::nodeDoubleClickOpensTheFileOrSaysWhy()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, opened);
+    QFETCH(QString, said);
+    Env env;
+    writeBytes(env.dropFile(QStringLiteral("Orc")), gbk(line + QStringLiteral("\r\n")));
+    env.clickName(QStringLiteral("Orc"));
+    QTreeWidgetItem *node = env.tree()->topLevelItem(0)->child(0);
+    const QPoint at = env.tree()->visualItemRect(node).center();
+    QTest::mouseClick(env.tree()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(env.tree()->viewport(), Qt::LeftButton, {}, at);
+    QList<test::RecordingShell::Call> opens;
+    if (!opened.isEmpty())
+        opens.append({Verb::TextEditor, env.monItems() + opened});
+    QCOMPARE(env.shell.calls(), opens);
+    QCOMPARE(env.errors, said.isEmpty() ? QStringList() : QStringList{said});
+    QCOMPARE(env.tab->currentFile(), env.dropFile(QStringLiteral("Orc")));
 }
 
 void DropRatesTest::treeRefusesToCollapse()
@@ -666,8 +713,15 @@ void DropRatesTest::listDoubleClickOffersToCreate()
     if (opened)
         opens.append({Verb::TextEditor, path});
     QCOMPARE(env.shell.calls(), opens);
-    // The pane shows what the click before the double click showed; creating does not fill it.
-    QCOMPARE(env.tab->currentFile(), asked ? QString() : path);
+    // A file created here is shown at once and takes typing; without one the pane stays read-only.
+    const bool hasFile = !asked || answer;
+    QCOMPARE(env.tab->currentFile(), hasFile ? path : QString());
+    QCOMPARE(env.pane()->isReadOnly(), !hasFile);
+    if (hasFile) {
+        const QByteArray shown = readBytes(path);
+        env.typeAtEnd(QStringLiteral("1/2 y"));
+        QCOMPARE(readBytes(path), shown + "1/2 y");
+    }
 }
 
 void DropRatesTest::quickOpenTellsAMissingTarget_data()
