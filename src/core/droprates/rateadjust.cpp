@@ -308,7 +308,7 @@ void RateAdjuster::commitBatch()
 
 RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const RateAdjustment &adjustment,
                                 const QString &serverRoot, const QString &reportFolder, Prompter &prompter,
-                                Shell &shell, const ProgressFn &progress)
+                                Shell &shell, const ProgressFn &progress, const RunWrittenFn &written)
 {
     RateRunResult result;
     RateAdjuster adjuster(serverRoot, adjustment);
@@ -340,6 +340,8 @@ RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const
 
     // Replaced before the closing message: when it shows, the files are on disk.
     adjuster.commitBatch();
+    if (written)
+        written();
     prompter.message(QStringLiteral("调整爆率完成!"));
 
     const QStringList &errors = adjuster.errorLines();

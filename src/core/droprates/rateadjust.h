@@ -82,11 +82,15 @@ struct RateRunResult {
     QString reportError;     // why the report could not be written (also shown as a message)
 };
 
+// Called once a run has written its files, before its closing message: the window shows
+// the list and the pane as the run left them by the time the message appears.
+using RunWrittenFn = std::function<void()>;
+
 // A run of "调整当前" (all = false, the marked monsters) or "调整全部" (all = true, every
 // monster of the list): the value check, the question, ChangeRate per monster, the closing
 // message and the report. The list's marks, freezing and the text pane stay with the window.
 RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const RateAdjustment &adjustment,
                                 const QString &serverRoot, const QString &reportFolder, Prompter &prompter,
-                                Shell &shell, const ProgressFn &progress = {});
+                                Shell &shell, const ProgressFn &progress = {}, const RunWrittenFn &written = {});
 
 } // namespace selvin

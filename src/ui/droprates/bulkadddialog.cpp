@@ -62,7 +62,7 @@ BulkAddDialog::BulkAddDialog(AppContext &context, QWidget *parent) : QDialog(par
 
     auto *pickerGroup = new QGroupBox(tr("怪物名字"), this);
     mPicker = new DataGrid(QStringLiteral("DBGridEh4"), pickerGroup);
-    setMarkKeepingModel(mPicker, mRows, this);
+    mMarks = new MonsterMarks(mPicker, mRows, this);
     mPicker->setReadOnly(true);
     mPicker->setRowCheckMarks(true);
     mPicker->setEmptyText(tr("暂无任何数据"));
@@ -93,9 +93,9 @@ BulkAddDialog::BulkAddDialog(AppContext &context, QWidget *parent) : QDialog(par
 
     connect(run, &QPushButton::clicked, this, &BulkAddDialog::runBulkAdd);
     connect(add, &QPushButton::clicked, this, &BulkAddDialog::addMarkedNames);
-    connect(markAll, &QPushButton::clicked, mPicker, &DataGrid::markAll);
-    connect(invert, &QPushButton::clicked, this, [this] { invertMarksKeepingCurrent(mPicker); });
-    connect(clear, &QPushButton::clicked, mPicker, &DataGrid::clearMarks);
+    connect(markAll, &QPushButton::clicked, mMarks, &MonsterMarks::markAllShown);
+    connect(invert, &QPushButton::clicked, mMarks, &MonsterMarks::invertShown);
+    connect(clear, &QPushButton::clicked, mMarks, &MonsterMarks::clear);
     connect(mPicker->tableView(), &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { addNameOfRow(index.row()); });
     connect(mPicker, &DataGrid::searchTextChanged, this, [this](const QString &text) { searchPicker(text); });
@@ -137,12 +137,12 @@ void BulkAddDialog::openPickerRows()
     if (mRows.isOpen() && !mSourceChanged)
         return;
     // A fresh copy resets the model; the marks of the monsters still listed come back.
-    const QList<RowSet::Bookmark> marks = markedBookmarks(mPicker, mRows);
+    const QList<RowSet::Bookmark> marks = mMarks->bookmarks();
     mRows.openCopyOf(source);
     mSourceChanged = false;
     if (!mPicker->searchText().isEmpty())
         searchPicker(mPicker->searchText());
-    markBookmarks(mPicker, mRows, marks);
+    mMarks->setBookmarks(marks);
 }
 
 void BulkAddDialog::searchPicker(const QString &text)
@@ -154,7 +154,7 @@ void BulkAddDialog::searchPicker(const QString &text)
 
 void BulkAddDialog::addMarkedNames()
 {
-    addNames(monsterNames(mRows, mPicker->markedRows()));
+    addNames(mMarks->markedNames());
 }
 
 void BulkAddDialog::addNameOfRow(int row)

@@ -41,6 +41,7 @@ namespace selvin::ui {
 namespace {
 
 constexpr int PathRole = Qt::UserRole;
+constexpr int ReferenceRole = Qt::UserRole + 1; // of a child: its include reference as written
 
 // Sets a flag for one scope; the flags of the tab must never stay set after an error.
 class FlagScope {
@@ -105,6 +106,30 @@ QString paneFileText(const QPlainTextEdit *pane)
     return text;
 }
 
+// The references of the include lines, in line order: one per child of the include tree.
+QStringList includeReferences(const QStringList &lines)
+{
+    QStringList references;
+    for (const QString &line : lines) {
+        if (viewerLineKind(line) == DropLineKind::Include)
+            references << includeReference(line);
+    }
+    return references;
+}
+
+// The bytes of a file that reads but does not decode without loss; nullopt when the file
+// cannot be read or decodes after all (then it failed for another reason).
+std::optional<QByteArray> undecodableBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || TextFile::decode(bytes))
+        return std::nullopt;
+    return bytes;
+}
+
 // The document turns these into line breaks of its own when text is put in, so a file
 // holding them cannot come back from the pane as it was.
 bool paneKeepsText(const QStringList &lines)
@@ -125,8 +150,9 @@ DropRateTab::DropRateTab(AppContext &context, QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("TabSheet4"));
 
     mList = new DataGrid(QStringLiteral("DBGridEh4"), this);
-    // The list is re-read whenever the tab comes to the front; the marks must stay.
-    mModel = setMarkKeepingModel(mList, rows(), this);
+    // The list is re-read whenever the tab comes to the front and searched; the marks stay.
+    mMarks = new MonsterMarks(mList, rows(), this);
+    mModel = mMarks->model();
     mList->setReadOnly(true);
     mList->setRowCheckMarks(true);
     mList->setEmptyText(tr("暂无任何数据"));
@@ -143,9 +169,9 @@ DropRateTab::DropRateTab(AppContext &context, QWidget *parent) : QWidget(parent)
     mListMenu->addSeparator();
     QAction *clear = mListMenu->addAction(tr("取  消"));
     clear->setObjectName(QStringLiteral("N6"));
-    connect(markAll, &QAction::triggered, mList, &DataGrid::markAll);
-    connect(invert, &QAction::triggered, this, [this] { invertMarksKeepingCurrent(mList); });
-    connect(clear, &QAction::triggered, mList, &DataGrid::clearMarks);
+    connect(markAll, &QAction::triggered, mMarks, &MonsterMarks::markAllShown);
+    connect(invert, &QAction::triggered, mMarks, &MonsterMarks::invertShown);
+    connect(clear, &QAction::triggered, mMarks, &MonsterMarks::clear);
     QTableView *listView = mList->tableView();
     listView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listView, &QWidget::customContextMenuRequested, this,
@@ -170,9 +196,22 @@ DropRateTab::DropRateTab(AppContext &context, QWidget *parent) : QWidget(parent)
     mPane->setLineWrapMode(QPlainTextEdit::NoWrap);
     mPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Says why the pane takes no typing, whenever it does not.
+    mPaneHint = new QLabel(mFrame);
+    mPaneHint->setObjectName(QStringLiteral("PaneHint"));
+    QPalette hintPalette = mPaneHint->palette();
+    hintPalette.setColor(QPalette::WindowText, QColor(0xB0, 0x30, 0x00));
+    mPaneHint->setPalette(hintPalette);
+    auto *paneBox = new QWidget(mFrame);
+    auto *paneLayout = new QVBoxLayout(paneBox);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->setSpacing(2);
+    paneLayout->addWidget(mPaneHint);
+    paneLayout->addWidget(mPane, 1);
+    setPaneHint(tr("单击左侧的怪物名显示它的爆率文件"));
     auto *fileSplitter = new QSplitter(mFrame);
     fileSplitter->addWidget(mTree);
-    fileSplitter->addWidget(mPane);
+    fileSplitter->addWidget(paneBox);
     fileSplitter->setChildrenCollapsible(false);
     fileSplitter->setStretchFactor(1, 1);
     fileSplitter->setSizes({170, 500});
@@ -348,22 +387,35 @@ void DropRateTab::followCurrentRow()
     mSyncingCurrent = false;
 }
 
+void DropRateTab::setPaneHint(const QString &readOnlyHint)
+{
+    mPane->setReadOnly(!readOnlyHint.isEmpty());
+    mPaneHint->setText(readOnlyHint);
+    mPaneHint->setVisible(!readOnlyHint.isEmpty());
+}
+
 bool DropRateTab::loadIntoPane(const QString &path)
 {
     TextFileError error;
-    const std::optional<TextFile> file = TextFile::load(path, &error);
+    std::optional<TextFile> file = TextFile::load(path, &error);
+    QString hint;
     if (!file) {
+        const std::optional<QByteArray> bytes = undecodableBytes(path);
         mContext.reportError(error.describe());
-        return false;
+        if (!bytes)
+            return false;
+        // Shown as well as it decodes, for reading only: written back it would lose bytes.
+        file = TextFile::decodeLossy(*bytes);
+        hint = tr("只读：文件含有无法识别的字节，显示的内容不完整，请用文本编辑器修改");
+    } else if (!paneKeepsText(file->lines)) {
+        // Typing would write back line breaks where the file has none.
+        mContext.reportError(tr("文件含有编辑框无法原样保存的分隔字符，只能查看，请用文本编辑器修改：")
+                             + QDir::toNativeSeparators(path));
+        hint = tr("只读：文件含有编辑框无法原样保存的分隔字符，请用文本编辑器修改");
     }
     FlagScope loading(mPaneLoading);
     mPane->setPlainText(paneText(*file));
-    // Shown for reading only: typing would write back line breaks where the file has none.
-    const bool keeps = paneKeepsText(file->lines);
-    mPane->setReadOnly(!keeps);
-    if (!keeps)
-        mContext.reportError(tr("文件含有编辑框无法原样保存的分隔字符，只能查看，请用文本编辑器修改：")
-                             + QDir::toNativeSeparators(path));
+    setPaneHint(hint);
     mEncoding = file->encoding;
     mCurrentFile = path;
     return true;
@@ -374,17 +426,25 @@ void DropRateTab::ShowDropFile(int row)
     FlagScope loading(mPaneLoading);
     clearTree();
     mPane->clear();
-    mPane->setReadOnly(false);
     mCurrentFile.clear();
     // A name is shown only together with its file: no file, nothing to write to.
     mShownMonster.clear();
     mFrame->setTitle(QString());
     const QString name = monsterName(row);
     const std::optional<QString> path = DropFilePath(serverRoot(), name);
-    if (name.isEmpty() || !path || !isFile(*path))
+    if (name.isEmpty() || !path) {
+        setPaneHint(tr("只读：怪物名字无法用作爆率文件名"));
         return;
-    if (!loadIntoPane(*path))
-        return; // an unreadable file is shown as nothing, so nothing can rewrite it
+    }
+    if (!isFile(*path)) {
+        setPaneHint(tr("只读：该怪物还没有爆率文件，双击怪物名可创建"));
+        return;
+    }
+    if (!loadIntoPane(*path)) {
+        // An unreadable file is shown as nothing, so nothing can rewrite it.
+        setPaneHint(tr("只读：爆率文件无法读取"));
+        return;
+    }
     mShownMonster = name;
     mFrame->setTitle(name);
     rebuildTree();
@@ -400,14 +460,17 @@ void DropRateTab::rebuildTree()
 {
     FlagScope building(mTreeBuilding);
     mTree->clear();
-    const IncludeTree tree = BuildIncludeTree(TextFile::splitLines(paneFileText(mPane)), serverRoot(), mShownMonster);
+    const QStringList lines = TextFile::splitLines(paneFileText(mPane));
+    const IncludeTree tree = BuildIncludeTree(lines, serverRoot(), mShownMonster);
     if (!tree.hasRoot)
         return;
     auto *root = new QTreeWidgetItem(mTree, {tree.root.label});
     root->setData(0, PathRole, tree.root.path);
-    for (const IncludeNode &child : tree.children) {
-        auto *node = new QTreeWidgetItem(root, {child.label});
-        node->setData(0, PathRole, child.path);
+    const QStringList references = includeReferences(lines);
+    for (qsizetype i = 0; i < tree.children.size(); ++i) {
+        auto *node = new QTreeWidgetItem(root, {tree.children[i].label});
+        node->setData(0, PathRole, tree.children[i].path);
+        node->setData(0, ReferenceRole, references.value(i));
     }
     root->setExpanded(true);
 }
@@ -443,8 +506,13 @@ void DropRateTab::openNodeFile(QTreeWidgetItem *node)
     if (!node)
         return;
     const QString path = node->data(0, PathRole).toString();
-    if (path.isEmpty())
-        return; // a reference that leads nowhere has no file to open
+    if (path.isEmpty()) {
+        // A missing file below the root still goes to the text editor; these name no file there.
+        const QString reference = node->data(0, ReferenceRole).toString();
+        mContext.reportError(reference.isEmpty() ? tr("包含行没有写出文件名，无法打开")
+                                                 : tr("包含的文件在服务端目录之外，拒绝打开：") + reference);
+        return;
+    }
     if (!mContext.shell.openInTextEditor(path))
         mContext.reportError(tr("无法打开文件：") + path);
 }
@@ -464,6 +532,8 @@ void DropRateTab::createOrOpenDropFile(int row)
         QString reason;
         if (!QDir().mkpath(QFileInfo(*path).absolutePath()) || !writeFileAtomically(*path, QByteArray(), &reason))
             mContext.reportError(TextFileError{*path, reason}.describe());
+        else if (mCurrentFile.isEmpty())
+            ShowDropFile(row); // the pane waited for this file: it takes typing now
     }
     if (isFile(*path) && !mContext.shell.openInTextEditor(*path))
         mContext.reportError(tr("无法打开文件：") + *path);
@@ -508,24 +578,22 @@ RateAdjustment DropRateTab::adjustment() const
 
 void DropRateTab::adjustRates(bool all)
 {
-    RateRunResult result;
-    {
-        FrozenList frozen(mList);
-        const QList<int> marksBefore = mList->markedRows();
-        if (all)
-            mList->markAll();
-        const QStringList names = monsterNames(rows(), mList->markedRows());
-        RunProgress progress(this, tr("正在调整爆率…"));
-        result = runRateAdjustment(all, names, adjustment(), serverRoot(), programOutputFolder(), mContext.prompter,
-                                   mContext.shell, progress.callback());
-        // A run of every monster leaves no marks; a refused one leaves them as they were.
-        if (all && result.ran)
-            mList->clearMarks();
-        else if (all)
-            mList->setMarkedRows(marksBefore);
-    }
-    if (result.ran)
+    // Marks belong to monsters: a search narrows what the list shows, not what a run adjusts.
+    const QStringList names = all ? everyMonsterName(rows()) : mMarks->markedNames();
+    std::optional<FrozenList> frozen(std::in_place, mList);
+    std::optional<RunProgress> progress(std::in_place, this, tr("正在调整爆率…"));
+    // Once the files are written and before the closing message, the window shows what the
+    // run left: the list back, the pane re-read, and no marks after a run of every monster.
+    // A refused or cancelled run changes none of it.
+    const auto written = [&] {
+        progress.reset();
+        frozen.reset();
         rereadPane();
+        if (all)
+            mMarks->clear();
+    };
+    runRateAdjustment(all, names, adjustment(), serverRoot(), programOutputFolder(), mContext.prompter,
+                      mContext.shell, progress->callback(), written);
 }
 
 void DropRateTab::createEmptyDropFiles()
@@ -587,13 +655,14 @@ void DropRateTab::rereadPane()
 {
     if (mCurrentFile.isEmpty())
         return;
-    if (isFile(mCurrentFile) && loadIntoPane(mCurrentFile))
+    const bool present = isFile(mCurrentFile);
+    if (present && loadIntoPane(mCurrentFile))
         return;
     // Gone (moved away by the orphan clean-up) or unreadable now: nothing left to write to.
     FlagScope loading(mPaneLoading);
     mPane->clear();
-    mPane->setReadOnly(false);
     mCurrentFile.clear();
+    setPaneHint(present ? tr("只读：文件无法读取") : tr("只读：文件已不存在"));
 }
 
 } // namespace selvin::ui

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -28,6 +29,7 @@ namespace selvin::ui {
 struct AppContext;
 class BulkAddDialog;
 class DataGrid;
+class MonsterMarks;
 
 // The drop-rate tab (TabSheet4): the monster list, the shown monster's drop file with the
 // tree of its includes, the batch rate adjustment and the bulk file operations.
@@ -37,6 +39,7 @@ public:
     explicit DropRateTab(AppContext &context, QWidget *parent = nullptr);
 
     DataGrid *monsterList() const { return mList; }
+    MonsterMarks *marks() const { return mMarks; }
     QTreeWidget *includeTree() const { return mTree; }
     QPlainTextEdit *pane() const { return mPane; }
     BulkAddDialog *bulkAddDialog();
@@ -79,16 +82,21 @@ private:
     void rebuildTree();
     void clearTree();
     // Loads a file into the pane; false (reported, pane untouched) when it cannot be read.
+    // A file that does not decode without loss is shown as well as it decodes, read-only.
     bool loadIntoPane(const QString &path);
+    // An empty hint makes the pane editable; any other makes it read-only and shows why.
+    void setPaneHint(const QString &readOnlyHint);
     std::optional<QStringList> wholeMonsterTable() const;
 
     AppContext &mContext;
     RowSetModel *mModel = nullptr;
     DataGrid *mList = nullptr;
+    MonsterMarks *mMarks = nullptr;
     QMenu *mListMenu = nullptr;
     QGroupBox *mFrame = nullptr;
     QTreeWidget *mTree = nullptr;
     QPlainTextEdit *mPane = nullptr;
+    QLabel *mPaneHint = nullptr;
     QDoubleSpinBox *mValue = nullptr;
     QComboBox *mOperation = nullptr;
     QSpinBox *mLow = nullptr;

@@ -5,9 +5,7 @@
 #include "tables/gridview.h"
 
 #include <QItemSelectionModel>
-#include <QSet>
-
-#include <memory>
+#include <QKeyEvent>
 
 namespace selvin::ui {
 namespace {
@@ -15,6 +13,25 @@ namespace {
 int nameColumn(const RowSet &rows)
 {
     return rows.columnIndex(QStringLiteral("Name"));
+}
+
+// Name of every row in table order (only the marked ones when a set is given), also of the
+// rows the search hides: those are read from a copy of the rows without the search.
+QStringList namesInTableOrder(const RowSet &rows, const QSet<RowSet::Bookmark> *only)
+{
+    RowSet every;
+    const RowSet *source = &rows;
+    if (!rows.searchText().isEmpty() && every.openCopyOf(rows))
+        source = &every;
+    QStringList names;
+    const int name = nameColumn(*source);
+    if (name < 0)
+        return names;
+    for (int row = 0; row < source->recordCount(); ++row) {
+        if (!only || only->contains(source->bookmarkOf(row)))
+            names << source->text(row, name);
+    }
+    return names;
 }
 
 } // namespace
@@ -50,61 +67,107 @@ QStringList allMonsterNames(const RowSet &rows)
     return monsterNames(rows, every);
 }
 
+QStringList everyMonsterName(const RowSet &rows)
+{
+    return namesInTableOrder(rows, nullptr);
+}
+
 bool searchNames(RowSet &rows, const QString &text, QString *error)
 {
     const int name = nameColumn(rows);
     return rows.setSearch(text, name >= 0 ? QList<int>{name} : QList<int>{}, error);
 }
 
-void invertMarksKeepingCurrent(DataGrid *grid)
+MonsterMarks::MonsterMarks(DataGrid *grid, RowSet &rows, QObject *owner) : QObject(owner), mGrid(grid), mRows(rows)
 {
-    QAbstractItemView *view = grid->tableView();
+    // Connected before the model exists, so it runs before the model's removal clears the marks.
+    connect(&rows, &RowSet::rowsAboutToBeReplaced, this, &MonsterMarks::keepShownMarks);
+    mModel = new RowSetModel(&rows, owner);
+    mModel->setReadOnly(true);
+    grid->setModel(mModel);
+    connect(&rows, &RowSet::rowsReplaced, this, &MonsterMarks::giveBackMarks);
+    // Other rows, maybe of another database: their bookmarks mean nothing any more.
+    connect(&rows, &RowSet::columnsReset, this, [this] { mHidden.clear(); });
+    grid->tableView()->installEventFilter(this);
+}
+
+QList<RowSet::Bookmark> MonsterMarks::bookmarks() const
+{
+    QList<RowSet::Bookmark> marks(mHidden.cbegin(), mHidden.cend());
+    for (int row : mGrid->markedRows())
+        marks << mRows.bookmarkOf(row);
+    return marks;
+}
+
+void MonsterMarks::setBookmarks(const QList<RowSet::Bookmark> &bookmarks)
+{
+    mHidden = QSet<RowSet::Bookmark>(bookmarks.cbegin(), bookmarks.cend());
+    giveBackMarks();
+}
+
+QStringList MonsterMarks::markedNames() const
+{
+    if (mHidden.isEmpty())
+        return monsterNames(mRows, mGrid->markedRows());
+    const QList<RowSet::Bookmark> marks = bookmarks();
+    const QSet<RowSet::Bookmark> wanted(marks.cbegin(), marks.cend());
+    return namesInTableOrder(mRows, &wanted);
+}
+
+void MonsterMarks::markAllShown()
+{
+    mGrid->markAll();
+}
+
+void MonsterMarks::invertShown()
+{
+    QAbstractItemView *view = mGrid->tableView();
     const QModelIndex current = view->currentIndex();
-    grid->setUpdatesEnabled(false);
-    grid->invertMarks();
+    mGrid->setUpdatesEnabled(false);
+    mGrid->invertMarks();
     if (current.isValid() && view->currentIndex() != current)
         view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    grid->setUpdatesEnabled(true);
+    mGrid->setUpdatesEnabled(true);
 }
 
-QList<RowSet::Bookmark> markedBookmarks(const DataGrid *grid, const RowSet &rows)
+void MonsterMarks::clear()
 {
-    QList<RowSet::Bookmark> bookmarks;
-    const QList<int> marked = grid->markedRows();
-    bookmarks.reserve(marked.size());
-    for (int row : marked)
-        bookmarks << rows.bookmarkOf(row);
-    return bookmarks;
+    mHidden.clear();
+    mGrid->clearMarks();
 }
 
-void markBookmarks(DataGrid *grid, const RowSet &rows, const QList<RowSet::Bookmark> &bookmarks)
+void MonsterMarks::keepShownMarks()
 {
-    if (bookmarks.isEmpty())
-        return;
-    // One pass over the rows rather than one search per mark: a list may be all marked.
-    const QSet<RowSet::Bookmark> wanted(bookmarks.cbegin(), bookmarks.cend());
+    for (int row : mGrid->markedRows())
+        mHidden.insert(mRows.bookmarkOf(row));
+}
+
+void MonsterMarks::giveBackMarks()
+{
     QList<int> marks;
-    for (int row = 0; row < rows.recordCount(); ++row) {
-        if (wanted.contains(rows.bookmarkOf(row)))
-            marks << row;
+    if (!mHidden.isEmpty()) {
+        // One pass over the rows rather than one search per mark: a list may be all marked.
+        for (int row = 0; row < mRows.recordCount(); ++row) {
+            if (mHidden.remove(mRows.bookmarkOf(row)))
+                marks << row;
+        }
     }
-    grid->setMarkedRows(marks);
+    mGrid->setMarkedRows(marks);
 }
 
-RowSetModel *setMarkKeepingModel(DataGrid *grid, RowSet &rows, QObject *owner)
+bool MonsterMarks::eventFilter(QObject *watched, QEvent *event)
 {
-    auto bookmarks = std::make_shared<QList<RowSet::Bookmark>>();
-    // Connected before the model exists, so it runs before the model's removal clears the marks.
-    QObject::connect(&rows, &RowSet::rowsAboutToBeReplaced, grid,
-                     [grid, &rows, bookmarks] { *bookmarks = markedBookmarks(grid, rows); });
-    auto *model = new RowSetModel(&rows, owner);
-    model->setReadOnly(true);
-    grid->setModel(model);
-    QObject::connect(&rows, &RowSet::rowsReplaced, grid, [grid, &rows, bookmarks] {
-        markBookmarks(grid, rows, *bookmarks);
-        bookmarks->clear();
-    });
-    return model;
+    if (watched == mGrid->tableView() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            const QModelIndex current = mGrid->tableView()->currentIndex();
+            if (current.isValid())
+                mGrid->tableView()->selectionModel()->select(current, QItemSelectionModel::Toggle
+                                                                          | QItemSelectionModel::Rows);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace selvin::ui

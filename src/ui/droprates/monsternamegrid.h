@@ -3,9 +3,9 @@
 #include "db/rowset.h"
 
 #include <QList>
+#include <QObject>
+#include <QSet>
 #include <QStringList>
-
-class QObject;
 
 namespace selvin {
 class RowSetModel;
@@ -23,21 +23,51 @@ void showNameColumnOnly(DataGrid *grid, const RowSet &rows);
 QStringList monsterNames(const RowSet &rows, const QList<int> &shownRows);
 // Name of every shown row.
 QStringList allMonsterNames(const RowSet &rows);
+// Name of every row of the list in table order, also those its search hides.
+QStringList everyMonsterName(const RowSet &rows);
 
 // The search box of a monster list looks in Name only; false with a reason as setSearch.
 bool searchNames(RowSet &rows, const QString &text, QString *error = nullptr);
 
-// "反选": every mark turned over, first row to last, the current row kept, painted once.
-void invertMarksKeepingCurrent(DataGrid *grid);
+// The check marks of a monster list. Marks belong to monsters, not to the rows shown: the
+// grid holds the marks of the rows it shows (as its selection), and the marks of rows that a
+// search or a re-read takes out of view are kept here by bookmark until those rows show again.
+// A wholesale change of the rows (refresh, search) removes every row of the model, and with
+// them the selection, so the marks are read as the change is announced, before the model
+// removes anything, and given back afterwards. Reopening the rows drops every mark.
+class MonsterMarks : public QObject {
+    Q_OBJECT
+public:
+    // Gives the grid a read-only model over rows.
+    MonsterMarks(DataGrid *grid, RowSet &rows, QObject *owner);
 
-// The marked rows by identity, and back: rows no longer shown stay unmarked.
-QList<RowSet::Bookmark> markedBookmarks(const DataGrid *grid, const RowSet &rows);
-void markBookmarks(DataGrid *grid, const RowSet &rows, const QList<RowSet::Bookmark> &bookmarks);
+    RowSetModel *model() const { return mModel; }
 
-// Gives the grid a read-only model over rows whose marks outlive a wholesale change of the
-// rows (refresh, filter, search). Such a change removes every row of the model, and with
-// them the selection that holds the marks, so they are read as the change is announced,
-// before the model removes anything, and given back to the rows still shown afterwards.
-RowSetModel *setMarkKeepingModel(DataGrid *grid, RowSet &rows, QObject *owner);
+    // Every marked monster, shown or not.
+    QList<RowSet::Bookmark> bookmarks() const;
+    // Marks exactly these monsters.
+    void setBookmarks(const QList<RowSet::Bookmark> &bookmarks);
+    // Names of the marked monsters in table order, whatever the search shows.
+    QStringList markedNames() const;
+
+    // "全选" and "反选" work on the rows shown (the inversion keeps the current row and
+    // paints once); "取消" removes every mark, shown or not.
+    void markAllShown();
+    void invertShown();
+    void clear();
+
+protected:
+    // Space marks or unmarks the current row.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void keepShownMarks();
+    void giveBackMarks();
+
+    DataGrid *mGrid;
+    RowSet &mRows;
+    RowSetModel *mModel = nullptr;
+    QSet<RowSet::Bookmark> mHidden; // marks of rows not shown now
+};
 
 } // namespace selvin::ui

@@ -2,10 +2,12 @@
 #include "support/filebytes.h"
 #include "db/records.h"
 #include "db/rowset.h"
+#include "db/rowsetmodel.h"
 #include "db/sqliteconnection.h"
 #include "droprates/bulkadddialog.h"
 #include "droprates/dropfile.h"
 #include "droprates/dropratetab.h"
+#include "droprates/monsternamegrid.h"
 #include "fixtures/gamedatabase.h"
 #include "main/appcontext.h"
 #include "main/mainwindow.h"
@@ -41,6 +43,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,6 +65,31 @@ QString u(const char16_t *text)
 
 
 
+// Hands everything to the scripted prompter; a test may look at the window as a message shows.
+class WatchingPrompter final : public Prompter {
+public:
+    explicit WatchingPrompter(ScriptedPrompter &inner) : mInner(inner) {}
+    std::function<void(const QString &)> onMessage;
+
+    void message(const QString &text, const QString &caption, Icon icon) override
+    {
+        if (onMessage)
+            onMessage(text);
+        mInner.message(text, caption, icon);
+    }
+    bool askYesNo(const QString &text, const QString &caption, Icon icon) override
+    {
+        return mInner.askYesNo(text, caption, icon);
+    }
+    bool askOkCancel(const QString &text, const QString &caption, Icon icon) override
+    {
+        return mInner.askOkCancel(text, caption, icon);
+    }
+
+private:
+    ScriptedPrompter &mInner;
+};
+
 // The monsters of every test, in table order.
 const QStringList Monsters = {u(u"骷髅"), u(u"A\\B"), u(u"空怪"), u(u"无爆率"), QStringLiteral("Orc"), u(u"坏文件")};
 
@@ -74,10 +102,11 @@ struct Env {
     TSuite suite;
     GameDatabase database;
     ScriptedPrompter prompter;
+    WatchingPrompter watcher{prompter};
     test::RecordingShell shell;
     FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))};
     ErrorLog log{dir.filePath(QStringLiteral("errors.log"))};
-    ui::AppContext context{store, setup, suite, database, prompter, shell, clock, log, false, {}};
+    ui::AppContext context{store, setup, suite, database, watcher, shell, clock, log, false, {}};
     QStringList errors;
     std::unique_ptr<ui::DropRateTab> tab;
 
@@ -111,6 +140,14 @@ struct Env {
     QTableView *listView() const { return list()->tableView(); }
     QTreeWidget *tree() const { return tab->includeTree(); }
     QPlainTextEdit *pane() const { return tab->pane(); }
+    QLabel *paneHint() const { return find<QLabel>(QStringLiteral("PaneHint")); }
+    // Types into the list's search box, or clears it for an empty text.
+    void search(const QString &text) const
+    {
+        list()->searchBox()->setFocus();
+        QTest::keyClick(list()->searchBox(), Qt::Key_Escape);
+        QTest::keyClicks(list()->searchBox(), text);
+    }
     template<typename T> T *find(const QString &name) const { return tab->findChild<T *>(name); }
 
     QModelIndex nameCell(const QString &name) const
@@ -195,14 +232,16 @@ private slots:
 
     void clickingANameShowsItsFileAndTree_data();
     void clickingANameShowsItsFileAndTree();
-    void monsterWithoutUsableFileShowsNothing_data();
-    void monsterWithoutUsableFileShowsNothing();
+    void paneTakesNoTypingItCannotKeep_data();
+    void paneTakesNoTypingItCannotKeep();
     void typingWritesTheFileExactly_data();
     void typingWritesTheFileExactly();
     void paneOnlyShowsWhatItCannotKeep_data();
     void paneOnlyShowsWhatItCannotKeep();
     void typedIncludeRebuildsTheTree();
     void nodeClickMakesTheIncludedFileCurrent();
+    void nodeDoubleClickOpensTheFileOrSaysWhy_data();
+    void nodeDoubleClickOpensTheFileOrSaysWhy();
     void treeRefusesToCollapse();
 
     void listDoubleClickOffersToCreate_data();
@@ -213,10 +252,14 @@ private slots:
     void adjustRunsOnMarksAndRereadsThePane();
     void adjustAllClearsMarksOnlyAfterARun();
     void marksOutliveARefreshOfTheList();
+    void marksBelongToMonstersNotToShownRows();
+    void spaceMarksTheCurrentRow();
+    void runShowsItsResultBeforeTheClosingMessage();
     void bulkButtonsWorkOnTheListAndTheTable();
 
     void dialogResetsOnEveryShowing();
     void dialogAddsNamesWithoutRepeats();
+    void dialogMarksOutliveItsSearch();
     void dialogRunsTheBulkAdd();
 
     void tabFollowsTheMonsterTableWhenBroughtToFront();
@@ -424,34 +467,45 @@ void DropRatesTest::clickingANameShowsItsFileAndTree()
     QVERIFY(env.errors.isEmpty());
 }
 
-void DropRatesTest::monsterWithoutUsableFileShowsNothing_data()
+void DropRatesTest::paneTakesNoTypingItCannotKeep_data()
 {
     QTest::addColumn<QString>("monster");
+    QTest::addColumn<QString>("paneText");
+    QTest::addColumn<QString>("hint");
     QTest::addColumn<bool>("reported");
-    QTest::newRow("no file") << u(u"无爆率") << false;
-    QTest::newRow("bytes that do not decode") << u(u"坏文件") << true;
+    QTest::newRow("no file") << u(u"无爆率") << QString() << u(u"只读：该怪物还没有爆率文件，双击怪物名可创建") << false;
+    QTest::newRow("bytes that do not decode")
+        << u(u"坏文件") << u(u"1/2 \uFFFD \n") << u(u"只读：文件含有无法识别的字节，显示的内容不完整，请用文本编辑器修改")
+        << true;
 }
 
-void DropRatesTest::monsterWithoutUsableFileShowsNothing()
+void DropRatesTest::paneTakesNoTypingItCannotKeep()
 {
     QFETCH(QString, monster);
+    QFETCH(QString, paneText);
+    QFETCH(QString, hint);
     QFETCH(bool, reported);
     Env env;
+    // Before any monster is shown there is nothing to write to either.
+    QVERIFY(env.pane()->isReadOnly());
+    QVERIFY(env.paneHint()->isVisible());
+
     const QByteArray before = readBytes(env.dropFile(monster));
     env.clickName(u(u"骷髅"));
-    QVERIFY(!env.pane()->toPlainText().isEmpty());
+    QVERIFY(!env.pane()->isReadOnly());
+    QVERIFY(!env.paneHint()->isVisible());
     env.clickName(monster);
-    QCOMPARE(env.pane()->toPlainText(), QString());
-    QCOMPARE(env.tree()->topLevelItemCount(), 0);
-    QCOMPARE(env.tab->currentFile(), QString());
-    QCOMPARE(env.find<QGroupBox>(QStringLiteral("GroupBox4"))->title(), QString());
+    QCOMPARE(env.pane()->toPlainText(), paneText);
+    QVERIFY(env.pane()->isReadOnly());
+    QVERIFY(env.paneHint()->isVisible());
+    QCOMPARE(env.paneHint()->text(), hint);
     QCOMPARE(env.errors.size(), reported ? 1 : 0);
     if (reported)
         QVERIFY(env.errors.first().contains(env.dropFile(monster)));
-    // Typing goes nowhere: no file is written, created or rewritten.
+    // Typing is refused where it shows, not taken and dropped: the pane and the file stay.
     env.typeAtEnd(QStringLiteral("1/1 x"));
+    QCOMPARE(env.pane()->toPlainText(), paneText);
     QCOMPARE(readBytes(env.dropFile(monster)), before);
-    QCOMPARE(env.tree()->topLevelItemCount(), 0);
 }
 
 void DropRatesTest::typingWritesTheFileExactly_data()
@@ -511,6 +565,7 @@ void DropRatesTest::paneOnlyShowsWhatItCannotKeep()
     writeBytes(env.dropFile(QStringLiteral("Orc")), bytes);
     env.clickName(QStringLiteral("Orc"));
     QVERIFY(env.pane()->isReadOnly());
+    QCOMPARE(env.paneHint()->text(), u(u"只读：文件含有编辑框无法原样保存的分隔字符，请用文本编辑器修改"));
     QCOMPARE(env.errors.size(), 1);
     QVERIFY(env.errors.first().contains(QDir::toNativeSeparators(env.dropFile(QStringLiteral("Orc")))));
     env.typeAtEnd(QStringLiteral("x"));
@@ -520,6 +575,7 @@ void DropRatesTest::paneOnlyShowsWhatItCannotKeep()
     // The next file is editable again.
     env.clickName(u(u"A\\B"));
     QVERIFY(!env.pane()->isReadOnly());
+    QVERIFY(!env.paneHint()->isVisible());
     env.typeAtEnd(QStringLiteral("x"));
     QCOMPARE(readBytes(env.dropFile(u(u"A\\B"))), gbk(u(u"1/5 木剑\r\nx")));
 }
@@ -569,6 +625,38 @@ void DropRatesTest::nodeClickMakesTheIncludedFileCurrent()
     QTest::mouseDClick(env.tree()->viewport(), Qt::LeftButton, {}, env.tree()->visualItemRect(root->child(0)).center());
     QCOMPARE(env.shell.calls(), (QList<test::RecordingShell::Call>{{Verb::TextEditor, env.monItems() + QStringLiteral("/k.txt")}}));
     QVERIFY(env.errors.isEmpty());
+}
+
+void DropRatesTest::nodeDoubleClickOpensTheFileOrSaysWhy_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("opened"); // below MonItems; empty when nothing may open
+    QTest::addColumn<QString>("said");   // the reason shown when nothing opens
+    QTest::newRow("missing inside the root") << u(u"#CALL [\\缺\\少.txt]") << u(u"/缺/少.txt") << QString();
+    QTest::newRow("leaves the root") << u(u"#CALL [..\\..\\..\\..\\外.txt]") << QString()
+                                     << u(u"包含的文件在服务端目录之外，拒绝打开：..\\..\\..\\..\\外.txt");
+    QTest::newRow("drive") << u(u"#CALL [C:\\外.txt]") << QString() << u(u"包含的文件在服务端目录之外，拒绝打开：C:\\外.txt");
+    QTest::newRow("no reference") << u(u"#CALL 无括号") << QString() << u(u"包含行没有写出文件名，无法打开");
+}
+
+void DropRatesTest::nodeDoubleClickOpensTheFileOrSaysWhy()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, opened);
+    QFETCH(QString, said);
+    Env env;
+    writeBytes(env.dropFile(QStringLiteral("Orc")), gbk(line + QStringLiteral("\r\n")));
+    env.clickName(QStringLiteral("Orc"));
+    QTreeWidgetItem *node = env.tree()->topLevelItem(0)->child(0);
+    const QPoint at = env.tree()->visualItemRect(node).center();
+    QTest::mouseClick(env.tree()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(env.tree()->viewport(), Qt::LeftButton, {}, at);
+    QList<test::RecordingShell::Call> opens;
+    if (!opened.isEmpty())
+        opens.append({Verb::TextEditor, env.monItems() + opened});
+    QCOMPARE(env.shell.calls(), opens);
+    QCOMPARE(env.errors, said.isEmpty() ? QStringList() : QStringList{said});
+    QCOMPARE(env.tab->currentFile(), env.dropFile(QStringLiteral("Orc")));
 }
 
 void DropRatesTest::treeRefusesToCollapse()
@@ -625,8 +713,15 @@ void DropRatesTest::listDoubleClickOffersToCreate()
     if (opened)
         opens.append({Verb::TextEditor, path});
     QCOMPARE(env.shell.calls(), opens);
-    // The pane shows what the click before the double click showed; creating does not fill it.
-    QCOMPARE(env.tab->currentFile(), asked ? QString() : path);
+    // A file created here is shown at once and takes typing; without one the pane stays read-only.
+    const bool hasFile = !asked || answer;
+    QCOMPARE(env.tab->currentFile(), hasFile ? path : QString());
+    QCOMPARE(env.pane()->isReadOnly(), !hasFile);
+    if (hasFile) {
+        const QByteArray shown = readBytes(path);
+        env.typeAtEnd(QStringLiteral("1/2 y"));
+        QCOMPARE(readBytes(path), shown + "1/2 y");
+    }
 }
 
 void DropRatesTest::quickOpenTellsAMissingTarget_data()
@@ -745,6 +840,96 @@ void DropRatesTest::marksOutliveARefreshOfTheList()
     QVERIFY(env.errors.isEmpty());
 }
 
+void DropRatesTest::marksBelongToMonstersNotToShownRows()
+{
+    Env env;
+    env.find<QDoubleSpinBox>(QStringLiteral("RzSpinEdit1"))->setValue(2);
+    env.find<QComboBox>(QStringLiteral("ComboBox1"))->setCurrentIndex(2); // 乘
+    const QByteArray other = readBytes(env.dropFile(u(u"A\\B")));
+    env.list()->setMarkedRows({env.rowOf(u(u"骷髅"))});
+    env.search(QStringLiteral("or"));
+    QCOMPARE(env.list()->model()->rowCount(), 1);
+    env.list()->setMarkedRows({env.rowOf(QStringLiteral("Orc"))});
+    QCOMPARE(env.tab->marks()->markedNames(), (QStringList{u(u"骷髅"), QStringLiteral("Orc")}));
+
+    // "调整当前" while the search hides one of them adjusts both.
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button5")), Qt::LeftButton);
+    QCOMPARE(readBytes(env.dropFile(u(u"骷髅"))), gbk(u(u";骷髅\r\n#CALL [\\公共\\低级.txt]\r\n1/20\t金币\r\n")));
+    QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), gbk(u(u"1/6\tOrc牙\r\n")));
+    QCOMPARE(readBytes(env.dropFile(u(u"A\\B"))), other);
+
+    // Cleared, the search shows both marked; a refresh keeps them.
+    env.search(QString());
+    QCOMPARE(env.markedNames(), (QStringList{u(u"骷髅"), QStringLiteral("Orc")}));
+    env.search(QStringLiteral("or"));
+    QVERIFY(env.database.UniMonster1().refresh());
+    env.search(QString());
+    QCOMPARE(env.markedNames(), (QStringList{u(u"骷髅"), QStringLiteral("Orc")}));
+
+    // "反  选" turns over the rows shown; "取  消" removes every mark, the hidden ones too.
+    auto *menu = env.tab->findChild<QMenu *>(QStringLiteral("PopupMenu2"));
+    env.search(QStringLiteral("or"));
+    menu->actions().at(2)->trigger();
+    env.search(QString());
+    QCOMPARE(env.markedNames(), QStringList{u(u"骷髅")});
+    env.search(QStringLiteral("or"));
+    menu->actions().at(4)->trigger();
+    env.search(QString());
+    QVERIFY(env.list()->markedRows().isEmpty());
+    QVERIFY(env.tab->marks()->markedNames().isEmpty());
+    QVERIFY(env.errors.isEmpty());
+}
+
+void DropRatesTest::spaceMarksTheCurrentRow()
+{
+    Env env;
+    QTableView *view = env.listView();
+    view->setFocus();
+    view->setCurrentIndex(env.nameCell(QStringLiteral("Orc")));
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(env.markedNames(), QStringList{QStringLiteral("Orc")});
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(env.markedNames(), (QStringList{QStringLiteral("Orc"), u(u"坏文件")}));
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(env.markedNames(), QStringList{QStringLiteral("Orc")});
+    QCOMPARE(env.list()->currentRow(), env.rowOf(u(u"坏文件")));
+    // Ctrl+A still selects every row.
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(env.list()->markedRows().size(), Monsters.size());
+}
+
+void DropRatesTest::runShowsItsResultBeforeTheClosingMessage()
+{
+    Env env;
+    QVERIFY(QFile::remove(env.dropFile(u(u"坏文件")))); // no report next to the test
+    env.find<QDoubleSpinBox>(QStringLiteral("RzSpinEdit1"))->setValue(2);
+    env.find<QComboBox>(QStringLiteral("ComboBox1"))->setCurrentIndex(2); // 乘
+    env.clickName(u(u"A\\B"));
+    env.list()->setMarkedRows({env.rowOf(QStringLiteral("Orc"))});
+    struct Seen {
+        QString pane;
+        QList<int> marks;
+        bool painting = false;
+    };
+    std::optional<Seen> seen;
+    env.watcher.onMessage = [&](const QString &text) {
+        if (text == u(u"调整爆率完成!"))
+            seen = Seen{env.pane()->toPlainText(), env.list()->markedRows(), env.list()->updatesEnabled()};
+    };
+    // "调整全部" with a search that shows one monster adjusts every monster of the list.
+    env.search(QStringLiteral("or"));
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button10")), Qt::LeftButton);
+    QVERIFY(seen);
+    QCOMPARE(seen->pane, u(u"1/10\t木剑\n"));
+    QVERIFY(seen->marks.isEmpty());
+    QVERIFY(seen->painting);
+    QCOMPARE(readBytes(env.dropFile(u(u"A\\B"))), gbk(u(u"1/10\t木剑\r\n")));
+    QCOMPARE(readBytes(env.dropFile(u(u"骷髅"))), gbk(u(u";骷髅\r\n#CALL [\\公共\\低级.txt]\r\n1/20\t金币\r\n")));
+    env.search(QString());
+    QVERIFY(env.tab->marks()->markedNames().isEmpty());
+}
+
 void DropRatesTest::bulkButtonsWorkOnTheListAndTheTable()
 {
     Env env;
@@ -852,6 +1037,35 @@ void DropRatesTest::dialogAddsNamesWithoutRepeats()
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button4")), Qt::LeftButton);
     QCOMPARE(picker->markedRows(), (QList<int>{1, 2, 3, 4, 5}));
     QCOMPARE(picker->currentRow(), empty.row());
+    dialog->hide();
+}
+
+void DropRatesTest::dialogMarksOutliveItsSearch()
+{
+    Env env;
+    ui::BulkAddDialog *dialog = env.tab->bulkAddDialog();
+    dialog->show();
+    ui::DataGrid *picker = dialog->picker();
+    auto rowOf = [picker](const QString &name) {
+        const QStringList shown = ui::allMonsterNames(*static_cast<RowSetModel *>(picker->model())->rowSet());
+        return int(shown.indexOf(name));
+    };
+    picker->setMarkedRows({rowOf(u(u"骷髅"))});
+    picker->searchBox()->setFocus();
+    QTest::keyClicks(picker->searchBox(), QStringLiteral("orc"));
+    picker->setMarkedRows({rowOf(QStringLiteral("Orc"))});
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton);
+    QCOMPARE(dialog->nameBox()->toPlainText(), u(u"骷髅\nOrc"));
+    QTest::keyClick(picker->searchBox(), Qt::Key_Escape);
+    QCOMPARE(picker->markedRows(), (QList<int>{rowOf(u(u"骷髅")), rowOf(QStringLiteral("Orc"))}));
+
+    // Taken anew after the tab's list changed, the copy keeps the marks hidden by the search.
+    QTest::keyClicks(picker->searchBox(), QStringLiteral("orc"));
+    dialog->hide();
+    QVERIFY(env.database.UniMonster1().refresh());
+    dialog->show();
+    QTest::keyClick(picker->searchBox(), Qt::Key_Escape);
+    QCOMPARE(picker->markedRows(), (QList<int>{rowOf(u(u"骷髅")), rowOf(QStringLiteral("Orc"))}));
     dialog->hide();
 }
 
