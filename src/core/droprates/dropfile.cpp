@@ -16,29 +16,42 @@ QString DropFileName(const QString &monsterName)
     return name + QStringLiteral(".txt");
 }
 
-std::optional<QString> DropFilePath(const QString &serverRoot, const QString &monsterName)
+std::optional<QString> DropFilePath(const QString &serverRoot, const QString &monsterName, QString *reason)
 {
-    return ServerLayout(serverRoot).fileInFolder(ServerLayout::MonItemsFolder, DropFileName(monsterName));
+    return resolveInside(serverRoot, splitServerPath(ServerLayout::MonItemsFolder) << DropFileName(monsterName),
+                         reason);
 }
 
-DropFileFinder::DropFileFinder(const QString &serverRoot) : mFolder(ServerLayout(serverRoot).monItemsFolder()) {}
+DropFileFinder::DropFileFinder(const QString &serverRoot)
+    : mFolder(ServerLayout(serverRoot).monItemsFolder()), mGuard(serverRoot), mFolderInside(mGuard.contains(mFolder))
+{
+}
 
-std::optional<QString> DropFileFinder::path(const QString &monsterName)
+std::optional<QString> DropFileFinder::path(const QString &monsterName, QString *reason)
 {
     const QString fileName = DropFileName(monsterName);
-    if (!isSafePathComponent(fileName))
+    auto refuse = [reason](const QString &why) -> std::optional<QString> {
+        if (reason)
+            *reason = why;
         return std::nullopt;
-    const QString exact = mFolder + QDir::separator() + fileName;
+    };
+    if (!isSafePathComponent(fileName))
+        return refuse(refusedNameReason());
+    if (!mFolderInside)
+        return refuse(outsideRootReason());
+    QString path = mFolder + QDir::separator() + fileName;
 #ifndef Q_OS_WIN
-    if (!QFileInfo::exists(exact)) {
+    if (!QFileInfo::exists(path)) {
         if (!mIndexed)
             index();
         const auto found = mByFolded.constFind(fileName.toCaseFolded());
         if (found != mByFolded.cend())
-            return mFolder + QDir::separator() + *found;
+            path = mFolder + QDir::separator() + *found;
     }
 #endif
-    return exact;
+    if (!mGuard.containsEntry(path))
+        return refuse(outsideRootReason());
+    return path;
 }
 
 void DropFileFinder::noteCreated(const QString &path)
@@ -85,18 +98,41 @@ QString includeReference(const QString &line)
 
 QString referenceFileName(const QString &reference)
 {
-    const qsizetype cut = std::max(reference.lastIndexOf(u'\\'), reference.lastIndexOf(u':'));
+    const qsizetype cut = std::max({reference.lastIndexOf(u'\\'), reference.lastIndexOf(u'/'), reference.lastIndexOf(u':')});
     return reference.mid(cut + 1);
 }
 
-std::optional<QString> includedFilePath(const QString &serverRoot, const QString &reference)
+std::optional<QString> includedFilePath(const QString &serverRoot, const QString &reference, QString *reason)
 {
-    if (reference.contains(u':'))
-        return std::nullopt; // a drive letter: outside the server root
-    const QStringList parts = splitServerPath(reference);
-    if (parts.isEmpty())
+    // The servers take "/" as well as "\" and resolve ".." by the text of the path, so the
+    // reference is walked the same way from MonItems; it may not climb above the root.
+    QStringList parts = splitServerPath(ServerLayout::MonItemsFolder);
+    bool named = false;
+    bool outside = reference.contains(u':'); // a drive letter
+    for (const QString &part : QString(reference).replace(u'/', u'\\').split(u'\\', Qt::SkipEmptyParts)) {
+        if (outside)
+            break;
+        if (part == u".")
+            continue;
+        named = true;
+        if (part != u"..")
+            parts.append(part);
+        else if (parts.isEmpty())
+            outside = true;
+        else
+            parts.removeLast();
+    }
+    if (outside || parts.isEmpty()) {
+        if (reason)
+            *reason = outsideRootReason();
         return std::nullopt;
-    return resolveBelow(serverRoot, splitServerPath(ServerLayout::MonItemsFolder) + parts);
+    }
+    if (!named) {
+        if (reason)
+            *reason = refusedNameReason();
+        return std::nullopt;
+    }
+    return resolveInside(serverRoot, parts, reason);
 }
 
 RateLine parseRateLine(QStringView line)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/serverpath.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -12,8 +14,10 @@ namespace selvin {
 // A monster's drop file: MonItems\ + its name with every "\" turned into "-" + ".txt".
 QString DropFileName(const QString &monsterName);
 // The full path below the server root; nullopt when the name cannot be a file name there
-// (a "/" in it, or "." / ".."), which callers report like a name the file system refuses.
-std::optional<QString> DropFilePath(const QString &serverRoot, const QString &monsterName);
+// (a "/" in it, or "." / "..") or when a link on the way leads outside the root, which
+// callers report like a name the file system refuses (*reason says which).
+std::optional<QString> DropFilePath(const QString &serverRoot, const QString &monsterName,
+                                    QString *reason = nullptr);
 
 // DropFilePath for many names in one run. A name without a file of that exact spelling
 // makes the resolver look through MonItems for another letter case; over thousands of
@@ -21,7 +25,7 @@ std::optional<QString> DropFilePath(const QString &serverRoot, const QString &mo
 class DropFileFinder {
 public:
     explicit DropFileFinder(const QString &serverRoot);
-    std::optional<QString> path(const QString &monsterName);
+    std::optional<QString> path(const QString &monsterName, QString *reason = nullptr);
     // A file the run has just created, so later lookups find it without listing again.
     void noteCreated(const QString &path);
 
@@ -29,6 +33,8 @@ private:
     void index();
 
     QString mFolder;
+    RootGuard mGuard;
+    bool mFolderInside;
     bool mIndexed = false;
     QHash<QString, QString> mByFolded; // case-folded name -> name on disk
 };
@@ -43,11 +49,13 @@ DropLineKind adjustmentLineKind(const QString &line);
 
 // The reference of an include line: the text between its first "[" and the next "]".
 QString includeReference(const QString &line);
-// The part of a reference after its last "\" or ":" (the label of its tree node).
+// The part of a reference after its last "\", "/" or ":" (the label of its tree node).
 QString referenceFileName(const QString &reference);
-// MonItems\ + reference; nullopt when the reference would lead outside the server root
-// (".." or an absolute path) or is empty.
-std::optional<QString> includedFilePath(const QString &serverRoot, const QString &reference);
+// MonItems\ + reference, with "/" taken as "\" and ".." parts walked; nullopt when the
+// reference is empty or leads outside the server root (too many "..", a drive, a link
+// that points out), with the reason in *reason.
+std::optional<QString> includedFilePath(const QString &serverRoot, const QString &reference,
+                                        QString *reason = nullptr);
 
 // A rate line cut by NextToken with "/", blank and tab: numerator, denominator and the
 // item part (the rest after the separator that ends the denominator, kept as it is).

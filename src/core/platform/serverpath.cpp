@@ -76,4 +76,88 @@ QString resolveServerPath(const QString &base, const QString &backslashPath)
     return resolveBelow(base, splitServerPath(backslashPath)).value_or(QString());
 }
 
+QString finalTarget(const QString &path)
+{
+    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString missing; // the components below the deepest one that exists
+    for (int links = 0; links < 64;) {
+        const QFileInfo info(current);
+        if (info.exists()) {
+            const QString canonical = info.canonicalFilePath();
+            if (canonical.isEmpty())
+                return {};
+            return missing.isEmpty() ? canonical : QDir::cleanPath(canonical + u'/' + missing);
+        }
+        if (info.isSymLink()) {
+            // A dangling link: writing through it would create its target.
+            current = QDir::cleanPath(info.symLinkTarget());
+            ++links;
+            continue;
+        }
+        const QString parent = info.path();
+        if (parent == current)
+            return missing.isEmpty() ? current : QDir::cleanPath(current + u'/' + missing);
+        missing = missing.isEmpty() ? info.fileName() : info.fileName() + u'/' + missing;
+        current = parent;
+    }
+    return {};
+}
+
+RootGuard::RootGuard(const QString &root)
+{
+    // A root that does not exist yet has nothing below it that could lead out; its own
+    // place is still taken through the links on the way to it.
+    if (!root.trimmed().isEmpty())
+        mRoot = finalTarget(root);
+}
+
+bool RootGuard::contains(const QString &path) const
+{
+    if (mRoot.isEmpty())
+        return false;
+    const QString target = finalTarget(path);
+    if (target.isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    if (target.compare(mRoot, cs) == 0)
+        return true;
+    const QString prefix = mRoot.endsWith(u'/') ? mRoot : mRoot + u'/';
+    return target.startsWith(prefix, cs);
+}
+
+bool RootGuard::containsEntry(const QString &path) const
+{
+    return !QFileInfo(path).isSymLink() || contains(path);
+}
+
+QString refusedNameReason()
+{
+    return QStringLiteral("名称不能用作文件名");
+}
+
+QString outsideRootReason()
+{
+    return QStringLiteral("路径通向服务器目录之外");
+}
+
+std::optional<QString> resolveInside(const QString &base, const QStringList &components, QString *reason)
+{
+    std::optional<QString> path = resolveBelow(base, components);
+    if (!path) {
+        if (reason)
+            *reason = refusedNameReason();
+        return std::nullopt;
+    }
+    if (!RootGuard(base).contains(*path)) {
+        if (reason)
+            *reason = outsideRootReason();
+        return std::nullopt;
+    }
+    return path;
+}
+
 } // namespace selvin

@@ -24,4 +24,32 @@ std::optional<QString> resolveBelow(const QString &base, const QStringList &comp
 // resolveBelow for a Windows-style relative path made of fixed, safe components.
 QString resolveServerPath(const QString &base, const QString &backslashPath);
 
+// The file a path finally names: links followed at every existing component and at its end
+// (a dangling link too), the part that does not exist yet appended. Empty on a link loop.
+QString finalTarget(const QString &path);
+
+// Decides whether paths stay inside a root once links are followed; the root itself is
+// resolved through its links once, so one guard serves a whole run.
+class RootGuard {
+public:
+    explicit RootGuard(const QString &root);
+    // True when the final target of path lies inside the root (or is the root).
+    bool contains(const QString &path) const;
+    // contains() for a path known to lie below a folder that contains() accepted: only a link
+    // at the path itself can lead out, so a plain file costs one look at its entry.
+    bool containsEntry(const QString &path) const;
+
+private:
+    QString mRoot; // final target; empty when it cannot be told (a link loop)
+};
+
+// Why a server path was refused, for reports: the same words for a name the file system
+// refuses and for a path that leads outside the root.
+QString refusedNameReason();
+QString outsideRootReason();
+
+// resolveBelow, also refusing a path whose final target (links followed) leaves the base.
+// Server text files (drop files, included files) are reached this way.
+std::optional<QString> resolveInside(const QString &base, const QStringList &components, QString *reason = nullptr);
+
 } // namespace selvin

@@ -1,6 +1,7 @@
 #include "platform/textfile.h"
 
 #include "platform/filebatch.h"
+#include "platform/filereading.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,12 @@ TextEncoding TextFile::detectEncoding(const QByteArray &bytes)
 
 std::optional<QString> TextFile::decodeText(const QByteArray &bytes, TextEncoding encoding, QString *reason)
 {
+    // Only UTF-16 holds NUL bytes in text; elsewhere they mean the file is no text at all
+    // (UTF-16 without its mark, a binary file), which the code page would pass through.
+    if (!isUtf16(encoding) && bytes.contains('\0')) {
+        setReason(reason, QStringLiteral("文件含有NUL字节，不是文本文件"));
+        return std::nullopt;
+    }
     QStringDecoder decoder = makeDecoder(encoding);
     if (!decoder.isValid()) {
         setReason(reason, QStringLiteral("系统不支持此文件的编码"));
@@ -190,14 +197,9 @@ TextFile TextFile::decodeLossy(const QByteArray &bytes)
 
 std::optional<TextFile> TextFile::load(const QString &path, TextFileError *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = {path, QFileInfo::exists(path) ? QStringLiteral("无法读取文件") : QStringLiteral("文件不存在")};
-        return std::nullopt;
-    }
     QString reason;
-    std::optional<TextFile> file = decode(f.readAll(), &reason);
+    const std::optional<QByteArray> bytes = readRegularFile(path, &reason);
+    std::optional<TextFile> file = bytes ? decode(*bytes, &reason) : std::nullopt;
     if (!file && error)
         *error = {path, reason};
     return file;

@@ -23,7 +23,8 @@ struct TextFileError {
 };
 
 // A server text file as lines. Reading detects the mark, splits at CR LF, LF or CR and
-// refuses content that would not come back byte for byte; writing uses CR LF and the
+// refuses content that would not come back byte for byte, NUL bytes outside UTF-16, and
+// anything but a regular file of sane size (readRegularFile); writing uses CR LF and the
 // encoding the file was read in, and replaces the file atomically.
 class TextFile {
 public:

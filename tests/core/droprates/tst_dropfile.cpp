@@ -71,7 +71,9 @@ void DropFileTest::includeReferences_data()
     QTest::newRow("plain") << QStringLiteral("#CALL [公共.txt]") << QStringLiteral("公共.txt") << QStringLiteral("公共.txt") << true;
     QTest::newRow("no-brackets") << QStringLiteral("#CALL 公共.txt") << QString() << QString() << false;
     QTest::newRow("no-closing") << QStringLiteral("#CALL [公共.txt") << QString() << QString() << false;
-    QTest::newRow("outside-the-root") << QStringLiteral("#CALL [..\\..\\x.txt]") << QStringLiteral("..\\..\\x.txt") << QStringLiteral("x.txt") << false;
+    QTest::newRow("outside-the-root") << QStringLiteral("#CALL [..\\..\\..\\..\\x.txt]") << QStringLiteral("..\\..\\..\\..\\x.txt") << QStringLiteral("x.txt") << false;
+    QTest::newRow("dotdot-back-inside") << QStringLiteral("#CALL [..\\..\\x.txt]") << QStringLiteral("..\\..\\x.txt") << QStringLiteral("x.txt") << true;
+    QTest::newRow("slash") << QStringLiteral("#CALL [公共/低级.txt]") << QStringLiteral("公共/低级.txt") << QStringLiteral("低级.txt") << true;
     QTest::newRow("drive") << QStringLiteral("#CALL [D:\\x.txt]") << QStringLiteral("D:\\x.txt") << QStringLiteral("x.txt") << false;
 }
 

@@ -16,6 +16,8 @@ private slots:
     void refusesComponentsThatLeaveTheBase_data();
     void refusesComponentsThatLeaveTheBase();
     void layoutBuildsEveryPathFromItsBase();
+    void linksMayNotLeadOutOfTheRoot_data();
+    void linksMayNotLeadOutOfTheRoot();
 };
 
 void ServerPathTest::resolvesWithoutRegardToCase_data()
@@ -91,6 +93,69 @@ void ServerPathTest::layoutBuildsEveryPathFromItsBase()
     QCOMPARE(layout.fileInFolder(ServerLayout::MonItemsFolder, QStringLiteral("..")), std::nullopt);
     QCOMPARE(ServerLayout::QuickOpenFiles.size(), 21);
     QCOMPARE(ServerLayout::QuickOpenFolders.size(), 7);
+}
+
+// Below a temporary folder: root/ (the server root, reached through the link "via") and
+// outside/ next to it. Each row adds its links, then asks whether root/<path> stays inside.
+void ServerPathTest::linksMayNotLeadOutOfTheRoot_data()
+{
+    QTest::addColumn<QStringList>("links"); // pairs: link below the folder, its target (relative to the folder)
+    QTest::addColumn<QString>("path");      // below root
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("plain-file") << QStringList{} << QStringLiteral("MonItems/a.txt") << true;
+    QTest::newRow("missing-file") << QStringList{} << QStringLiteral("MonItems/new/b.txt") << true;
+    QTest::newRow("file-link-inside")
+        << QStringList{QStringLiteral("root/MonItems/l.txt"), QStringLiteral("root/MonItems/a.txt")}
+        << QStringLiteral("MonItems/l.txt") << true;
+    QTest::newRow("file-link-outside")
+        << QStringList{QStringLiteral("root/MonItems/l.txt"), QStringLiteral("outside/x.txt")}
+        << QStringLiteral("MonItems/l.txt") << false;
+    QTest::newRow("dangling-link-outside")
+        << QStringList{QStringLiteral("root/MonItems/l.txt"), QStringLiteral("outside/none.txt")}
+        << QStringLiteral("MonItems/l.txt") << false;
+    QTest::newRow("folder-link-on-the-way")
+        << QStringList{QStringLiteral("root/Out"), QStringLiteral("outside")} << QStringLiteral("Out/x.txt") << false;
+    QTest::newRow("folder-link-on-the-way-to-a-new-file")
+        << QStringList{QStringLiteral("root/Out"), QStringLiteral("outside")} << QStringLiteral("Out/new.txt") << false;
+    QTest::newRow("link-to-a-device")
+        << QStringList{QStringLiteral("root/MonItems/z.txt"), QStringLiteral("/dev/zero")}
+        << QStringLiteral("MonItems/z.txt") << false;
+    QTest::newRow("link-loop")
+        << QStringList{QStringLiteral("root/MonItems/p.txt"), QStringLiteral("root/MonItems/q.txt"),
+                       QStringLiteral("root/MonItems/q.txt"), QStringLiteral("root/MonItems/p.txt")}
+        << QStringLiteral("MonItems/p.txt") << false;
+    QTest::newRow("the-root-itself") << QStringList{} << QString() << true;
+}
+
+void ServerPathTest::linksMayNotLeadOutOfTheRoot()
+{
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights on Windows");
+#else
+    QFETCH(QStringList, links);
+    QFETCH(QString, path);
+    QFETCH(bool, inside);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("root/MonItems")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("outside")));
+    for (const char *name : {"root/MonItems/a.txt", "outside/x.txt"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    for (qsizetype i = 0; i + 1 < links.size(); i += 2) {
+        const QString target = links.at(i + 1).startsWith(u'/') ? links.at(i + 1) : dir.filePath(links.at(i + 1));
+        QVERIFY(QFile::link(target, dir.filePath(links.at(i))));
+    }
+    // The root is given through a link of its own, and resolved through it.
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("root")), dir.filePath(QStringLiteral("via"))));
+    const QString root = dir.filePath(QStringLiteral("via"));
+    const QString full = path.isEmpty() ? root : root + u'/' + path;
+    QCOMPARE(RootGuard(root).contains(full), inside);
+    const QStringList components = path.split(u'/', Qt::SkipEmptyParts);
+    QString reason;
+    QCOMPARE(resolveInside(root, components, &reason).has_value(), inside);
+    QCOMPARE(reason, inside ? QString() : outsideRootReason());
+#endif
 }
 
 QTEST_GUILESS_MAIN(ServerPathTest)

@@ -1,9 +1,15 @@
+#include "platform/filereading.h"
 #include "platform/textfile.h"
 #include "support/filebytes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 using namespace selvin;
 using selvin::test::gbk;
@@ -22,6 +28,10 @@ private slots:
     void writesWithOrWithoutFinalBreak();
     void refusesTextTheEncodingCannotHold();
     void reportsMissingFile();
+    void readsOnlyRegularFilesOfSaneSize_data();
+    void readsOnlyRegularFilesOfSaneSize();
+    void userFilesDecodeByMarkThenUtf8ThenGbk_data();
+    void userFilesDecodeByMarkThenUtf8ThenGbk();
 };
 
 void TextFileTest::readsEachEncodingAndLineEnd_data()
@@ -99,6 +109,10 @@ void TextFileTest::refusesUndecodableAndLeavesFileUntouched_data()
     QTest::newRow("utf16le-lone-high-surrogate") << QByteArray("\xFF\xFE\x00\xD8\x41\x00", 6);
     QTest::newRow("utf16le-lone-low-surrogate") << QByteArray("\xFF\xFE\x00\xDC", 4);
     QTest::newRow("utf16le-odd-length") << QByteArray("\xFF\xFE\x41\x00\x42", 5);
+    // NUL bytes make no text outside UTF-16, though the code page would pass them through.
+    QTest::newRow("utf16le-without-mark") << QByteArray("1\0/\0" "2\0\r\0\n\0", 10);
+    QTest::newRow("gbk-with-nul") << QByteArray("1/2 a\0b\r\n", 10);
+    QTest::newRow("utf8-bom-with-nul") << QByteArray("\xEF\xBB\xBFx\0\r\n", 7);
 }
 
 void TextFileTest::refusesUndecodableAndLeavesFileUntouched()
@@ -145,6 +159,83 @@ void TextFileTest::reportsMissingFile()
     TextFileError error;
     QVERIFY(!TextFile::load(QStringLiteral("/nonexistent/x.txt"), &error));
     QCOMPARE(error.reason, QStringLiteral("文件不存在"));
+}
+
+// Each row makes the file at path; a FIFO must be refused at once, not block the reader.
+void TextFileTest::readsOnlyRegularFilesOfSaneSize_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // empty: read
+    QTest::newRow("regular") << QStringLiteral("regular") << QString();
+    QTest::newRow("at-the-limit") << QStringLiteral("at-limit") << QString();
+    QTest::newRow("over-the-limit") << QStringLiteral("over-limit") << QStringLiteral("文件超过64 MB，不予读取");
+    QTest::newRow("fifo") << QStringLiteral("fifo") << QStringLiteral("不是普通文件，不予读取");
+    QTest::newRow("link-to-dev-zero") << QStringLiteral("dev-zero") << QStringLiteral("不是普通文件，不予读取");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("不是普通文件，不予读取");
+}
+
+void TextFileTest::readsOnlyRegularFilesOfSaneSize()
+{
+#ifdef Q_OS_WIN
+    QSKIP("FIFOs and /dev/zero are POSIX");
+#else
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (kind == u"dev-zero") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QVERIFY(writeBytes(path, "1/2 x\r\n"));
+        // Sparse: the size is what counts, not the disk it takes.
+        if (kind != u"regular")
+            QVERIFY(QFile(path).resize(kMaxServerFileSize + (kind == u"over-limit" ? 1 : 0)));
+    }
+    QString why;
+    const std::optional<QByteArray> bytes = readRegularFile(path, &why);
+    QCOMPARE(why, reason);
+    QCOMPARE(bytes.has_value(), reason.isEmpty());
+    if (kind == u"at-limit")
+        QCOMPARE(bytes->size(), kMaxServerFileSize);
+    TextFileError error;
+    const std::optional<TextFile> file = TextFile::load(path, &error);
+    if (reason.isEmpty() && kind == u"regular")
+        QVERIFY(file);
+    else if (!reason.isEmpty())
+        QCOMPARE(error.reason, reason);
+#endif
+}
+
+void TextFileTest::userFilesDecodeByMarkThenUtf8ThenGbk_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // null: refused
+    const QString names = QStringLiteral("骷髅王\r\n新怪");
+    QTest::newRow("utf8-without-mark") << names.toUtf8() << names;
+    QTest::newRow("gbk") << gbk(names) << names;
+    QTest::newRow("utf8-mark") << QByteArray("\xEF\xBB\xBF") + names.toUtf8() << names;
+    // Valid UTF-8 by chance, but the mark says otherwise.
+    QTest::newRow("utf16le-mark") << QByteArray("\xFF\xFE\x41\x00\x0A\x00", 6) << QStringLiteral("A\n");
+    QTest::newRow("ascii") << QByteArray("a b\n") << QStringLiteral("a b\n");
+    QTest::newRow("nul-without-mark") << QByteArray("A\0B\0", 4) << QString();
+    QTest::newRow("neither-utf8-nor-gbk") << QByteArray("\x81\x20") << QString();
+}
+
+void TextFileTest::userFilesDecodeByMarkThenUtf8ThenGbk()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QString reason;
+    const std::optional<QString> decoded = decodeUserText(bytes, &reason);
+    QCOMPARE(decoded.has_value(), !text.isNull());
+    if (decoded)
+        QCOMPARE(*decoded, text);
+    else
+        QVERIFY(!reason.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TextFileTest)

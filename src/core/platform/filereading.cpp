@@ -1,0 +1,122 @@
+#include "platform/filereading.h"
+
+#include "platform/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace selvin {
+namespace {
+
+void setReason(QString *reason, const QString &text)
+{
+    if (reason)
+        *reason = text;
+}
+
+QString notRegularReason()
+{
+    return QStringLiteral("不是普通文件，不予读取");
+}
+
+QString tooLargeReason()
+{
+    return QStringLiteral("文件超过%1 MB，不予读取").arg(kMaxServerFileSize / (1024 * 1024));
+}
+
+} // namespace
+
+std::optional<QByteArray> readRegularFile(const QString &path, QString *reason)
+{
+    QFile file;
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        setReason(reason, QStringLiteral("文件不存在"));
+        return std::nullopt;
+    }
+    if (!info.isFile()) {
+        setReason(reason, notRegularReason());
+        return std::nullopt;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setReason(reason, QStringLiteral("无法读取文件：") + file.errorString());
+        return std::nullopt;
+    }
+#else
+    // Non-blocking, so that opening a FIFO returns at once; what it is decides fstat.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        setReason(reason, errno == ENOENT ? QStringLiteral("文件不存在")
+                                          : QStringLiteral("无法读取文件：") + qt_error_string(errno));
+        return std::nullopt;
+    }
+    struct stat status;
+    const bool statted = ::fstat(fd, &status) == 0;
+    const int statError = errno;
+    if (!statted || !S_ISREG(status.st_mode) || status.st_size > kMaxServerFileSize) {
+        ::close(fd);
+        setReason(reason, !statted                      ? QStringLiteral("无法读取文件：") + qt_error_string(statError)
+                          : !S_ISREG(status.st_mode) ? notRegularReason()
+                                                     : tooLargeReason());
+        return std::nullopt;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        setReason(reason, QStringLiteral("无法读取文件：") + file.errorString());
+        return std::nullopt;
+    }
+#endif
+    // The size may have changed since it was looked at: never read past the limit.
+    QByteArray bytes = file.read(kMaxServerFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        setReason(reason, QStringLiteral("无法读取文件：") + file.errorString());
+        return std::nullopt;
+    }
+    if (bytes.size() > kMaxServerFileSize) {
+        setReason(reason, tooLargeReason());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<QString> decodeUserText(const QByteArray &bytes, QString *reason)
+{
+    TextEncoding encoding = TextFile::detectEncoding(bytes);
+    qsizetype mark = 0;
+    switch (encoding) {
+    case TextEncoding::Utf8Bom: mark = 3; break;
+    case TextEncoding::Utf16LeBom:
+    case TextEncoding::Utf16BeBom: mark = 2; break;
+    case TextEncoding::Gbk: {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (!utf8.hasError() && !bytes.contains('\0'))
+            return text;
+        break;
+    }
+    }
+    return TextFile::decodeText(bytes.mid(mark), encoding, reason);
+}
+
+std::optional<QString> loadUserText(const QString &path, QString *error)
+{
+    QString reason;
+    std::optional<QByteArray> bytes = readRegularFile(path, &reason);
+    std::optional<QString> text = bytes ? decodeUserText(*bytes, &reason) : std::nullopt;
+    if (!text && error)
+        *error = TextFileError{path, reason}.describe();
+    return text;
+}
+
+} // namespace selvin
