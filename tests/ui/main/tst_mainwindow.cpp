@@ -3,6 +3,7 @@
 #include "fixtures/gamedatabase.h"
 #include "main/directoryedit.h"
 #include "main/mainwindow.h"
+#include "main/qttranslation.h"
 #include "platform/setup.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
@@ -49,6 +50,7 @@ private slots:
     void closingPostsTheOpenCellEditor();
     void captionsFollowTheColumnsOfAReopenedDatabase();
     void searchCoversColumnsShownLater();
+    void standardButtonsReadChinese();
 
 private:
     std::unique_ptr<ui::MainWindow> startedWindow();
@@ -420,6 +422,19 @@ void MainWindowTest::searchCoversColumnsShownLater()
     QCOMPARE(tab->grid()->model()->rowCount(), 1);
     window->findChild<QCheckBox *>(QStringLiteral("ItemClass"))->click();
     QCOMPARE(tab->grid()->model()->rowCount(), 0);
+}
+
+void MainWindowTest::standardButtonsReadChinese()
+{
+    QString missing;
+    QVERIFY2(ui::installQtChineseTranslation(*qApp, &missing), qPrintable(missing));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QString(),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+    QStringList texts;
+    for (QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+        texts << box.button(button)->text();
+    // As a Chinese desktop labels them, with the access key after Yes and No.
+    QCOMPARE(texts, (QStringList{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)"), QStringLiteral("确定"), QStringLiteral("取消")}));
 }
 
 QTEST_MAIN(MainWindowTest)
