@@ -248,6 +248,7 @@ void MainWindowTest::categoryBoxesFilterTheItemGrid()
     window->findChild<QCheckBox *>(QStringLiteral("CheckBox20"))->click();
     QVERIFY(!tab->sidebar()->isHidden());
     QCOMPARE(tab->sidebar()->recordView()->columnWidth(0), 125);
+    QVERIFY(tab->sidebar()->recordView()->rowHeight(0) <= tab->sidebar()->recordView()->fontMetrics().height() + 6);
     auto box = [&](const QString &caption) {
         for (QCheckBox *b : tab->sidebar()->findChildren<QCheckBox *>()) {
             if (b->text() == caption)
