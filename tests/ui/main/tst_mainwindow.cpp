@@ -392,15 +392,13 @@ void MainWindowTest::captionsFollowTheColumnsOfAReopenedDatabase()
     QCOMPARE(grid->columnTitle(4), QStringLiteral("行动代码|Race"));
     // A database whose monster table has other columns at those places.
     QTemporaryDir other;
-    const QString file = other.filePath(QStringLiteral("other.db"));
-    {
-        SqliteConnection db;
-        QVERIFY(db.open(file, true));
-        QVERIFY(db.exec(QStringLiteral("CREATE TABLE item (ClassID INTEGER PRIMARY KEY, Name TEXT);"
-                                       "CREATE TABLE monster (ClassID INTEGER PRIMARY KEY, Note TEXT, Extra TEXT, "
-                                       "Remark TEXT, Mystery INTEGER, Race INTEGER);"
-                                       "CREATE TABLE skill (ClassID INTEGER PRIMARY KEY);")));
-    }
+    const QString file = test::makeDatabase(
+        other.filePath(QStringLiteral("other.db")),
+        QStringLiteral("CREATE TABLE item (ClassID INTEGER PRIMARY KEY, Name TEXT);"
+                       "CREATE TABLE monster (ClassID INTEGER PRIMARY KEY, Note TEXT, Extra TEXT, Remark TEXT, "
+                       "Mystery INTEGER, Race INTEGER);"
+                       "CREATE TABLE skill (ClassID INTEGER PRIMARY KEY);"));
+    QVERIFY(!file.isEmpty());
     window->openChosenDatabase(file);
     QCOMPARE(grid->columnTitle(4), QString());
     QCoreApplication::processEvents();
