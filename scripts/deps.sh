@@ -1,6 +1,6 @@
 # Sourced by the other scripts: installs the Debian packages the build needs, when missing.
 SELVIN_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-  libsqlite3-dev sqlite3 fonts-wqy-microhei xvfb xauth mawk"
+  libsqlite3-dev sqlite3 fonts-wqy-microhei xvfb xauth mawk qt6-translations-l10n"
 
 selvin_install_deps() {
   missing=""

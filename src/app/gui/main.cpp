@@ -1,4 +1,5 @@
 #include "main/mainwindow.h"
+#include "main/qttranslation.h"
 #include "platform/memorytuning.h"
 
 #include <QApplication>
@@ -18,9 +19,13 @@ int main(int argc, char *argv[])
                                 QStringLiteral("FILE"));
     parser.addOption(settings);
     parser.process(app);
+    QString missingTranslation;
+    const bool translated = selvin::ui::installQtChineseTranslation(app, &missingTranslation);
 
     selvin::ui::MainWindow window(parser.isSet(settings) ? selvin::SettingsStore(parser.value(settings))
                                                          : selvin::SettingsStore::userStore());
+    if (!translated)
+        window.reportError(QObject::tr("找不到Qt的中文翻译，标准按钮将显示英文：") + missingTranslation);
     window.show();
     return app.exec();
 }

@@ -1,7 +1,9 @@
 #include "tables/gridfont.h"
 
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTableView>
 
 namespace selvin::ui {
 
@@ -47,6 +49,15 @@ QFont titleFont()
         font.setFamily(chosen);
     font.setPixelSize(13);
     return font;
+}
+
+void setCompactRows(QTableView *view, int minimum)
+{
+    QHeaderView *rows = view->verticalHeader();
+    const int text = qMax(view->fontMetrics().height(), rows->fontMetrics().height());
+    const int height = qMax(text + 4, minimum);
+    rows->setMinimumSectionSize(height);
+    rows->setDefaultSectionSize(height);
 }
 
 } // namespace selvin::ui

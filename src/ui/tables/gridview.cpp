@@ -137,17 +137,12 @@ GridView::GridView(QWidget *parent) : QTableView(parent), mEmptyText(tr("暂无�
     useCompactRows();
 }
 
-// Rows as tall as the text needs and a little air, as database browsers draw them; the
-// style's default is about twice the text and shows half as many rows.
 void GridView::useCompactRows()
 {
-    const int text = qMax(fontMetrics().height(), mRows->fontMetrics().height());
-    const int check = style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, mRows);
-    const int height = qMax(text + 4, check + 2);
-    for (QHeaderView *rows : {verticalHeader(), mFrozen->verticalHeader()}) {
-        rows->setMinimumSectionSize(height);
-        rows->setDefaultSectionSize(height);
-    }
+    // Tall enough for the row check boxes too; the frozen part keeps the same rows.
+    const int check = style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, mRows) + 2;
+    setCompactRows(this, check);
+    setCompactRows(mFrozen, verticalHeader()->defaultSectionSize());
 }
 
 GridView::~GridView() = default;

@@ -2,6 +2,7 @@
 
 #include "db/categories.h"
 #include "db/recordviewmodel.h"
+#include "tables/gridfont.h"
 #include "tables/itemcategoryfilter.h"
 
 #include <QCheckBox>
@@ -53,6 +54,7 @@ ItemSidebar::ItemSidebar(RowSet &items, QWidget *parent) : QWidget(parent)
     auto *model = new RecordViewModel(&items, mRecordView);
     mRecordView->setModel(model);
     mRecordView->verticalHeader()->hide();
+    setCompactRows(mRecordView);
     mRecordView->horizontalHeader()->setStretchLastSection(true);
     mRecordView->setColumnWidth(0, 100);
     mRecordView->setEditTriggers(QAbstractItemView::AllEditTriggers);

@@ -26,6 +26,28 @@ RowValues item(int id, const QString &name, int stdMode, int shape = 0)
             {QStringLiteral("Shape"), QString::number(shape)}};
 }
 
+// Five items named a to e, ClassID 0 to 4.
+QList<RowValues> letteredItems()
+{
+    QList<RowValues> rows;
+    for (int i = 0; i < 5; ++i)
+        rows << item(i, QString(QChar(u'a' + i)), 5);
+    return rows;
+}
+
+QStringList itemNames(const QString &file)
+{
+    QStringList names;
+    for (const QStringList &row : test::selectAll(file, QStringLiteral("SELECT Name FROM item ORDER BY rowid")))
+        names << row.first();
+    return names;
+}
+
+// Tables of another layout than the server's.
+const QString kOtherLayout = QStringLiteral("CREATE TABLE item (ClassID INTEGER PRIMARY KEY, Name TEXT);"
+                                            "CREATE TABLE monster (ClassID INTEGER PRIMARY KEY, Name TEXT);"
+                                            "CREATE TABLE skill (ClassID INTEGER PRIMARY KEY);");
+
 } // namespace
 
 class GameDatabaseTest : public QObject {
@@ -70,6 +92,7 @@ private:
     QStringList mStepLog;
 
     void openWith(KeyStyle style, const QList<RowValues> &items);
+    void openWithPendingEdit(GameDatabase &db, const QString &classId);
 };
 
 void GameDatabaseTest::init()
@@ -91,6 +114,18 @@ void GameDatabaseTest::openWith(KeyStyle style, const QList<RowValues> &items)
     QVERIFY2(test::insertRows(mFile, QStringLiteral("item"), items, &error), qPrintable(error));
     QVERIFY(test::insertRows(mFile, QStringLiteral("monster"),
                              {{{QStringLiteral("ClassID"), QStringLiteral("200000")}, {QStringLiteral("Name"), QStringLiteral("鸡")}}}));
+}
+
+// 木剑 and 铁剑, with an edit of 铁剑 pending: a new name and ClassID `classId` ("0"
+// repeats 木剑's, so the database refuses the post).
+void GameDatabaseTest::openWithPendingEdit(GameDatabase &db, const QString &classId)
+{
+    openWith(KeyStyle::UniqueBesideRowid, {item(0, QStringLiteral("木剑"), 5), item(1, QStringLiteral("铁剑"), 5)});
+    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    RowSet &items = db.UniStdItems();
+    items.setCurrentRow(1);
+    QVERIFY(items.setText(3, QStringLiteral("精铁剑")));
+    QVERIFY(items.setText(0, classId));
 }
 
 void GameDatabaseTest::opensOnlyWhenTheRootHoldsTheDatabase()
@@ -186,10 +221,7 @@ void GameDatabaseTest::deletesSelectedRowsOrTheCurrentOne()
     QFETCH(QList<int>, selected);
     QFETCH(int, current);
     QFETCH(QStringList, left);
-    QList<RowValues> rows;
-    for (int i = 0; i < 5; ++i)
-        rows << item(i, QString(QChar(u'a' + i)), 5);
-    openWith(KeyStyle::UniqueBesideRowid, rows);
+    openWith(KeyStyle::UniqueBesideRowid, letteredItems());
     GameDatabase db;
     db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
     db.UniStdItems().setCurrentRow(current);
@@ -202,10 +234,7 @@ void GameDatabaseTest::deletesSelectedRowsOrTheCurrentOne()
     QCOMPARE(prompter.shown().first().text,
              QStringLiteral("批量删除需整行选择，否则仅删除单行数据\r\n是否继续删除选中的数据? "));
     QCOMPARE(prompter.shown().first().caption, QStringLiteral(" 删除数据"));
-    QStringList names;
-    for (const QStringList &row : test::selectAll(mFile, QStringLiteral("SELECT Name FROM item ORDER BY ClassID")))
-        names << row.first();
-    QCOMPARE(names, left);
+    QCOMPARE(itemNames(mFile), left);
     QCOMPARE(db.UniStdItems().recordCount(), left.size());
 }
 
@@ -433,15 +462,8 @@ void GameDatabaseTest::filterThatNoLongerFitsIsDropped()
     QCOMPARE(db.UniStdItems().recordCount(), 1);
     // Another database whose item table has no StdMode column.
     QTemporaryDir other;
-    const QString file = other.filePath(QStringLiteral("x.db"));
-    {
-        SqliteConnection create;
-        QVERIFY(create.open(file, true));
-        QVERIFY(create.exec(QStringLiteral("CREATE TABLE item (ClassID INTEGER PRIMARY KEY, Name TEXT);"
-                                           "CREATE TABLE monster (ClassID INTEGER PRIMARY KEY, Name TEXT);"
-                                           "CREATE TABLE skill (ClassID INTEGER PRIMARY KEY);"
-                                           "INSERT INTO item VALUES (1, 'a'), (2, 'b'), (3, 'c');")));
-    }
+    const QString file = test::makeDatabase(other.filePath(QStringLiteral("x.db")),
+                                            kOtherLayout + QStringLiteral("INSERT INTO item VALUES (1, 'a'), (2, 'b'), (3, 'c');"));
     QVERIFY(db.openChosenFile(file, mSteps));
     QCOMPARE(db.UniStdItems().recordCount(), 3);
     QCOMPARE(db.UniStdItems().text(2, 1), QStringLiteral("c"));
@@ -453,22 +475,6 @@ void GameDatabaseTest::emptyRootStillStartsTheRun()
     QCOMPARE(db.OpenDatabase(QString(), mSetup, *mStore, mSteps), GameDatabase::OpenResult::EmptyRoot);
     QCOMPARE(mSetup.Mode, 1); // later root changes are followed
 }
-
-namespace {
-
-QString otherDatabase(const QTemporaryDir &dir)
-{
-    const QString file = dir.filePath(QStringLiteral("other.db"));
-    SqliteConnection create;
-    if (!create.open(file, true)
-        || !create.exec(QStringLiteral("CREATE TABLE item (ClassID INTEGER PRIMARY KEY, Name TEXT);"
-                                       "CREATE TABLE monster (ClassID INTEGER PRIMARY KEY, Name TEXT);"
-                                       "CREATE TABLE skill (ClassID INTEGER PRIMARY KEY);")))
-        return QString();
-    return file;
-}
-
-} // namespace
 
 void GameDatabaseTest::reopeningPostsThePendingEditFirst_data()
 {
@@ -486,31 +492,26 @@ void GameDatabaseTest::reopeningPostsThePendingEditFirst()
     QFETCH(bool, chosenFile);
     QFETCH(QString, classId);
     QFETCH(bool, reopened);
-    openWith(KeyStyle::UniqueBesideRowid, {item(0, QStringLiteral("木剑"), 5), item(1, QStringLiteral("铁剑"), 5)});
     GameDatabase db;
-    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
+    openWithPendingEdit(db, classId);
     RowSet &items = db.UniStdItems();
-    items.setCurrentRow(1);
-    QVERIFY(items.setText(3, QStringLiteral("精铁剑")));
-    QVERIFY(items.setText(0, classId));
     QTemporaryDir other;
     QString error;
     bool done = false;
     if (chosenFile) {
-        done = db.openChosenFile(otherDatabase(other), mSteps, &error);
+        done = db.openChosenFile(test::makeDatabase(other.filePath(QStringLiteral("other.db")), kOtherLayout), mSteps, &error);
     } else {
         QVERIFY(QDir().mkpath(other.filePath(QStringLiteral("Mud2/DB"))));
         QVERIFY(QFile::copy(mFile, ServerLayout(other.path()).database()));
         done = db.OpenDatabase(other.path(), mSetup, *mStore, mSteps, &error) == GameDatabase::OpenResult::Opened;
     }
     QCOMPARE(done, reopened);
-    const QList<QStringList> stored = test::selectAll(mFile, QStringLiteral("SELECT Name FROM item ORDER BY rowid"));
     if (reopened) {
-        QCOMPARE(stored.last().first(), QStringLiteral("精铁剑"));
+        QCOMPARE(itemNames(mFile).last(), QStringLiteral("精铁剑"));
         return;
     }
     // Refused: the views stay on the old file with the edit, and the reason is given.
-    QCOMPARE(stored.last().first(), QStringLiteral("铁剑"));
+    QCOMPARE(itemNames(mFile).last(), QStringLiteral("铁剑"));
     QVERIFY2(error.contains(QStringLiteral("UNIQUE constraint failed: item.ClassID")), qPrintable(error));
     QCOMPARE(db.connection().file(), mFile);
     QCOMPARE(items.state(), RowSet::State::Edit);
@@ -535,15 +536,10 @@ void GameDatabaseTest::closingPostsOrAsksToDiscard()
     QFETCH(QList<bool>, answers);
     QFETCH(bool, closes);
     QFETCH(QString, stored);
-    openWith(KeyStyle::UniqueBesideRowid, {item(0, QStringLiteral("木剑"), 5), item(1, QStringLiteral("铁剑"), 5)});
     GameDatabase db;
-    db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
-    RowSet &monsters = db.UniMonster();
-    QVERIFY(monsters.setText(3, QStringLiteral("大鸡"))); // a second view with an edit that posts
+    openWithPendingEdit(db, classId);
     RowSet &items = db.UniStdItems();
-    items.setCurrentRow(1);
-    QVERIFY(items.setText(3, QStringLiteral("精铁剑")));
-    QVERIFY(items.setText(0, classId));
+    QVERIFY(db.UniMonster().setText(3, QStringLiteral("大鸡"))); // a second view with an edit that posts
     test::ScriptedPrompter prompter;
     for (bool answer : answers)
         prompter.queueAnswers({answer});
@@ -556,7 +552,7 @@ void GameDatabaseTest::closingPostsOrAsksToDiscard()
         QCOMPARE(prompter.shown().first().icon, Prompter::Icon::Question);
     }
     QCOMPARE(items.isEditing(), !closes);
-    QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT Name FROM item WHERE rowid=2")).first().first(), stored);
+    QCOMPARE(itemNames(mFile).last(), stored);
     QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT Name FROM monster")).first().first(), QStringLiteral("大鸡"));
 }
 
@@ -575,10 +571,7 @@ void GameDatabaseTest::deleteKeepsTheEditOfARowThatStays()
     QFETCH(int, edited);
     QFETCH(QString, classId);
     QFETCH(QStringList, left);
-    QList<RowValues> rows;
-    for (int i = 0; i < 5; ++i)
-        rows << item(i, QString(QChar(u'a' + i)), 5);
-    openWith(KeyStyle::UniqueBesideRowid, rows);
+    openWith(KeyStyle::UniqueBesideRowid, letteredItems());
     GameDatabase db;
     db.OpenDatabase(mRoot, mSetup, *mStore, mSteps);
     RowSet &items = db.UniStdItems();
@@ -588,10 +581,7 @@ void GameDatabaseTest::deleteKeepsTheEditOfARowThatStays()
     test::ScriptedPrompter prompter;
     QString error;
     const bool deleted = db.pressNavigator(GameTable::Item, NavigatorButton::Delete, {3}, prompter, &error);
-    QStringList names;
-    for (const QStringList &row : test::selectAll(mFile, QStringLiteral("SELECT Name FROM item ORDER BY rowid")))
-        names << row.first();
-    QCOMPARE(names, left);
+    QCOMPARE(itemNames(mFile), left);
     QCOMPARE(items.recordCount(), left.size());
     QCOMPARE(deleted, left.size() == 4);
     if (!deleted) {

@@ -3,6 +3,7 @@
 #include "fixtures/gamedatabase.h"
 #include "main/directoryedit.h"
 #include "main/mainwindow.h"
+#include "main/qttranslation.h"
 #include "platform/setup.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
@@ -49,6 +50,7 @@ private slots:
     void closingPostsTheOpenCellEditor();
     void captionsFollowTheColumnsOfAReopenedDatabase();
     void searchCoversColumnsShownLater();
+    void standardButtonsReadChinese();
 
 private:
     std::unique_ptr<ui::MainWindow> startedWindow();
@@ -246,6 +248,7 @@ void MainWindowTest::categoryBoxesFilterTheItemGrid()
     window->findChild<QCheckBox *>(QStringLiteral("CheckBox20"))->click();
     QVERIFY(!tab->sidebar()->isHidden());
     QCOMPARE(tab->sidebar()->recordView()->columnWidth(0), 125);
+    QVERIFY(tab->sidebar()->recordView()->rowHeight(0) <= tab->sidebar()->recordView()->fontMetrics().height() + 6);
     auto box = [&](const QString &caption) {
         for (QCheckBox *b : tab->sidebar()->findChildren<QCheckBox *>()) {
             if (b->text() == caption)
@@ -389,15 +392,13 @@ void MainWindowTest::captionsFollowTheColumnsOfAReopenedDatabase()
     QCOMPARE(grid->columnTitle(4), QStringLiteral("行动代码|Race"));
     // A database whose monster table has other columns at those places.
     QTemporaryDir other;
-    const QString file = other.filePath(QStringLiteral("other.db"));
-    {
-        SqliteConnection db;
-        QVERIFY(db.open(file, true));
-        QVERIFY(db.exec(QStringLiteral("CREATE TABLE item (ClassID INTEGER PRIMARY KEY, Name TEXT);"
-                                       "CREATE TABLE monster (ClassID INTEGER PRIMARY KEY, Note TEXT, Extra TEXT, "
-                                       "Remark TEXT, Mystery INTEGER, Race INTEGER);"
-                                       "CREATE TABLE skill (ClassID INTEGER PRIMARY KEY);")));
-    }
+    const QString file = test::makeDatabase(
+        other.filePath(QStringLiteral("other.db")),
+        QStringLiteral("CREATE TABLE item (ClassID INTEGER PRIMARY KEY, Name TEXT);"
+                       "CREATE TABLE monster (ClassID INTEGER PRIMARY KEY, Note TEXT, Extra TEXT, Remark TEXT, "
+                       "Mystery INTEGER, Race INTEGER);"
+                       "CREATE TABLE skill (ClassID INTEGER PRIMARY KEY);"));
+    QVERIFY(!file.isEmpty());
     window->openChosenDatabase(file);
     QCOMPARE(grid->columnTitle(4), QString());
     QCoreApplication::processEvents();
@@ -420,6 +421,19 @@ void MainWindowTest::searchCoversColumnsShownLater()
     QCOMPARE(tab->grid()->model()->rowCount(), 1);
     window->findChild<QCheckBox *>(QStringLiteral("ItemClass"))->click();
     QCOMPARE(tab->grid()->model()->rowCount(), 0);
+}
+
+void MainWindowTest::standardButtonsReadChinese()
+{
+    QString missing;
+    QVERIFY2(ui::installQtChineseTranslation(*qApp, &missing), qPrintable(missing));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QString(),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+    QStringList texts;
+    for (QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+        texts << box.button(button)->text();
+    // As a Chinese desktop labels them, with the access key after Yes and No.
+    QCOMPARE(texts, (QStringList{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)"), QStringLiteral("确定"), QStringLiteral("取消")}));
 }
 
 QTEST_MAIN(MainWindowTest)
