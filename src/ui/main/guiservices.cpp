@@ -1,6 +1,8 @@
 #include "main/guiservices.h"
 
 #include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
@@ -49,6 +51,18 @@ bool DesktopShell::openInTextEditor(const QString &path)
 #ifdef Q_OS_WIN
     return QProcess::startDetached(QStringLiteral("notepad.exe"), {path});
 #else
+    // Desktop editors refuse a file that does not exist; Notepad offers to create it.
+    if (!QFileInfo::exists(path)) {
+        if (!mPrompter.askYesNo(path + QStringLiteral("\r\n") + QObject::tr("文件不存在，是否创建新文件？"),
+                                QObject::tr("提示"), Prompter::Icon::Question))
+            return true;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            mPrompter.message(path + QStringLiteral("\r\n") + QObject::tr("无法创建文件：") + file.errorString(),
+                              QObject::tr("提示"), Prompter::Icon::Error);
+            return true;
+        }
+    }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 #endif
 }

@@ -22,9 +22,14 @@ private:
 // The desktop: Notepad on Windows, the desktop's text editor and file manager elsewhere.
 class DesktopShell final : public Shell {
 public:
+    // The prompter asks what Notepad would ask itself: whether to create a missing file.
+    explicit DesktopShell(Prompter &prompter) : mPrompter(prompter) {}
     bool openInTextEditor(const QString &path) override;
     bool openFolder(const QString &path) override;
     bool openWithSystem(const QString &path) override;
+
+private:
+    Prompter &mPrompter;
 };
 
 } // namespace selvin::ui

@@ -59,7 +59,7 @@ private:
     TSuite mSuite;
     GameDatabase mDatabase;
     MessageBoxPrompter mPrompter{this};
-    DesktopShell mShell;
+    DesktopShell mShell{mPrompter};
     SystemClock mClock;
     ErrorLog mErrorLog;
     AppContext mContext;
