@@ -48,6 +48,11 @@ QString GameDatabase::discardEditsQuestion(const QString &reasons)
     return QStringLiteral("数据修改无法保存：%1\r\n是否放弃修改并关闭程序").arg(reasons);
 }
 
+QString GameDatabase::reopenRefusedText(const QString &reasons)
+{
+    return QStringLiteral("数据修改无法保存，数据库未重新打开：") + reasons;
+}
+
 bool GameDatabase::settleEditsBeforeClose(Prompter &prompter)
 {
     const QString reasons = postPendingEdits();
@@ -67,7 +72,7 @@ static bool refusedBeforeReopen(GameDatabase &database, QString *error)
     if (reasons.isEmpty())
         return false;
     if (error)
-        *error = QStringLiteral("数据修改无法保存，数据库未重新打开：") + reasons;
+        *error = GameDatabase::reopenRefusedText(reasons);
     return true;
 }
 

@@ -55,6 +55,7 @@ public:
     // throw it away. False when the user keeps it (the window stays open).
     bool settleEditsBeforeClose(Prompter &prompter);
     static QString discardEditsQuestion(const QString &reasons);
+    static QString reopenRefusedText(const QString &reasons);
 
     // The text of the navigators' delete question.
     static QString deleteQuestion();

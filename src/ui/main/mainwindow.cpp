@@ -218,16 +218,32 @@ void MainWindow::onRootChanged(const QString &text)
 {
     if (mSetup.Mode != 1)
         return;
-    commitOpenEditors();
+    if (refusedBeforeReopen())
+        return;
     QString error;
     mDatabase.OpenDatabase(text, mSetup, mSettings, openSteps(true), &error);
     reportError(error);
 }
 
-void MainWindow::commitOpenEditors()
+QString MainWindow::commitOpenEditors()
 {
-    for (TableTab *tab : mTableTabs)
-        tab->grid()->tableView()->commitOpenEditor();
+    QStringList refusals;
+    for (TableTab *tab : mTableTabs) {
+        const QString refusal = tab->grid()->tableView()->commitOpenEditor();
+        if (!refusal.isEmpty())
+            refusals << refusal;
+    }
+    return refusals.join(QStringLiteral("；"));
+}
+
+// A cell text the column cannot take stays in its editor: the reopen waits for it.
+bool MainWindow::refusedBeforeReopen()
+{
+    const QString refusal = commitOpenEditors();
+    if (refusal.isEmpty())
+        return false;
+    reportError(GameDatabase::reopenRefusedText(refusal));
+    return true;
 }
 
 void MainWindow::chooseDatabaseFile()
@@ -244,7 +260,8 @@ void MainWindow::chooseDatabaseFile()
 
 void MainWindow::openChosenDatabase(const QString &file)
 {
-    commitOpenEditors();
+    if (refusedBeforeReopen())
+        return;
     QString error;
     mDatabase.openChosenFile(file, openSteps(false), &error);
     reportError(error);
@@ -273,7 +290,12 @@ void MainWindow::onPageChanged(int index)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Table edits first: the user may still keep the window to mend a refused one.
-    commitOpenEditors();
+    const QString refusal = commitOpenEditors();
+    if (!refusal.isEmpty()
+        && !mPrompter.askYesNo(GameDatabase::discardEditsQuestion(refusal), tr("提示"), Prompter::Icon::Question)) {
+        event->ignore();
+        return;
+    }
     if (!mDatabase.settleEditsBeforeClose(mPrompter)) {
         event->ignore();
         return;

@@ -50,7 +50,8 @@ private:
     void onPageChanged(int index);
     void chooseDatabaseFile();
     GameDatabase::OpenSteps openSteps(bool withSuits);
-    void commitOpenEditors();
+    QString commitOpenEditors();
+    bool refusedBeforeReopen();
     void showVersionLabels();
 
     // Shared state of the run.

@@ -6,6 +6,9 @@
 #include "tables/rowheader.h"
 #include "tables/titleheader.h"
 
+#include "db/rowset.h"
+#include "db/rowsetmodel.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -499,8 +502,9 @@ void GridView::toggleMark(int row, Qt::KeyboardModifiers modifiers)
     mMarkAnchor = row;
 }
 
-void GridView::commitOpenEditor()
+QString GridView::commitOpenEditor()
 {
+    auto *rows = qobject_cast<RowSetModel *>(model());
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(this), static_cast<QAbstractItemView *>(mFrozen)}) {
         // The focus may sit in a child of the editor; the editor itself lies on the viewport.
         QWidget *editor = QApplication::focusWidget();
@@ -508,10 +512,19 @@ void GridView::commitOpenEditor()
             editor = editor->parentWidget();
         if (!editor)
             continue;
+        QString refusal;
+        QMetaObject::Connection watch;
+        if (rows)
+            watch = connect(rows, &RowSetModel::valueRefused, this,
+                            [&refusal](int, int, const QString &reason) { refusal = reason; });
         QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget *, editor));
+        disconnect(watch);
+        if (!refusal.isEmpty())
+            return refusal;
         QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, editor),
                                   Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
     }
+    return {};
 }
 
 QList<int> GridView::selectedRows() const

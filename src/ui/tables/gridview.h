@@ -50,8 +50,9 @@ public:
     void clearMarks();
 
     // Hands the text of an open cell editor to the model. Needed where the command does not
-    // take the focus from the editor: a navigator button, a closing window.
-    void commitOpenEditor();
+    // take the focus from the editor: a navigator button, a closing window. A text the model
+    // refuses leaves the editor open with it and comes back as the reason; empty otherwise.
+    QString commitOpenEditor();
 
     // Rows selected as a whole (every shown column), ascending.
     QList<int> selectedRows() const;

@@ -137,7 +137,8 @@ QWidget *TableTab::buildBottomStrip()
     connect(mClassBox, &QCheckBox::toggled, this, &TableTab::onClassOptionToggled);
     mNavigator = new Navigator(s(names.navigator), strip);
     connect(mNavigator, &Navigator::pressed, this, [this](NavigatorButton button) {
-        mGrid->tableView()->commitOpenEditor();
+        if (!mGrid->tableView()->commitOpenEditor().isEmpty())
+            return; // the model has reported the refused text, which stays in its editor
         QString error;
         if (!mContext.database.pressNavigator(mTable, button, mGrid->selectedRows(), mContext.prompter, &error))
             mContext.reportError(error);

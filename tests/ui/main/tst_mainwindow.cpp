@@ -48,12 +48,14 @@ private slots:
     void emptyStoredRootLeavesTheRootFieldLive();
     void refusedEditStopsReopenAndClose();
     void closingPostsTheOpenCellEditor();
+    void refusedCellTextStopsReopenAndAsksOnClose();
     void captionsFollowTheColumnsOfAReopenedDatabase();
     void searchCoversColumnsShownLater();
     void standardButtonsReadChinese();
 
 private:
     std::unique_ptr<ui::MainWindow> startedWindow();
+    static QLineEdit *typeIntoItemCell(ui::MainWindow &window, int column, const QString &text);
     std::optional<QTemporaryDir> mDir;
     QString mRoot;
     QString mSettingsFile;
@@ -364,23 +366,44 @@ void MainWindowTest::refusedEditStopsReopenAndClose()
              QList<QStringList>{{QStringLiteral("青铜头盔")}});
 }
 
+QLineEdit *MainWindowTest::typeIntoItemCell(ui::MainWindow &window, int column, const QString &text)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return nullptr;
+    ui::GridView *view = window.tableTab(GameTable::Item)->grid()->tableView();
+    const QModelIndex cell = view->model()->index(2, column);
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    static_cast<QAbstractItemView *>(view)->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    if (editor)
+        editor->setText(text);
+    return editor;
+}
+
 void MainWindowTest::closingPostsTheOpenCellEditor()
 {
     auto window = startedWindow();
-    window->show();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    ui::GridView *view = window->tableTab(GameTable::Item)->grid()->tableView();
-    const QModelIndex name = view->model()->index(2, 3);
-    view->setFocus();
-    view->setCurrentIndex(name);
-    static_cast<QAbstractItemView *>(view)->edit(name); // Name lies in the frozen part
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY(editor);
-    editor->setText(QStringLiteral("强效金创药"));
+    QVERIFY(typeIntoItemCell(*window, 3, QStringLiteral("强效金创药"))); // Name lies in the frozen part
     QVERIFY(window->close());
     QCOMPARE(test::selectAll(mDatabase, QStringLiteral("SELECT Name FROM item WHERE ClassID=2")),
              QList<QStringList>{{QStringLiteral("强效金创药")}});
+}
+
+void MainWindowTest::refusedCellTextStopsReopenAndAsksOnClose()
+{
+    auto window = startedWindow();
+    QVERIFY(typeIntoItemCell(*window, 5, QStringLiteral("五"))); // StdMode is a number
+    window->rootField()->setText(mDir->filePath(QStringLiteral("其他")));
+    QVERIFY(window->statusBar()->currentMessage().startsWith(QStringLiteral("数据修改无法保存，数据库未重新打开：")));
+    QVERIFY(window->context().database.UniStdItems().isOpen());
+    QString asked;
+    answerNextBox(QMessageBox::No, &asked);
+    QVERIFY(!window->close());
+    QVERIFY(asked.startsWith(QStringLiteral("数据修改无法保存：")));
+    QVERIFY(window->isVisible());
 }
 
 void MainWindowTest::captionsFollowTheColumnsOfAReopenedDatabase()
