@@ -215,12 +215,12 @@ void RateAdjuster::adjustFile(const QString &label, const QString &path, bool in
         }
         bytes = std::move(*staged);
     } else {
-        const QFileInfo info(path);
-        if (!info.exists() || info.isDir())
-            return; // no such file: nothing to adjust, and no error
         QString reason;
         std::optional<QByteArray> read = readRegularFile(path, &reason);
         if (!read) {
+            const QFileInfo info(path);
+            if (!info.exists() || info.isDir())
+                return; // no such file: nothing to adjust, and no error
             addFileError(label, reason, path);
             return;
         }
