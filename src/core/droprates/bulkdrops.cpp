@@ -76,10 +76,14 @@ QSet<QString> includedFiles(const QString &serverRoot, const QStringList &startP
 {
     QSet<QString> seen;
     QStringList pending = startPaths;
+    const RootGuard guard(serverRoot);
     while (!pending.isEmpty()) {
         const QString path = pending.takeLast();
-        QString reason;
-        const std::optional<QStringList> lines = linesForIncludes(path, &reason);
+        QString reason = outsideRootReason();
+        // Included paths were checked when resolved; a kept file may itself be a link out.
+        const std::optional<QStringList> lines = !QFileInfo(path).isSymLink() || guard.contains(path)
+            ? linesForIncludes(path, &reason)
+            : std::nullopt;
         if (!lines) {
             unreadable.append(QDir::toNativeSeparators(path) + QStringLiteral("  ") + reason);
             continue;

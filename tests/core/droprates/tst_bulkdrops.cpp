@@ -520,7 +520,8 @@ void BulkDropsTest::deleteMakesTheBackupFolderOnlyWhenAFileMoves()
     QCOMPARE(prompter.texts().first(), QStringLiteral("删除完成！共计删除0个无怪爆率文件！！"));
 }
 
-// A FIFO named like a kept drop file is not read (it would block), and it is named.
+// A FIFO named like a kept drop file is not read (it would block), nor a kept file that links
+// out of the root; both are named.
 void BulkDropsTest::deleteReadsNoSpecialFile()
 {
 #ifdef Q_OS_WIN
@@ -528,17 +529,25 @@ void BulkDropsTest::deleteReadsNoSpecialFile()
 #else
     Server server;
     ScriptedPrompter prompter;
+    QTemporaryDir out;
     writeBytes(server.monItems(QStringLiteral("孤儿.txt")), "1/2 a\r\n");
     const QString fifo = server.monItems(QStringLiteral("骷髅.txt"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString linked = server.monItems(QStringLiteral("鸡.txt"));
+    QVERIFY(writeBytes(out.filePath(QStringLiteral("x.txt")), "#CALL [孤儿.txt]\r\n"));
+    QVERIFY(QFile::link(out.filePath(QStringLiteral("x.txt")), linked));
     const FixedClock clock(QDateTime(QDate(2025, 2, 3), QTime(9, 8, 7)));
 
-    const BulkResult result = DeleteOrphanDropFiles(QStringList{QStringLiteral("骷髅")}, server.root(), clock, prompter);
+    const BulkResult result = DeleteOrphanDropFiles(QStringList{QStringLiteral("骷髅"), QStringLiteral("鸡")},
+                                                    server.root(), clock, prompter);
 
     QCOMPARE(result.done, 1);
     QCOMPARE(prompter.texts().size(), 2);
-    QCOMPARE(prompter.texts().at(1), QStringLiteral("以下1个爆率文件无法读取，其包含的文件可能未受保护：\r\n")
-                                         + QDir::toNativeSeparators(fifo) + QStringLiteral("  不是普通文件，不予读取"));
+    QStringList named = prompter.texts().at(1).split(QStringLiteral("\r\n"));
+    QCOMPARE(named.takeFirst(), QStringLiteral("以下2个爆率文件无法读取，其包含的文件可能未受保护："));
+    named.sort();
+    QCOMPARE(named, (QStringList{QDir::toNativeSeparators(fifo) + QStringLiteral("  不是普通文件，不予读取"),
+                                 QDir::toNativeSeparators(linked) + QStringLiteral("  路径通向服务器目录之外")}));
 #endif
 }
 
