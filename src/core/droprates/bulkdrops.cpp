@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <cerrno>
+
 namespace selvin {
 namespace {
 
@@ -271,7 +273,8 @@ BulkResult DeleteOrphanDropFiles(const std::optional<QStringList> &allMonsterNam
                 for (QString made = *backFolder; !QFileInfo::exists(made); made = QFileInfo(made).path())
                     madeFolders.append(made);
                 if (!QDir().mkpath(*backFolder))
-                    backFolderReason = QStringLiteral("无法创建备份目录 ") + QDir::toNativeSeparators(*backFolder);
+                    backFolderReason = QStringLiteral("无法创建备份目录 ") + QDir::toNativeSeparators(*backFolder)
+                        + QStringLiteral("：") + qt_error_string(errno);
             }
             QString reason = backFolderReason;
             bool moved = false;
