@@ -7,7 +7,7 @@
 #include "droprates/rateadjust.h"
 #include "platform/clock.h"
 #include "platform/errorlog.h"
-#include "platform/textfile.h"
+#include "platform/filereading.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,6 +65,13 @@ int refuse(Context &context, const QString &usage)
 int statusOf(bool ran, int failures)
 {
     return !ran ? Refused : failures > 0 ? FinishedWithFailures : Success;
+}
+
+// A report that could not be written still reaches the user: its lines go to standard error.
+void printUnwrittenReport(Context &context, const QStringList &lines)
+{
+    for (const QString &line : lines)
+        context.err << line << Qt::endl;
 }
 
 const QString kAdjustUsage = QStringLiteral(
@@ -131,6 +138,7 @@ int runAdjustRates(Context &context, const QStringList &args)
     }
     const RateRunResult result = runRateAdjustment(all, all ? *table : marked, adjustment, *root,
                                                    programOutputFolder(), context.prompter, context.shell);
+    printUnwrittenReport(context, result.unwrittenReport);
     return statusOf(result.ran, result.failures);
 }
 
@@ -144,6 +152,7 @@ int runCreateEmptyDrops(Context &context, const QStringList &args)
         return Refused;
     const BulkResult result =
         CreateEmptyDropFiles(*names, *root, programOutputFolder(), context.prompter, context.shell);
+    printUnwrittenReport(context, result.unwrittenReport);
     return statusOf(result.ran, result.failures);
 }
 
@@ -163,16 +172,15 @@ int runDeleteOrphanDrops(Context &context, const QStringList &args)
 const QString kBulkAddUsage = QStringLiteral(
     "selvin-cli [--root DIR] bulk-add-drops --mode append|overwrite|new --names FILE --content FILE");
 
-// A text file as one text, read by the server-file rules (mark or GBK, any line ends).
+// A file the user hands to the command, read by the rules for such files (mark, else UTF-8
+// when valid, else GBK).
 std::optional<QString> readText(Context &context, const QString &path)
 {
-    TextFileError error;
-    const std::optional<TextFile> file = TextFile::load(path, &error);
-    if (!file) {
-        context.err << error.describe() << Qt::endl;
-        return std::nullopt;
-    }
-    return file->lines.join(u'\n');
+    QString error;
+    std::optional<QString> text = loadUserText(path, &error);
+    if (!text)
+        context.err << error << Qt::endl;
+    return text;
 }
 
 int runBulkAddDrops(Context &context, const QStringList &args)
@@ -205,10 +213,15 @@ int runBulkAddDrops(Context &context, const QStringList &args)
         return Refused;
     const BulkResult result = BulkAddDrops(*names, *content, *mode, *root, programOutputFolder(), context.prompter,
                                            context.shell);
+    printUnwrittenReport(context, result.unwrittenReport);
     return statusOf(result.ran, result.failures);
 }
 
 } // namespace
+
+// Said once after every command that writes a report.
+const QString kReportFallback = QStringLiteral(
+    "A report that cannot be written is printed on standard error instead.\n");
 
 QList<Command> dropRateCommands()
 {
@@ -226,7 +239,7 @@ QList<Command> dropRateCommands()
              "adjusted once however often it is given.\n\n"
              "Lines that cannot be read go to 爆率错误.txt next to the program; its path is\n"
              "printed. Exit status: 0 done, 1 done with errors, 2 refused (bad arguments,\n"
-             "value 0, no database).\n"),
+             "value 0, no database).\n") + kReportFallback,
          runAdjustRates},
         {QStringLiteral("create-empty-drops"), QStringLiteral("give every monster without a drop file an empty one"),
          QStringLiteral(
@@ -234,16 +247,17 @@ QList<Command> dropRateCommands()
              "Creates an empty (zero-byte) drop file for every row of the monster table whose\n"
              "file is missing. Castle gates, walls and guards get none, nor do blank names;\n"
              "existing files are left as they are. Names that cannot be file names go to\n"
-             "创建错误.txt next to the program; its path is printed. Exit status: 0 done,\n"
-             "1 done with failures, 2 refused (no server root or database).\n"),
+             "创建错误.txt next to the program with the system's reason; its path is printed.\n"
+             "Exit status: 0 done, 1 done with failures, 2 refused (no server root or database).\n") + kReportFallback,
          runCreateEmptyDrops},
         {QStringLiteral("delete-orphan-drops"), QStringLiteral("move drop files that belong to no monster aside"),
          QStringLiteral(
              "selvin-cli [--root DIR] delete-orphan-drops\n\n"
              "Moves the .txt files directly in Mir200\\Envir\\MonItems that belong to no row of\n"
              "the monster table, and that no #CALL line of a kept drop file names, into\n"
-             "Mir200\\Envir\\MonItemsBack\\删除_<time>\\. Files in sub-folders stay. Exit\n"
-             "status: 0 done, 1 some files could not be moved, 2 refused (no database).\n"),
+             "Mir200\\Envir\\MonItemsBack\\删除_<time>\\, made only when a file moves and named\n"
+             "in the closing message. Files in sub-folders stay. Exit status: 0 done, 1 some\n"
+             "files could not be moved, 2 refused (no database).\n"),
          runDeleteOrphanDrops},
         {QStringLiteral("bulk-add-drops"), QStringLiteral("add a block of drop lines to the files of listed monsters"),
          kBulkAddUsage + QStringLiteral(
@@ -253,7 +267,10 @@ QList<Command> dropRateCommands()
              "creates it; overwrite replaces every named file with them; new creates only the\n"
              "files that are missing. Names are not checked against the database. Failures go\n"
              "to 批量添加爆率错误.txt next to the program; its path is printed. Exit status:\n"
-             "0 done, 1 done with failures, 2 refused (bad arguments, no names).\n"),
+             "0 done, 1 done with failures, 2 refused (bad arguments, no names).\n\n"
+             "Encoding of both FILEs: a byte-order mark (UTF-8 or UTF-16) decides; without one,\n"
+             "text that is valid UTF-8 is read as UTF-8, anything else as GBK. A file holding\n"
+             "NUL bytes without a UTF-16 mark is refused.\n") + kReportFallback,
          runBulkAddDrops},
     };
 }

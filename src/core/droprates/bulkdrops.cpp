@@ -8,13 +8,18 @@
 #include "db/dropexempt.h"
 #include "droprates/dropfile.h"
 #include "platform/clock.h"
+#include "platform/filereading.h"
 #include "platform/prompter.h"
+#include "platform/serverpath.h"
 #include "platform/textfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
+
+#include <cerrno>
 
 namespace selvin {
 namespace {
@@ -26,12 +31,21 @@ void report(const ProgressFn &progress, int done, int total)
 }
 
 // The MonItems folder, made when missing, but only inside a root that exists: an empty or
-// mistyped root must not grow a server tree somewhere else.
+// mistyped root must not grow a server tree somewhere else, nor a link on the way one
+// outside the root.
 void ensureMonItemsFolder(const QString &serverRoot)
 {
     if (serverRoot.isEmpty() || !QFileInfo(serverRoot).isDir())
         return;
-    QDir().mkpath(ServerLayout(serverRoot).monItemsFolder());
+    const QString folder = ServerLayout(serverRoot).monItemsFolder();
+    if (RootGuard(serverRoot).contains(folder))
+        QDir().mkpath(folder);
+}
+
+// The system's reason after the fixed text of a failure line.
+QString withReason(const QString &line, const QString &reason)
+{
+    return reason.isEmpty() ? line : line + QStringLiteral("  原因：") + reason;
 }
 
 // Paths compared as the Windows servers see them: ASCII letters in any case, "/" and "\" alike.
@@ -41,25 +55,42 @@ QString comparablePath(const QString &path)
 }
 
 // The lines of a file for finding its include lines only. A file that does not decode
-// cleanly is still read as well as it can be, so that what it includes stays protected.
-QStringList linesForIncludes(const QString &path)
+// cleanly is still read as well as it can be, so that what it includes stays protected;
+// one with NUL bytes may be UTF-16 without its mark, so it is read that way too.
+// nullopt (with the reason) when it cannot be read at all.
+std::optional<QStringList> linesForIncludes(const QString &path, QString *reason)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    return TextFile::decodeLossy(in.readAll()).lines;
+    const std::optional<QByteArray> bytes = readRegularFile(path, reason);
+    if (!bytes)
+        return std::nullopt;
+    QStringList lines = TextFile::decodeLossy(*bytes).lines;
+    if (bytes->contains('\0')) {
+        for (const QStringConverter::Encoding utf16 : {QStringConverter::Utf16LE, QStringConverter::Utf16BE})
+            lines += TextFile::splitLines(QStringDecoder(utf16).decode(*bytes));
+    }
+    return lines;
 }
 
 // Every file reached by include lines from the given files, followed as deep as they go:
 // a file that a kept file includes belongs to that monster's drops, and so does whatever it
-// includes in turn.
-QSet<QString> includedFiles(const QString &serverRoot, const QStringList &startPaths)
+// includes in turn. Files that could not be read go to unreadable with their reason.
+QSet<QString> includedFiles(const QString &serverRoot, const QStringList &startPaths, QStringList &unreadable)
 {
     QSet<QString> seen;
     QStringList pending = startPaths;
+    const RootGuard guard(serverRoot);
     while (!pending.isEmpty()) {
         const QString path = pending.takeLast();
-        for (const QString &line : linesForIncludes(path)) {
+        QString reason = outsideRootReason();
+        // Included paths were checked when resolved; a kept file may itself be a link out.
+        const std::optional<QStringList> lines = !QFileInfo(path).isSymLink() || guard.contains(path)
+            ? linesForIncludes(path, &reason)
+            : std::nullopt;
+        if (!lines) {
+            unreadable.append(QDir::toNativeSeparators(path) + QStringLiteral("  ") + reason);
+            continue;
+        }
+        for (const QString &line : *lines) {
             if (viewerLineKind(line) != DropLineKind::Include)
                 continue;
             const std::optional<QString> target = includedFilePath(serverRoot, includeReference(line));
@@ -69,6 +100,8 @@ QSet<QString> includedFiles(const QString &serverRoot, const QStringList &startP
             if (seen.contains(key))
                 continue;
             seen.insert(key);
+            // A link inside the root protects the file it names as well.
+            seen.insert(comparablePath(finalTarget(*target)));
             if (QFileInfo(*target).isFile())
                 pending.append(*target);
         }
@@ -76,13 +109,12 @@ QSet<QString> includedFiles(const QString &serverRoot, const QStringList &startP
     return seen;
 }
 
-// The files an orphan clean-up had to leave where they were: the count, then the first
-// paths, enough to find them without a message taller than the screen.
-QString stayedFilesMessage(const QStringList &paths)
+// A list of files for a message: the heading with the count, then the first entries,
+// enough to find them without a message taller than the screen.
+QString fileListMessage(const QString &heading, const QStringList &paths)
 {
     constexpr qsizetype kListed = 20;
-    QString text = QStringLiteral("以下") + QString::number(paths.size())
-        + QStringLiteral("个文件无法移入备份目录，已保留原处：");
+    QString text = QStringLiteral("以下") + QString::number(paths.size()) + heading;
     for (qsizetype i = 0; i < std::min(paths.size(), kListed); ++i)
         text += QStringLiteral("\r\n") + paths.at(i);
     if (paths.size() > kListed)
@@ -102,13 +134,36 @@ QString modeWord(BulkAddMode mode)
 
 // Appends the content block to an existing file in that file's own encoding. A file that
 // does not read back losslessly, or cannot take the new lines, stays as it is.
-bool appendToFile(const QString &path, const QStringList &block)
+bool appendToFile(const QString &path, const QStringList &block, QString *reason)
 {
-    std::optional<TextFile> file = TextFile::load(path);
-    if (!file)
-        return false;
-    file->lines += block;
-    return file->save(path);
+    TextFileError error;
+    std::optional<TextFile> file = TextFile::load(path, &error);
+    if (file) {
+        file->lines += block;
+        if (file->save(path, FinalLineBreak::Yes, &error))
+            return true;
+    }
+    *reason = error.reason;
+    return false;
+}
+
+// Only a regular file is replaced by a drop file; a FIFO or device of that name stays.
+bool isSpecialFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+
+// The report of a run, or its lines handed back when it cannot be written.
+void reportFailures(BulkResult &result, const QString &folder, const QString &fileName, const QStringList &failures,
+                    FinalLineBreak finalBreak, Prompter &prompter, Shell &shell)
+{
+    result.failures = int(failures.size());
+    if (failures.isEmpty())
+        return;
+    result.reportPath = writeReport(folder, fileName, failures, finalBreak, prompter, shell, &result.reportError);
+    if (result.reportPath.isEmpty())
+        result.unwrittenReport = failures;
 }
 
 } // namespace
@@ -133,7 +188,8 @@ BulkResult CreateEmptyDropFiles(const QStringList &monsterNames, const QString &
     for (const QString &name : monsterNames) {
         ++index;
         if (!TrimBlanks(name).isEmpty() && !isDropExempt(name)) {
-            const std::optional<QString> path = locator.path(name);
+            QString reason;
+            const std::optional<QString> path = locator.path(name, &reason);
             QFile created(path.value_or(QString()));
             if (path && QFileInfo::exists(*path)) {
                 // an existing file is left as it is
@@ -143,19 +199,19 @@ BulkResult CreateEmptyDropFiles(const QStringList &monsterNames, const QString &
                 locator.noteCreated(*path);
                 ++result.done;
             } else {
-                failures.append(QStringLiteral("怪物名字：") + name
-                                + QStringLiteral("  创建失败！名字为空或该包含无法创建字符"));
+                if (path)
+                    reason = created.errorString();
+                failures.append(withReason(QStringLiteral("怪物名字：") + name
+                                               + QStringLiteral("  创建失败！名字为空或该包含无法创建字符"),
+                                           reason));
             }
         }
         report(progress, index, result.total);
     }
 
-    result.failures = int(failures.size());
     prompter.message(QStringLiteral("创建完成！本次共生成") + QString::number(result.done)
                      + QStringLiteral("个空爆率文件"));
-    if (!failures.isEmpty())
-        result.reportPath = writeReport(reportFolder, QStringLiteral("创建错误.txt"), failures,
-                                        FinalLineBreak::Yes, prompter, shell);
+    reportFailures(result, reportFolder, QStringLiteral("创建错误.txt"), failures, FinalLineBreak::Yes, prompter, shell);
     return result;
 }
 
@@ -171,6 +227,11 @@ BulkResult DeleteOrphanDropFiles(const std::optional<QStringList> &allMonsterNam
     result.ran = true;
 
     const QString folder = ServerLayout(serverRoot).monItemsFolder();
+    if (QFileInfo::exists(folder) && !RootGuard(serverRoot).contains(folder)) {
+        prompter.message(QDir::toNativeSeparators(folder) + QStringLiteral("：") + outsideRootReason(), QString(),
+                         Prompter::Icon::Warning);
+        return result;
+    }
     QStringList files;
     if (QFileInfo(folder).isDir())
         ListFileNames(files, folder, QStringLiteral("*.txt"), ListThisFolder);
@@ -187,11 +248,19 @@ BulkResult DeleteOrphanDropFiles(const std::optional<QStringList> &allMonsterNam
     QStringList keptPaths;
     for (const QString &file : kept)
         keptPaths.append(QDir(folder).filePath(file));
-    const QSet<QString> included = includedFiles(serverRoot, keptPaths);
+    QStringList unreadable;
+    const QSet<QString> included = includedFiles(serverRoot, keptPaths, unreadable);
 
     // The removed files are kept aside, not destroyed: a table opened on the wrong server
-    // would otherwise wipe every drop file of the right one.
-    std::optional<QString> backFolder;
+    // would otherwise wipe every drop file of the right one. The folder is made for the
+    // first file that moves and goes again if none could.
+    QString backFolderReason;
+    const std::optional<QString> backFolder = resolveInside(
+        serverRoot,
+        splitServerPath(ServerLayout::MonItemsBackFolder) << QStringLiteral("删除_") + backupTimeText(clock.now()),
+        &backFolderReason);
+    bool folderTried = false;
+    QStringList madeFolders; // made by this run, innermost first
     QStringList stayed;
     int index = int(kept.size());
     report(progress, index, result.total);
@@ -199,27 +268,48 @@ BulkResult DeleteOrphanDropFiles(const std::optional<QStringList> &allMonsterNam
         ++index;
         const QString path = QDir(folder).filePath(file);
         if (!included.contains(comparablePath(path))) {
-            if (!backFolder) {
-                backFolder = ServerLayout(serverRoot).fileInFolder(ServerLayout::MonItemsBackFolder,
-                                                                   QStringLiteral("删除_") + backupTimeText(clock.now()));
-                if (backFolder)
-                    QDir().mkpath(*backFolder);
+            if (backFolder && !folderTried) {
+                folderTried = true;
+                for (QString made = *backFolder; !QFileInfo::exists(made); made = QFileInfo(made).path())
+                    madeFolders.append(made);
+                if (!QDir().mkpath(*backFolder))
+                    backFolderReason = QStringLiteral("无法创建备份目录 ") + QDir::toNativeSeparators(*backFolder)
+                        + QStringLiteral("：") + qt_error_string(errno);
             }
-            if (backFolder && QFile::rename(path, QDir(*backFolder).filePath(file))) {
+            QString reason = backFolderReason;
+            bool moved = false;
+            if (backFolder && QFileInfo(*backFolder).isDir()) {
+                QFile moving(path);
+                moved = moving.rename(QDir(*backFolder).filePath(file));
+                if (!moved)
+                    reason = moving.errorString();
+            }
+            if (moved) {
                 ++result.done;
             } else {
                 ++result.failures;
-                stayed.append(QDir::toNativeSeparators(path));
+                stayed.append(QDir::toNativeSeparators(path) + QStringLiteral("  ") + reason);
             }
         }
         report(progress, index, result.total);
     }
+    if (result.done == 0) {
+        for (const QString &made : std::as_const(madeFolders))
+            QDir().rmdir(made);
+    }
 
-    prompter.message(QStringLiteral("删除完成！共计删除") + QString::number(result.done)
-                     + QStringLiteral("个无怪爆率文件！！"));
+    QString done = QStringLiteral("删除完成！共计删除") + QString::number(result.done)
+        + QStringLiteral("个无怪爆率文件！！");
+    if (result.done > 0)
+        done += QStringLiteral("\r\n已移至：") + QDir::toNativeSeparators(*backFolder);
+    prompter.message(done);
     // The count above leaves out what could not be moved; those files must not go unnoticed.
     if (!stayed.isEmpty())
-        prompter.message(stayedFilesMessage(stayed), QString(), Prompter::Icon::Warning);
+        prompter.message(fileListMessage(QStringLiteral("个文件无法移入备份目录，已保留原处："), stayed), QString(),
+                         Prompter::Icon::Warning);
+    if (!unreadable.isEmpty())
+        prompter.message(fileListMessage(QStringLiteral("个爆率文件无法读取，其包含的文件可能未受保护："), unreadable),
+                         QString(), Prompter::Icon::Warning);
     return result;
 }
 
@@ -253,20 +343,26 @@ BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAdd
             report(progress, index, result.total);
             continue;
         }
-        const std::optional<QString> path = locator.path(name);
+        QString reason;
+        const std::optional<QString> path = locator.path(name, &reason);
         const bool exists = path && QFileInfo::exists(*path);
         bool written = false;
         bool failed = false;
         if (!path) {
             failed = true; // it would lead outside MonItems
-        } else if (mode == BulkAddMode::Append && exists) {
-            written = appendToFile(*path, block);
-            failed = !written;
         } else if (mode == BulkAddMode::New && exists) {
             // only missing files are made
-        } else {
-            written = TextFile(block, TextEncoding::Gbk).save(*path);
+        } else if (isSpecialFile(*path)) {
+            failed = true;
+            reason = QStringLiteral("不是普通文件");
+        } else if (mode == BulkAddMode::Append && exists) {
+            written = appendToFile(*path, block, &reason);
             failed = !written;
+        } else {
+            TextFileError error;
+            written = TextFile(block, TextEncoding::Gbk).save(*path, FinalLineBreak::Yes, &error);
+            failed = !written;
+            reason = error.reason;
         }
         if (written) {
             locator.noteCreated(*path);
@@ -278,17 +374,16 @@ BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAdd
             // is found in any letter case), not the name pasted on MonItems: the report must
             // lead the user to the file that failed.
             if (mode == BulkAddMode::Append)
-                failures.append(line + path.value_or(monItems + QDir::separator() + DropFileName(name)));
+                failures.append(withReason(line + path.value_or(monItems + QDir::separator() + DropFileName(name)),
+                                           reason));
             else
-                failures.append(line);
+                failures.append(withReason(line, reason));
         }
         report(progress, index, result.total);
     }
 
-    result.failures = int(failures.size());
-    if (!failures.isEmpty())
-        result.reportPath = writeReport(reportFolder, QStringLiteral("批量添加爆率错误.txt"), failures,
-                                        FinalLineBreak::No, prompter, shell);
+    reportFailures(result, reportFolder, QStringLiteral("批量添加爆率错误.txt"), failures, FinalLineBreak::No,
+                   prompter, shell);
     prompter.message(QStringLiteral("完成！修改总数:") + QString::number(result.total)
                      + QStringLiteral(" 修改成功数:") + QString::number(result.done) + QStringLiteral(" 失败数：")
                      + QString::number(ClampInt(result.total - result.done, 0, 999999999)));

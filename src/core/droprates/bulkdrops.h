@@ -19,6 +19,10 @@ struct BulkResult {
     int done = 0;
     int failures = 0;
     QString reportPath; // the error report, when one was written
+    QString reportError; // why the report could not be written (also shown as a message)
+    // The report's lines when it could not be written: the caller shows them another way
+    // (a window, standard error), so no failure goes unseen.
+    QStringList unwrittenReport;
 };
 
 // "一键创建空爆率": an empty drop file for every listed monster that has none (exempt
@@ -29,9 +33,11 @@ BulkResult CreateEmptyDropFiles(const QStringList &monsterNames, const QString &
 
 // "一键删除无怪物主爆率": drop files directly in MonItems whose name belongs to no monster
 // of the whole table and that no include line of a kept drop file names are moved to
-// MonItemsBack\删除_<time>\. Files that could not be moved stay and are named in a second
-// message after the count. allMonsterNames is nullopt when no database is open: then
-// nothing is touched and the user is told so.
+// MonItemsBack\删除_<time>\ (made only when a file moves; the closing message names it).
+// Files that could not be moved stay and are named in a second message after the count,
+// with the reason; kept files that could not be read for their include lines in a third.
+// allMonsterNames is nullopt when no database is open: then nothing is touched and the user
+// is told so.
 BulkResult DeleteOrphanDropFiles(const std::optional<QStringList> &allMonsterNames, const QString &serverRoot,
                                  const Clock &clock, Prompter &prompter, const ProgressFn &progress = {});
 

@@ -40,16 +40,20 @@ std::optional<QString> DropFileFinder::path(const QString &monsterName, QString 
     if (!mFolderInside)
         return refuse(outsideRootReason());
     QString path = mFolder + QDir::separator() + fileName;
+    QFileInfo entry(path);
 #ifndef Q_OS_WIN
-    if (!QFileInfo::exists(path)) {
+    if (!entry.exists()) {
         if (!mIndexed)
             index();
         const auto found = mByFolded.constFind(fileName.toCaseFolded());
-        if (found != mByFolded.cend())
+        if (found != mByFolded.cend()) {
             path = mFolder + QDir::separator() + *found;
+            entry.setFile(path);
+        }
     }
 #endif
-    if (!mGuard.containsEntry(path))
+    // The folder is known to be inside: only a link at the file itself can lead out.
+    if (entry.isSymLink() && !mGuard.contains(path))
         return refuse(outsideRootReason());
     return path;
 }

@@ -5,6 +5,7 @@
 #include "common/texthelpers.h"
 #include "droprates/dropfile.h"
 #include "platform/filebatch.h"
+#include "platform/filereading.h"
 #include "platform/prompter.h"
 #include "platform/serverpath.h"
 #include "platform/textfile.h"
@@ -158,9 +159,9 @@ void RateAdjuster::ChangeCallRate(const QString &label, const QString &path)
     adjustFile(label, path, true);
 }
 
-void RateAdjuster::reportRefusedName(const QString &label)
+void RateAdjuster::reportRefusedName(const QString &label, const QString &reason)
 {
-    addFileError(label, QStringLiteral("名称不能用作文件名"),
+    addFileError(label, reason,
                  ServerLayout(mRoot).monItemsFolder() + QDir::separator() + label);
 }
 
@@ -214,19 +215,16 @@ void RateAdjuster::adjustFile(const QString &label, const QString &path, bool in
         }
         bytes = std::move(*staged);
     } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        QString reason;
+        std::optional<QByteArray> read = readRegularFile(path, &reason);
+        if (!read) {
             const QFileInfo info(path);
             if (!info.exists() || info.isDir())
                 return; // no such file: nothing to adjust, and no error
-            addFileError(label, QStringLiteral("无法读取文件：") + file.errorString(), path);
+            addFileError(label, reason, path);
             return;
         }
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            addFileError(label, QStringLiteral("无法读取文件：") + file.errorString(), path);
-            return;
-        }
+        bytes = std::move(*read);
     }
 
     QString reason;
@@ -249,10 +247,11 @@ void RateAdjuster::adjustFile(const QString &label, const QString &path, bool in
                 const QString reference = includeReference(line);
                 if (reference.isEmpty())
                     break; // names no file
-                if (const std::optional<QString> target = includedFilePath(mRoot, reference))
+                QString refused;
+                if (const std::optional<QString> target = includedFilePath(mRoot, reference, &refused))
                     ChangeCallRate(referenceFileName(reference), *target);
                 else
-                    mErrors.append(lineErrorText(label, lineNumber, true, line, path));
+                    mErrors.append(lineErrorText(label, lineNumber, true, line, path) + QStringLiteral("  ") + refused);
             }
             break;
         case DropLineKind::Rate:
@@ -330,10 +329,11 @@ RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const
     for (int i = 0; i < total; ++i) {
         const QString &name = monsterNames.at(i);
         const QString label = DropFileName(name);
-        if (const std::optional<QString> path = locator.path(name))
+        QString refused;
+        if (const std::optional<QString> path = locator.path(name, &refused))
             adjuster.ChangeRate(label, *path);
         else
-            adjuster.reportRefusedName(label);
+            adjuster.reportRefusedName(label, refused);
         if (progress)
             progress(i + 1, total);
     }
@@ -349,6 +349,8 @@ RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const
         result.failures = int(errors.size());
         result.reportPath = writeReport(reportFolder, QStringLiteral("爆率错误.txt"), errors, FinalLineBreak::Yes,
                                         prompter, shell, &result.reportError);
+        if (result.reportPath.isEmpty())
+            result.unwrittenReport = errors;
     }
     return result;
 }

@@ -43,8 +43,8 @@ public:
     // A file named by an include line; label = the reference's file-name part.
     void ChangeCallRate(const QString &label, const QString &path);
 
-    // A monster whose name gives no usable file path (DropFilePath refused it).
-    void reportRefusedName(const QString &label);
+    // A monster whose name gives no usable file path (DropFilePath refused it, for reason).
+    void reportRefusedName(const QString &label, const QString &reason);
 
     // With a batch, files are read through it (a file met twice in a run is adjusted again
     // on its first result) and written into it, and commitBatch() replaces them all at once.
@@ -80,6 +80,7 @@ struct RateRunResult {
     int failures = 0;        // error lines written to the report
     QString reportPath;      // "爆率错误.txt" when failures were reported
     QString reportError;     // why the report could not be written (also shown as a message)
+    QStringList unwrittenReport; // the report's lines when it could not be written, to show another way
 };
 
 // Called once a run has written its files, before its closing message: the window shows

@@ -129,11 +129,6 @@ bool RootGuard::contains(const QString &path) const
     return target.startsWith(prefix, cs);
 }
 
-bool RootGuard::containsEntry(const QString &path) const
-{
-    return !QFileInfo(path).isSymLink() || contains(path);
-}
-
 QString refusedNameReason()
 {
     return QStringLiteral("名称不能用作文件名");

@@ -35,9 +35,6 @@ public:
     explicit RootGuard(const QString &root);
     // True when the final target of path lies inside the root (or is the root).
     bool contains(const QString &path) const;
-    // contains() for a path known to lie below a folder that contains() accepted: only a link
-    // at the path itself can lead out, so a plain file costs one look at its entry.
-    bool containsEntry(const QString &path) const;
 
 private:
     QString mRoot; // final target; empty when it cannot be told (a link loop)

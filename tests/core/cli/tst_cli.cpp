@@ -36,6 +36,7 @@ private slots:
     void init();
     void dropRateCommands_data();
     void dropRateCommands();
+    void unwritableReportGoesToStandardError();
 
 private:
     QTemporaryDir mBin;
@@ -67,6 +68,7 @@ void CliTest::init()
     QVERIFY(writeBytes(root + u'/' + kMonItems + QStringLiteral("孤儿.txt"), "1/1 x\r\n"));
     QVERIFY(writeBytes(root + QStringLiteral("/names.txt"), gbk(QStringLiteral("骷髅\r\n\r\n新怪\r\n"))));
     QVERIFY(writeBytes(root + QStringLiteral("/bad-names.txt"), "a/b\r\n"));
+    QVERIFY(writeBytes(root + QStringLiteral("/names-utf8.txt"), QStringLiteral("新怪\n").toUtf8()));
     QVERIFY(writeBytes(root + QStringLiteral("/content.txt"), gbk(QStringLiteral("1/10 金币"))));
 }
 
@@ -119,6 +121,10 @@ void CliTest::dropRateCommands_data()
     QTest::newRow("bulk add new") << args("bulk-add-drops --mode new --names ROOT/names.txt --content ROOT/content.txt")
                                   << false << 0 << QStringLiteral("完成！修改总数:3 修改成功数:1 失败数：2") << QString()
                                   << kMonItems + QStringLiteral("新怪.txt") << gbk(QStringLiteral("1/10 金币\r\n"));
+    QTest::newRow("bulk add names in UTF-8 without a mark")
+        << args("bulk-add-drops --mode new --names ROOT/names-utf8.txt --content ROOT/content.txt") << false << 0
+        << QStringLiteral("完成！修改总数:1 修改成功数:1 失败数：0") << QString() << kMonItems + QStringLiteral("新怪.txt")
+        << gbk(QStringLiteral("1/10 金币\r\n"));
     QTest::newRow("bulk add a refused name")
         << args("bulk-add-drops --mode append --names ROOT/bad-names.txt --content ROOT/content.txt") << true << 1
         << QStringLiteral("完成！修改总数:1 修改成功数:0 失败数：1") << QStringLiteral("批量添加爆率错误.txt")
@@ -129,6 +135,9 @@ void CliTest::dropRateCommands_data()
     QTest::newRow("bulk add unreadable names")
         << args("bulk-add-drops --mode new --names ROOT/none.txt --content ROOT/content.txt") << true << 2
         << QStringLiteral("文件不存在") << QString() << kMonItems + QStringLiteral("新怪.txt") << QByteArray("<missing>");
+    QTest::newRow("help says how files are read") << args("help bulk-add-drops") << true << 0
+                                                  << QStringLiteral("text that is valid UTF-8 is read as UTF-8")
+                                                  << QString() << skeletonFile << skeleton;
     QTest::newRow("help") << args("help bulk-add-drops") << true << 0
                           << QStringLiteral("bulk-add-drops --mode append|overwrite|new --names FILE --content FILE")
                           << QString() << skeletonFile << skeleton;
@@ -168,6 +177,24 @@ void CliTest::dropRateCommands()
         QVERIFY(QFileInfo::exists(reportPath));
     }
     QCOMPARE(readBytes(root + u'/' + file), bytes);
+}
+
+void CliTest::unwritableReportGoesToStandardError()
+{
+    const QString root = mServer->path();
+    const QString blocked = QFileInfo(mProgram).absolutePath() + QStringLiteral("/批量添加爆率错误.txt");
+    QFile::remove(blocked);
+    QVERIFY(QDir().mkpath(blocked)); // a folder where the report should go
+    QProcess process;
+    process.start(mProgram, {QStringLiteral("--settings"), root + QStringLiteral("/settings.ini"),
+                             QStringLiteral("--root"), root, QStringLiteral("bulk-add-drops"), QStringLiteral("--mode"),
+                             QStringLiteral("overwrite"), QStringLiteral("--names"), root + QStringLiteral("/bad-names.txt"),
+                             QStringLiteral("--content"), root + QStringLiteral("/content.txt")});
+    QVERIFY(process.waitForFinished(60000));
+    QDir(blocked).removeRecursively();
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("覆盖数据：a/b   失败！！  原因：名称不能用作文件名")), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(CliTest)

@@ -1,6 +1,8 @@
 #include "droprates/bulkdrops.h"
 #include "support/filebytes.h"
 
+#include "platform/textfile.h"
+
 #include "platform/clock.h"
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
@@ -11,6 +13,12 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 using namespace selvin;
 using selvin::test::gbk;
@@ -66,6 +74,14 @@ private slots:
     void bulkAddFailures();
     void bulkAddWritesOnlyWhatTheEncodingHolds();
     void bulkAddStopsBeforeWriting();
+
+    void createSaysWhyAFileCannotBeMade_data();
+    void createSaysWhyAFileCannotBeMade();
+    void deleteMakesTheBackupFolderOnlyWhenAFileMoves();
+    void deleteReadsNoSpecialFile();
+    void bulkAddLeavesLinksOutAndSpecialFiles_data();
+    void bulkAddLeavesLinksOutAndSpecialFiles();
+    void unwrittenReportIsHandedBack();
 };
 
 void BulkDropsTest::createSkipsExemptAndBlankNames()
@@ -126,9 +142,11 @@ void BulkDropsTest::createReportsNamesThatCannotBeFiles()
     QCOMPARE(result.failures, 2);
     const QString report = QDir::toNativeSeparators(server.reports() + QStringLiteral("/创建错误.txt"));
     QCOMPARE(result.reportPath, report);
+    // The fixed text, then why: our own word for a refused name, the system's for the rest.
     QCOMPARE(readBytes(report),
-             gbk(QStringLiteral("怪物名字：a/b  创建失败！名字为空或该包含无法创建字符\r\n"
-                                "怪物名字：") + tooLong + QStringLiteral("  创建失败！名字为空或该包含无法创建字符\r\n")));
+             gbk(QStringLiteral("怪物名字：a/b  创建失败！名字为空或该包含无法创建字符  原因：名称不能用作文件名\r\n"
+                                "怪物名字：") + tooLong + QStringLiteral("  创建失败！名字为空或该包含无法创建字符  原因：")
+                 + qt_error_string(ENAMETOOLONG) + QStringLiteral("\r\n")));
     QCOMPARE(shell.calls(), (QList<RecordingShell::Call>{{RecordingShell::Verb::TextEditor, report}}));
     // The message comes first, then the report opens.
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("创建完成！本次共生成2个空爆率文件")});
@@ -140,7 +158,11 @@ void BulkDropsTest::deleteMovesOnlyOrphans()
     Server server;
     ScriptedPrompter prompter;
     const QByteArray orphanBytes = gbk(QStringLiteral("1/100 屠龙\r\n#CALL [\\孤儿二.txt]\r\n"));
-    writeBytes(server.monItems(QStringLiteral("A-B.txt")), "1/2 a\r\n");
+    // References with "/" or ".." that stay inside the root protect what they name.
+    writeBytes(server.monItems(QStringLiteral("A-B.txt")),
+               gbk(QStringLiteral("1/2 a\r\n#CALL [..\\MonItems\\护一.txt]\r\n#CALL [sub/../护二.txt]\r\n")));
+    writeBytes(server.monItems(QStringLiteral("护一.txt")), "1/8 h\r\n");
+    writeBytes(server.monItems(QStringLiteral("护二.txt")), "1/9 i\r\n");
     writeBytes(server.monItems(QStringLiteral("骷髅.TXT")), gbk(QStringLiteral("#call [\\common.TXT]\r\n")));
     writeBytes(server.monItems(QStringLiteral("Common.txt")), "#CALL [deep.txt]\r\n1/3 c\r\n");
     writeBytes(server.monItems(QStringLiteral("deep.txt")), "1/4 d\r\n");
@@ -161,20 +183,21 @@ void BulkDropsTest::deleteMovesOnlyOrphans()
     QVERIFY(result.ran);
     QCOMPARE(result.done, 3);
     QCOMPARE(result.failures, 0);
-    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("删除完成！共计删除3个无怪爆率文件！！")});
+    const QString back = server.root() + QStringLiteral("/Mir200/Envir/MonItemsBack/删除_2025年02月03日09时08分07秒");
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("删除完成！共计删除3个无怪爆率文件！！\r\n已移至：")
+                                           + QDir::toNativeSeparators(back)});
     QStringList left = QDir(server.monItems()).entryList(QDir::Files);
     left.sort();
     QCOMPARE(left, (QStringList{QStringLiteral("A-B.txt"), QStringLiteral("Common.txt"), QStringLiteral("damaged.txt"),
                                 QStringLiteral("deep.txt"), QStringLiteral("notes.dat"), QStringLiteral("orc.txt"),
-                                QStringLiteral("骷髅.TXT")}));
+                                QStringLiteral("护一.txt"), QStringLiteral("护二.txt"), QStringLiteral("骷髅.TXT")}));
     QVERIFY(QFileInfo::exists(server.monItems(QStringLiteral("sub/stray.txt"))));
 
-    const QString back = server.root() + QStringLiteral("/Mir200/Envir/MonItemsBack/删除_2025年02月03日09时08分07秒/");
     QStringList moved = QDir(back).entryList(QDir::Files);
     moved.sort();
     QCOMPARE(moved, (QStringList{QStringLiteral("OLD.Txt"), QStringLiteral("孤儿.txt"), QStringLiteral("孤儿二.txt")}));
-    QCOMPARE(readBytes(back + QStringLiteral("孤儿.txt")), orphanBytes);
-    QCOMPARE(readBytes(back + QStringLiteral("孤儿二.txt")), QByteArray("1/6 f\r\n"));
+    QCOMPARE(readBytes(back + QStringLiteral("/孤儿.txt")), orphanBytes);
+    QCOMPARE(readBytes(back + QStringLiteral("/孤儿二.txt")), QByteArray("1/6 f\r\n"));
 }
 
 void BulkDropsTest::deleteNamesTheFilesThatStay_data()
@@ -209,7 +232,10 @@ void BulkDropsTest::deleteNamesTheFilesThatStay()
     QCOMPARE(lines.first(), QStringLiteral("以下%1个文件无法移入备份目录，已保留原处：").arg(orphans));
     const QStringList listed = lines.mid(1, 20);
     QCOMPARE(listed.size(), std::min(orphans, 20));
-    for (const QString &path : listed) {
+    for (const QString &line : listed) {
+        // Each file with the reason it stayed.
+        const QString path = line.section(QStringLiteral("  "), 0, 0);
+        QVERIFY2(line.section(QStringLiteral("  "), 1).startsWith(QStringLiteral("无法创建备份目录 ")), qPrintable(line));
         QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
         QCOMPARE(QFileInfo(path).absolutePath(), QDir::toNativeSeparators(server.monItems()));
     }
@@ -381,9 +407,11 @@ void BulkDropsTest::bulkAddFailures()
     // Only the append lines name the file, glued to the text as the report has always had it.
     const bool append = BulkAddMode(mode) == BulkAddMode::Append;
     const QString monItems = QDir::toNativeSeparators(server.monItems()) + QDir::separator();
-    QStringList expected = {word + QStringLiteral("数据：a/b   失败！！") + (append ? monItems + QStringLiteral("a/b.txt") : QString())};
+    QStringList expected = {word + QStringLiteral("数据：a/b   失败！！") + (append ? monItems + QStringLiteral("a/b.txt") : QString())
+                            + QStringLiteral("  原因：名称不能用作文件名")};
     if (brokenFails)
-        expected << word + QStringLiteral("数据：坏   失败！！") + monItems + QStringLiteral("坏.txt");
+        expected << word + QStringLiteral("数据：坏   失败！！") + monItems
+                + QStringLiteral("坏.txt  原因：文件内容不是有效的文本编码，无法无损读写");
 
     QCOMPARE(result.failures, expected.size());
     QCOMPARE(result.done, written);
@@ -412,7 +440,8 @@ void BulkDropsTest::bulkAddWritesOnlyWhatTheEncodingHolds()
     QCOMPARE(readBytes(server.monItems(QStringLiteral("甲.txt"))), utf8Bom + QStringLiteral("1/5 x\r\n1/9 😀\r\n").toUtf8());
     QVERIFY(!QFileInfo::exists(server.monItems(QStringLiteral("乙.txt"))));
     QCOMPARE(readBytes(result.reportPath),
-             gbk(QStringLiteral("追加数据：乙   失败！！") + QDir::toNativeSeparators(server.monItems(QStringLiteral("乙.txt")))));
+             gbk(QStringLiteral("追加数据：乙   失败！！") + QDir::toNativeSeparators(server.monItems(QStringLiteral("乙.txt")))
+                 + QStringLiteral("  原因：文本含有此文件编码无法保存的字符")));
 }
 
 void BulkDropsTest::bulkAddStopsBeforeWriting()
@@ -433,6 +462,163 @@ void BulkDropsTest::bulkAddStopsBeforeWriting()
     QVERIFY(!result.ran);
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("当前即将执行！覆盖操作，是否继续执行?")});
     QVERIFY(!QFileInfo::exists(server.monItems()));
+    QVERIFY(shell.calls().isEmpty());
+}
+
+// Creation fails below a MonItems that cannot hold files; the report keeps the fixed text
+// and adds why.
+void BulkDropsTest::createSaysWhyAFileCannotBeMade_data()
+{
+    QTest::addColumn<bool>("linkOut"); // MonItems is a link out of the root, else a plain file
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("MonItems is a file") << false << qt_error_string(ENOTDIR);
+    QTest::newRow("MonItems links outside") << true << QStringLiteral("路径通向服务器目录之外");
+}
+
+void BulkDropsTest::createSaysWhyAFileCannotBeMade()
+{
+#ifdef Q_OS_WIN
+    QSKIP("links are POSIX here");
+#else
+    QFETCH(bool, linkOut);
+    QFETCH(QString, reason);
+    Server server;
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    QTemporaryDir out;
+    QDir().mkpath(QFileInfo(server.monItems()).path());
+    if (linkOut)
+        QVERIFY(QFile::link(out.path(), server.monItems()));
+    else
+        QVERIFY(writeBytes(server.monItems(), "in the way"));
+
+    const BulkResult result = CreateEmptyDropFiles({QStringLiteral("骷髅")}, server.root(), server.reports(), prompter, shell);
+
+    QCOMPARE(result.done, 0);
+    QCOMPARE(readBytes(result.reportPath),
+             gbk(QStringLiteral("怪物名字：骷髅  创建失败！名字为空或该包含无法创建字符  原因：") + reason
+                 + QStringLiteral("\r\n")));
+    QVERIFY(QDir(out.path()).isEmpty());
+#endif
+}
+
+// The one orphan goes before it can be moved, so no file moves: no folder stays behind.
+void BulkDropsTest::deleteMakesTheBackupFolderOnlyWhenAFileMoves()
+{
+    Server server;
+    ScriptedPrompter prompter;
+    writeBytes(server.monItems(QStringLiteral("孤儿.txt")), "1/2 a\r\n");
+    const FixedClock clock(QDateTime(QDate(2025, 2, 3), QTime(9, 8, 7)));
+
+    const BulkResult result =
+        DeleteOrphanDropFiles(QStringList{}, server.root(), clock, prompter,
+                              [&](int, int) { QFile::remove(server.monItems(QStringLiteral("孤儿.txt"))); });
+
+    QCOMPARE(result.done, 0);
+    QCOMPARE(result.failures, 1);
+    QVERIFY(!QFileInfo::exists(server.root() + QStringLiteral("/Mir200/Envir/MonItemsBack")));
+    QCOMPARE(prompter.texts().first(), QStringLiteral("删除完成！共计删除0个无怪爆率文件！！"));
+}
+
+// A FIFO named like a kept drop file is not read (it would block), nor a kept file that links
+// out of the root; both are named.
+void BulkDropsTest::deleteReadsNoSpecialFile()
+{
+#ifdef Q_OS_WIN
+    QSKIP("FIFOs are POSIX");
+#else
+    Server server;
+    ScriptedPrompter prompter;
+    QTemporaryDir out;
+    writeBytes(server.monItems(QStringLiteral("孤儿.txt")), "1/2 a\r\n");
+    const QString fifo = server.monItems(QStringLiteral("骷髅.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString linked = server.monItems(QStringLiteral("鸡.txt"));
+    QVERIFY(writeBytes(out.filePath(QStringLiteral("x.txt")), "#CALL [孤儿.txt]\r\n"));
+    QVERIFY(QFile::link(out.filePath(QStringLiteral("x.txt")), linked));
+    const FixedClock clock(QDateTime(QDate(2025, 2, 3), QTime(9, 8, 7)));
+
+    const BulkResult result = DeleteOrphanDropFiles(QStringList{QStringLiteral("骷髅"), QStringLiteral("鸡")},
+                                                    server.root(), clock, prompter);
+
+    QCOMPARE(result.done, 1);
+    QCOMPARE(prompter.texts().size(), 2);
+    QStringList named = prompter.texts().at(1).split(QStringLiteral("\r\n"));
+    QCOMPARE(named.takeFirst(), QStringLiteral("以下2个爆率文件无法读取，其包含的文件可能未受保护："));
+    named.sort();
+    QCOMPARE(named, (QStringList{QDir::toNativeSeparators(fifo) + QStringLiteral("  不是普通文件，不予读取"),
+                                 QDir::toNativeSeparators(linked) + QStringLiteral("  路径通向服务器目录之外")}));
+#endif
+}
+
+void BulkDropsTest::bulkAddLeavesLinksOutAndSpecialFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("reason");
+    const QString outside = QStringLiteral("路径通向服务器目录之外");
+    QTest::newRow("append through a link out") << QStringLiteral("link-out") << int(BulkAddMode::Append) << outside;
+    QTest::newRow("overwrite through a link out") << QStringLiteral("link-out") << int(BulkAddMode::Overwrite) << outside;
+    QTest::newRow("overwrite a FIFO") << QStringLiteral("fifo") << int(BulkAddMode::Overwrite) << QStringLiteral("不是普通文件");
+    QTest::newRow("append to UTF-16 without mark") << QStringLiteral("utf16") << int(BulkAddMode::Append)
+                                                   << QStringLiteral("文件含有NUL字节，不是文本文件");
+}
+
+void BulkDropsTest::bulkAddLeavesLinksOutAndSpecialFiles()
+{
+#ifdef Q_OS_WIN
+    QSKIP("links and FIFOs are POSIX here");
+#else
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    QFETCH(QString, reason);
+    Server server;
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    QTemporaryDir out;
+    const QString file = server.monItems(QStringLiteral("骷髅.txt"));
+    const QByteArray old("1\0/\0" "2\0", 6);
+    const QString outsideFile = out.filePath(QStringLiteral("x.txt"));
+    QVERIFY(writeBytes(outsideFile, old));
+    QDir().mkpath(server.monItems());
+    if (kind == u"link-out")
+        QVERIFY(QFile::link(outsideFile, file));
+    else if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+    else
+        QVERIFY(writeBytes(file, old));
+
+    const BulkResult result = BulkAddDrops(QStringLiteral("骷髅"), kContent, BulkAddMode(mode), server.root(),
+                                           server.reports(), prompter, shell);
+
+    QCOMPARE(result.done, 0);
+    QCOMPARE(readBytes(outsideFile), old);
+    if (kind == u"utf16")
+        QCOMPARE(readBytes(file), old);
+    else
+        QVERIFY(!QFileInfo(file).isFile() || QFileInfo(file).isSymLink());
+    const std::optional<QString> report = TextFile::decodeText(readBytes(result.reportPath), TextEncoding::Gbk);
+    QVERIFY(report);
+    QVERIFY2(report->endsWith(QStringLiteral("  原因：") + reason), qPrintable(*report));
+#endif
+}
+
+// A report that cannot be written comes back whole, for the caller to show another way.
+void BulkDropsTest::unwrittenReportIsHandedBack()
+{
+    Server server;
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    const QString blocked = server.reports() + QStringLiteral("/批量添加爆率错误.txt");
+    QVERIFY(QDir().mkpath(blocked)); // a folder where the report should go
+
+    const BulkResult result = BulkAddDrops(QStringLiteral("a/b"), kContent, BulkAddMode::Overwrite, server.root(),
+                                           server.reports(), prompter, shell);
+
+    QVERIFY(result.reportPath.isEmpty());
+    QVERIFY(!result.reportError.isEmpty());
+    QCOMPARE(result.unwrittenReport,
+             QStringList{QStringLiteral("覆盖数据：a/b   失败！！  原因：名称不能用作文件名")});
     QVERIFY(shell.calls().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "droprates/rateadjust.h"
 
 #include "platform/textfile.h"
+#include "support/filebytes.h"
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
 
@@ -11,6 +12,10 @@
 #include <QTest>
 
 #include <functional>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 Q_DECLARE_METATYPE(selvin::RateAdjustment)
 
@@ -123,6 +128,8 @@ private slots:
     void runWithNothingMarked();
     void runOverSharedIncludeAndReport();
     void runCommitsBeforeClosingMessage();
+    void onlyTextFilesInsideTheRootAreAdjusted_data();
+    void onlyTextFilesInsideTheRootAreAdjusted();
 };
 
 void TestRateAdjust::operationTable_data()
@@ -336,7 +343,8 @@ void TestRateAdjust::includeOutsideRootReported()
     adjuster.ChangeRate(QStringLiteral("a.txt"), server.path(QStringLiteral("a.txt")));
     QCOMPARE(server.read(QStringLiteral("a.txt")), gbk(line + QStringLiteral("\r\n1/6\tx\r\n")));
     QCOMPARE(adjuster.errorLines(),
-             QStringList{lineError(QStringLiteral("a.txt"), 1, line, server.path(QStringLiteral("a.txt")), true)});
+             QStringList{lineError(QStringLiteral("a.txt"), 1, line, server.path(QStringLiteral("a.txt")), true)
+                         + QStringLiteral("  路径通向服务器目录之外")});
 }
 
 void TestRateAdjust::undecodableFileReportedAndUntouched()
@@ -489,6 +497,96 @@ void TestRateAdjust::runCommitsBeforeClosingMessage()
     QVERIFY2(report->endsWith(QStringLiteral("  所在路径：") + server.path(QStringLiteral("药/药品.txt"))
                               + QStringLiteral("\r\n")),
              qPrintable(*report));
+}
+
+
+
+// One monster, 怪, adjusted "乘" 3 with its includes. Each row puts something unusual on the
+// way; the watched file must come out as expected, and the report must say why when it stays.
+void TestRateAdjust::onlyTextFilesInsideTheRootAreAdjusted_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("watched");  // OUT/... below the outside folder, else below MonItems
+    QTest::addColumn<QByteArray>("bytes"); // the watched file afterwards
+    QTest::addColumn<QString>("error");    // part of the report; empty: no report
+    const QByteArray rate("1/2 a\r\n");
+    const QByteArray tripled("1/6\ta\r\n");
+    const QString outside = QStringLiteral("路径通向服务器目录之外");
+    QTest::newRow("drop file links outside") << QStringLiteral("link-out") << QStringLiteral("OUT/x.txt") << rate << outside;
+    QTest::newRow("include links outside") << QStringLiteral("include-link-out") << QStringLiteral("OUT/x.txt") << rate << outside;
+    QTest::newRow("folder on the way links outside") << QStringLiteral("include-folder-out") << QStringLiteral("OUT/x.txt") << rate << outside;
+    QTest::newRow("MonItems links outside") << QStringLiteral("monitems-out") << QStringLiteral("OUT/怪.txt") << rate << outside;
+    QTest::newRow("link to /dev/zero") << QStringLiteral("dev-zero") << QString() << QByteArray() << outside;
+    QTest::newRow("fifo") << QStringLiteral("fifo") << QString() << QByteArray() << QStringLiteral("不是普通文件");
+    QTest::newRow("utf16 without mark") << QStringLiteral("utf16") << QStringLiteral("怪.txt")
+                                        << QByteArray("1\0/\0" "2\0 \0a\0", 10) << QStringLiteral("不是文本文件");
+    QTest::newRow("link inside the root") << QStringLiteral("link-in") << QStringLiteral("共享/真.txt") << tripled << QString();
+    QTest::newRow("references with / and ..") << QStringLiteral("relative-refs") << QStringLiteral("公共/b.txt") << tripled
+                                              << QString();
+}
+
+void TestRateAdjust::onlyTextFilesInsideTheRootAreAdjusted()
+{
+#ifdef Q_OS_WIN
+    QSKIP("links and FIFOs are POSIX here");
+#else
+    QFETCH(QString, kind);
+    QFETCH(QString, watched);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    Server server;
+    QTemporaryDir out;
+    const QByteArray rate("1/2 a\r\n");
+    QVERIFY(test::writeBytes(out.filePath(QStringLiteral("x.txt")), rate));
+    QVERIFY(test::writeBytes(out.filePath(QStringLiteral("怪.txt")), rate));
+    const QString own = server.path(QStringLiteral("怪.txt"));
+    if (kind == u"link-out") {
+        QVERIFY(QFile::link(out.filePath(QStringLiteral("x.txt")), own));
+    } else if (kind == u"include-link-out") {
+        server.write(QStringLiteral("怪.txt"), "#CALL [link.txt]\r\n");
+        QVERIFY(QFile::link(out.filePath(QStringLiteral("x.txt")), server.path(QStringLiteral("link.txt"))));
+    } else if (kind == u"include-folder-out") {
+        server.write(QStringLiteral("怪.txt"), "#CALL [\\away\\x.txt]\r\n");
+        QVERIFY(QFile::link(out.path(), server.path(QStringLiteral("away"))));
+    } else if (kind == u"monitems-out") {
+        QVERIFY(QDir(server.monItems()).removeRecursively());
+        QVERIFY(QFile::link(out.path(), server.monItems()));
+    } else if (kind == u"dev-zero") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), own));
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(own).constData(), 0644), 0);
+    } else if (kind == u"utf16") {
+        server.write(QStringLiteral("怪.txt"), bytes);
+    } else if (kind == u"link-in") {
+        server.write(QStringLiteral("共享/真.txt"), rate);
+        QVERIFY(QFile::link(server.path(QStringLiteral("共享/真.txt")), own));
+    } else if (kind == u"relative-refs") {
+        server.write(QStringLiteral("怪.txt"), gbk(QStringLiteral("#CALL [公共/a.txt]\r\n#CALL [..\\MonItems\\公共\\b.txt]\r\n")));
+        server.write(QStringLiteral("公共/a.txt"), rate);
+        server.write(QStringLiteral("公共/b.txt"), rate);
+    }
+
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    const RateRunResult result = runRateAdjustment(false, {QStringLiteral("怪")}, adjustment(RateOperation::Multiply, 3, true),
+                                                   server.root(), server.reportFolder(), prompter, shell);
+    if (!watched.isEmpty()) {
+        const QString path = watched.startsWith(QStringLiteral("OUT/")) ? out.filePath(watched.mid(4)) : server.path(watched);
+        QCOMPARE(readBytes(path), bytes);
+    }
+    if (kind == u"link-in")
+        QVERIFY(QFileInfo(own).isSymLink()); // the target was rewritten, not the link
+    if (kind == u"relative-refs")
+        QCOMPARE(server.read(QStringLiteral("公共/a.txt")), QByteArray("1/6\ta\r\n"));
+    if (kind == u"fifo")
+        QVERIFY(!QFileInfo(own).isFile()); // still the FIFO, not replaced
+    QCOMPARE(result.failures, error.isEmpty() ? 0 : 1);
+    if (!error.isEmpty()) {
+        const std::optional<QString> report = TextFile::decodeText(readBytes(result.reportPath), TextEncoding::Gbk);
+        QVERIFY(report);
+        QVERIFY2(report->contains(error), qPrintable(*report));
+    }
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestRateAdjust)
