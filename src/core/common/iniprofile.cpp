@@ -1,8 +1,8 @@
 #include "common/iniprofile.h"
 
 #include "common/texthelpers.h"
+#include "platform/filereading.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 namespace selvin {
@@ -79,10 +79,11 @@ std::optional<QString> IniProfile::valueFromBytes(const QByteArray &bytes, const
 
 QString readProfileString(const QString &file, const QString &section, const QString &key, const QString &def)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    // A server's Config.ini may be anything on disk: never block on a FIFO or read a device.
+    const std::optional<QByteArray> bytes = readRegularFile(file);
+    if (!bytes)
         return def;
-    return IniProfile::valueFromBytes(f.readAll(), section, key).value_or(def);
+    return IniProfile::valueFromBytes(*bytes, section, key).value_or(def);
 }
 
 } // namespace selvin

@@ -3,6 +3,7 @@
 #include "db/dropexempt.h"
 #include "droprates/monsternamegrid.h"
 #include "droprates/runprogress.h"
+#include "droprates/unwrittenreport.h"
 #include "main/appcontext.h"
 #include "platform/errorlog.h"
 #include "platform/textfile.h"
@@ -192,9 +193,13 @@ void BulkAddDialog::addNames(const QStringList &names)
 
 void BulkAddDialog::runBulkAdd()
 {
-    RunProgress progress(this, tr("正在添加爆率…"));
-    BulkAddDrops(mNames->toPlainText(), mContent->toPlainText(), mode(), mContext.setup.Path, programOutputFolder(),
-                 mContext.prompter, mContext.shell, progress.callback());
+    BulkResult result;
+    {
+        RunProgress progress(this, tr("正在添加爆率…"));
+        result = BulkAddDrops(mNames->toPlainText(), mContent->toPlainText(), mode(), mContext.setup.Path,
+                              programOutputFolder(), mContext.prompter, mContext.shell, progress.callback());
+    }
+    showUnwrittenReport(this, result.unwrittenReport);
 }
 
 } // namespace selvin::ui

@@ -10,6 +10,7 @@
 #include "droprates/monsternamegrid.h"
 #include "droprates/rateadjust.h"
 #include "droprates/runprogress.h"
+#include "droprates/unwrittenreport.h"
 #include "main/appcontext.h"
 #include "platform/errorlog.h"
 #include "platform/prompter.h"
@@ -522,9 +523,11 @@ void DropRateTab::createOrOpenDropFile(int row)
     const QString name = monsterName(row);
     if (name.isEmpty())
         return;
-    const std::optional<QString> path = DropFilePath(serverRoot(), name);
+    QString refusal;
+    const std::optional<QString> path = DropFilePath(serverRoot(), name, &refusal);
     if (!path) {
-        mContext.reportError(tr("怪物名字无法用作文件名：") + name);
+        mContext.reportError(tr("怪物名字无法用作文件名：") + name
+                             + (refusal.isEmpty() ? QString() : QStringLiteral("（%1）").arg(refusal)));
         return;
     }
     if (!isFile(*path)
@@ -592,19 +595,22 @@ void DropRateTab::adjustRates(bool all)
         if (all)
             mMarks->clear();
     };
-    runRateAdjustment(all, names, adjustment(), serverRoot(), programOutputFolder(), mContext.prompter,
-                      mContext.shell, progress->callback(), written);
+    const RateRunResult result = runRateAdjustment(all, names, adjustment(), serverRoot(), programOutputFolder(),
+                                                   mContext.prompter, mContext.shell, progress->callback(), written);
+    showUnwrittenReport(this, result.unwrittenReport);
 }
 
 void DropRateTab::createEmptyDropFiles()
 {
+    BulkResult result;
     {
         FrozenList frozen(mList);
         RunProgress progress(this, tr("正在创建空爆率…"));
-        CreateEmptyDropFiles(allMonsterNames(rows()), serverRoot(), programOutputFolder(), mContext.prompter,
-                             mContext.shell, progress.callback());
+        result = CreateEmptyDropFiles(allMonsterNames(rows()), serverRoot(), programOutputFolder(),
+                                      mContext.prompter, mContext.shell, progress.callback());
     }
     rereadPane();
+    showUnwrittenReport(this, result.unwrittenReport);
 }
 
 std::optional<QStringList> DropRateTab::wholeMonsterTable() const

@@ -4,6 +4,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace selvin;
 
 namespace {
@@ -124,6 +128,12 @@ void TestIniProfile::readFromFile()
     QCOMPARE(readProfileString(dir.filePath(QStringLiteral("none.ini")), conf, QStringLiteral("GameName"),
                                QStringLiteral("def")),
              QStringLiteral("def"));
+#ifdef Q_OS_UNIX
+    // A FIFO in place of the file gives the default instead of blocking the version search.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.ini"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(readProfileString(fifo, conf, QStringLiteral("GameName"), QStringLiteral("def")), QStringLiteral("def"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestIniProfile)
