@@ -330,10 +330,12 @@ RecoveryResult recoverInterruptedRuns(const QString &serverRoot)
             QFile::remove(journal);
         }
         const QString dirs = tracePath(runFolder, id, ".dirs");
-        for (const QString &folder : readFolders(dirs) << runFolder)
+        const QStringList folders = readFolders(dirs) << runFolder;
+        for (const QString &folder : folders)
             result.tempsRemoved += sweepTemps(folder, runFolder, id);
         QFile::remove(dirs);
     }
+    QDir().rmdir(runFolder); // when no run is left in it
     return result;
 }
 
