@@ -52,6 +52,13 @@ bool writeWith(Writer writer, const QStringList &paths, const QByteArray &bytes,
     return ok;
 }
 
+void addWriterRows()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::newRow("single") << Writer::Single;
+    QTest::newRow("batch") << Writer::Batch;
+}
+
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -72,9 +79,7 @@ private slots:
 
 void TestFileWriter::fullDiskKeepsOldFiles_data()
 {
-    QTest::addColumn<Writer>("writer");
-    QTest::newRow("single") << Writer::Single;
-    QTest::newRow("batch") << Writer::Batch;
+    addWriterRows();
 }
 
 // A file system of 2 MB, nearly full: the new content cannot fit, in one file or over many.
@@ -137,9 +142,7 @@ void TestFileWriter::refusedTargetsNamed()
 
 void TestFileWriter::ownerAndModeKept_data()
 {
-    QTest::addColumn<Writer>("writer");
-    QTest::newRow("single") << Writer::Single;
-    QTest::newRow("batch") << Writer::Batch;
+    addWriterRows();
 }
 
 void TestFileWriter::ownerAndModeKept()

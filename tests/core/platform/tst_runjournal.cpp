@@ -35,26 +35,6 @@ QByteArray newBytes(int i)
     return "1/" + QByteArray::number(30 + i) + " new\r\n";
 }
 
-// Every file below root with its bytes, the run folder included.
-QMap<QString, QByteArray> tree(const QString &root)
-{
-    QMap<QString, QByteArray> files;
-    const QDir dir(root);
-    const QStringList all = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString &name : all) {
-        const QString path = dir.filePath(name);
-        if (QFileInfo(path).isDir()) {
-            const QMap<QString, QByteArray> inner = tree(path);
-            for (auto it = inner.cbegin(); it != inner.cend(); ++it)
-                files.insert(name + u'/' + it.key(), it.value());
-            files.insert(name + u'/', QByteArray());
-        } else {
-            files.insert(name, readBytes(path));
-        }
-    }
-    return files;
-}
-
 void makeServer(const QString &root)
 {
     for (int i = 0; i < kFiles; ++i)
@@ -97,14 +77,14 @@ void TestRunJournal::killedRunEndsWholeAtNextStart()
     const QString root = dir.path();
     makeServer(root);
     makeServer(expectedDir.path());
-    const QMap<QString, QByteArray> before = tree(root);
+    const QMap<QString, QByteArray> before = snapshot(root);
     {
         FileBatch batch(runFolderOf(expectedDir.path()));
         for (int i = 0; i < kFiles; ++i)
             QVERIFY(batch.write(dropPath(expectedDir.path(), i), newBytes(i)));
         QVERIFY(batch.commit());
     }
-    const QMap<QString, QByteArray> uninterrupted = tree(expectedDir.path());
+    const QMap<QString, QByteArray> uninterrupted = snapshot(expectedDir.path());
     QVERIFY(uninterrupted != before);
 
     const pid_t child = ::fork();
@@ -128,11 +108,11 @@ void TestRunJournal::killedRunEndsWholeAtNextStart()
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
-    QVERIFY(tree(root) != (happened ? uninterrupted : before)); // traces of the run are there
+    QVERIFY(snapshot(root) != (happened ? uninterrupted : before)); // traces of the run are there
 
     const RecoveryResult result = recoverInterruptedRuns(root);
     QVERIFY2(result.failures.isEmpty(), qPrintable(result.summary()));
-    QCOMPARE(tree(root), happened ? uninterrupted : before);
+    QCOMPARE(snapshot(root), happened ? uninterrupted : before);
     QCOMPARE(result.filesReplaced, happened ? kFiles - stopAfterRenames : 0);
     if (happened && stopAfterRenames < kFiles)
         QCOMPARE(result.summary(), QStringLiteral("上次中断的批量写入已完成，共替换%1个文件").arg(kFiles - stopAfterRenames));
@@ -153,11 +133,11 @@ void TestRunJournal::liveRunLeftAlone()
     FileBatch batch(runFolderOf(root));
     for (int i = 0; i < kFiles; ++i)
         QVERIFY(batch.write(dropPath(root, i), newBytes(i)));
-    const QMap<QString, QByteArray> during = tree(root);
+    const QMap<QString, QByteArray> during = snapshot(root);
 
     const RecoveryResult result = recoverInterruptedRuns(root);
     QCOMPARE(result.summary(), QString());
-    QCOMPARE(tree(root), during);
+    QCOMPARE(snapshot(root), during);
 
     QVERIFY(batch.commit());
     for (int i = 0; i < kFiles; ++i)
