@@ -1,5 +1,6 @@
 // "调整全部" over a large MonItems folder, against awk doing the same arithmetic on a copy of
-// the same files in the same run.
+// the same files in the same run; then both again while another program writes a large file
+// to the same file system (a game server writing its logs), as our flushes must not wait for it.
 
 #include "benchsupport.h"
 
@@ -15,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace selvin;
 
@@ -127,6 +129,37 @@ void copyTree(const QString &from, const QString &to)
     bench::runProcess(QStringLiteral("cp"), {QStringLiteral("-r"), from, to});
 }
 
+// dd writing a large file on the same file system, over and over, until destroyed. Each round
+// is bounded; the shell's trap stops the round in progress.
+class BackgroundWriter {
+public:
+    explicit BackgroundWriter(const QString &file)
+        : mFile(file)
+    {
+        mProcess.start(QStringLiteral("sh"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("trap 'kill $pid 2>/dev/null; exit 0' TERM; while :; do "
+                                       "dd if=/dev/zero of=\"$1\" bs=1M count=256 conv=fdatasync 2>/dev/null & "
+                                       "pid=$!; wait $pid; done"),
+                        QStringLiteral("sh"), file});
+        mProcess.waitForStarted(-1);
+        QThread::msleep(1000); // dirty pages pile up before the first measurement
+    }
+    ~BackgroundWriter()
+    {
+        mProcess.terminate();
+        if (!mProcess.waitForFinished(10000)) {
+            mProcess.kill();
+            mProcess.waitForFinished(-1);
+        }
+        QFile::remove(mFile);
+    }
+
+private:
+    QString mFile;
+    QProcess mProcess;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -166,20 +199,27 @@ int main(int argc, char **argv)
     QDir().mkpath(reportFolder);
 
     auto fresh = [&] { copyTree(master, work); };
-    const double ours = bench::bestOf3(fresh, [&] {
-        const RateRunResult result =
-            runRateAdjustment(true, g.monsterNames, adjustment, work, reportFolder, prompter, shell);
-        if (result.failures != 0)
-            std::fprintf(stderr, "unexpected errors: %d\n", result.failures);
-    });
     const QString oursResult = dir.path() + QStringLiteral("/ours");
-    copyTree(work, oursResult);
-    const double anchor = bench::bestOf3(fresh, [&] {
-        bench::runProcess(awk, {QStringLiteral("-f"), script}, awkList);
-    });
-    // Both must have done the same work: the trees come out byte for byte equal.
-    if (QProcess::execute(QStringLiteral("diff"), {QStringLiteral("-rq"), oursResult, work}) != 0)
-        std::fprintf(stderr, "the adjusted files differ from awk's\n");
-    bench::printFigure("adjust-all", ours, anchor);
+    auto measure = [&](const char *figure) {
+        const double ours = bench::bestOf3(fresh, [&] {
+            const RateRunResult result =
+                runRateAdjustment(true, g.monsterNames, adjustment, work, reportFolder, prompter, shell);
+            if (result.failures != 0)
+                std::fprintf(stderr, "unexpected errors: %d\n", result.failures);
+        });
+        copyTree(work, oursResult);
+        const double anchor = bench::bestOf3(fresh, [&] {
+            bench::runProcess(awk, {QStringLiteral("-f"), script}, awkList);
+        });
+        // Both must have done the same work: the trees come out byte for byte equal.
+        if (QProcess::execute(QStringLiteral("diff"), {QStringLiteral("-rq"), oursResult, work}) != 0)
+            std::fprintf(stderr, "the adjusted files differ from awk's\n");
+        bench::printFigure(figure, ours, anchor);
+    };
+    measure("adjust-all");
+    {
+        const BackgroundWriter writer(dir.path() + QStringLiteral("/big.bin"));
+        measure("adjust-all-loaded");
+    }
     return 0;
 }

@@ -28,4 +28,23 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir dir(folder);
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : entries) {
+        const QString path = dir.filePath(name);
+        if (QFileInfo(path).isDir()) {
+            const QMap<QString, QByteArray> inner = snapshot(path);
+            for (auto it = inner.cbegin(); it != inner.cend(); ++it)
+                files.insert(name + u'/' + it.key(), it.value());
+            files.insert(name + u'/', QByteArray());
+        } else {
+            files.insert(name, readBytes(path));
+        }
+    }
+    return files;
+}
+
 } // namespace selvin::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 namespace selvin::test {
@@ -11,5 +12,8 @@ QByteArray gbk(const QString &text);
 QByteArray readBytes(const QString &path);
 // Writes bytes as they are, creating the folders on the way.
 bool writeBytes(const QString &path, const QByteArray &bytes);
+// Every entry below folder, hidden ones too, with its bytes; folders as "name/" with none.
+// Shows that nothing else was left or changed.
+QMap<QString, QByteArray> snapshot(const QString &folder);
 
 } // namespace selvin::test

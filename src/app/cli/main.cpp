@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "common/version.h"
+#include "platform/runjournal.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -81,5 +82,7 @@ int main(int argc, char *argv[])
     Context context{out, err,
                     settingsFile ? selvin::SettingsStore(*settingsFile) : selvin::SettingsStore::userStore(),
                     settingsFile.has_value(), root, ConsolePrompter(out), ConsoleShell(out)};
+    if (const QString recovered = selvin::recoverInterruptedRuns(context.serverRoot()).summary(); !recovered.isEmpty())
+        err << recovered << Qt::endl;
     return command->run(context, args);
 }

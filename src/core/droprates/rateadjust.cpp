@@ -7,6 +7,7 @@
 #include "platform/filebatch.h"
 #include "platform/filereading.h"
 #include "platform/prompter.h"
+#include "platform/runjournal.h"
 #include "platform/serverpath.h"
 #include "platform/textfile.h"
 
@@ -322,7 +323,7 @@ RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const
     result.ran = true;
 
     // Every file of the run is flushed in one go at the end instead of one by one.
-    FileBatch batch;
+    FileBatch batch(runFolderOf(serverRoot)); // all files or none, also across a crash
     adjuster.setBatch(&batch);
     DropFileFinder locator(serverRoot);
     const int total = int(monsterNames.size());

@@ -7,19 +7,31 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace selvin {
 
-// Replaces many files with the guarantees of writeFileAtomically, but flushes once per
-// batch instead of once per file: write() puts a file's new bytes into a temporary file
-// next to it without flushing, commit() makes every temporary file durable (one syncfs per
-// file system on Linux) and only then renames each over its file. Until then, and after a
-// discard or a failure, the old file stays whole; a crash leaves at worst a stray
-// "<name>.selvin-<random>.tmp" beside it, never half a file.
+class BackgroundFlush;
+struct FlushJob;
+class RunRecord;
+
+// Replaces many files as one run, with the guarantees of writeFileAtomically for each file:
+// write() puts a file's new bytes into a temporary file next to it (write-back started, not
+// waited for), commit() waits until every temporary file is on disk and only then renames
+// each over its file. Until then, and after a discard or a failure, the old file stays whole.
+//
+// Given a run folder (runFolderOf(serverRoot)), the run is also all or nothing across a crash:
+// commit() writes a journal of the renames before the first one, and the next start finishes
+// the renames through recoverInterruptedRuns(); a run killed before its journal leaves only
+// temporary files, which that recovery removes.
 class FileBatch {
 public:
-    FileBatch() = default;
+    // After the new files are on disk (renamed = 0), then after each rename.
+    using CommitProgress = std::function<void(qsizetype renamed, qsizetype total)>;
+
+    explicit FileBatch(QString runFolder = QString());
     ~FileBatch(); // discards whatever was not committed
     FileBatch(const FileBatch &) = delete;
     FileBatch &operator=(const FileBatch &) = delete;
@@ -37,7 +49,7 @@ public:
     // Replaces every staged file. A file that cannot be flushed or renamed keeps its old
     // content and is listed in failures (with the path it was written under); the others
     // go on. The batch is empty afterwards; false when anything failed.
-    bool commit(QList<TextFileError> *failures = nullptr);
+    bool commit(QList<TextFileError> *failures = nullptr, const CommitProgress &progress = {});
     // Deletes every temporary file; no file is changed.
     void discard();
 
@@ -46,16 +58,19 @@ private:
         QString path;   // as given to write(), for reports
         QString target; // the file replaced: path with links followed, absolute
         QString temp;   // empty once dropped
-        quint64 device = 0;
+        std::shared_ptr<const FlushJob> flush; // its wait for the disk
     };
 
     void drop(qsizetype index);
+    void endRun();
 
+    QString mRunFolder;
+    QString mRunId;
+    int mSerial = 0;
+    std::unique_ptr<RunRecord> mRecord;
+    std::unique_ptr<BackgroundFlush> mFlush;
     QList<Entry> mEntries;
     QHash<QString, qsizetype> mIndex; // target key -> live entry
-    // One open folder per file system, opened before its first temporary file was written:
-    // syncfs reports only the write-back errors that happened after its descriptor was opened.
-    QHash<quint64, int> mSyncHandles;
 };
 
 } // namespace selvin

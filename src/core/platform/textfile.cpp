@@ -2,11 +2,11 @@
 
 #include "platform/filebatch.h"
 #include "platform/filereading.h"
+#include "platform/filewriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -243,20 +243,6 @@ bool TextFile::save(FileBatch &batch, const QString &path, FinalLineBreak finalB
     if (error)
         *error = {path, reason};
     return false;
-}
-
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
-{
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        setReason(reason, QStringLiteral("无法写入文件：") + out.errorString());
-        return false;
-    }
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
-        setReason(reason, QStringLiteral("无法写入文件：") + out.errorString());
-        return false;
-    }
-    return true;
 }
 
 } // namespace selvin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filewriter.h" // writeFileAtomically, for the callers of save()
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -61,8 +63,5 @@ public:
     static TextEncoding detectEncoding(const QByteArray &bytes);
     static QStringList splitLines(const QString &text, bool *endedWithLineBreak = nullptr);
 };
-
-// Writes bytes atomically: the old file stays whole until the new one is complete.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 
 } // namespace selvin

@@ -7,6 +7,7 @@
 #include "main/aboutdialog.h"
 #include "main/changelogview.h"
 #include "main/directoryedit.h"
+#include "platform/runjournal.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
 #include "tables/tabletab.h"
@@ -196,6 +197,7 @@ void MainWindow::runStartup()
     for (TableTab *tab : mTableTabs)                                               // 3
         tab->setOptionsFromSetup();
     mRootField->setText(mSetup.Path);                                              // 4
+    reportError(recoverInterruptedRuns(mSetup.Path).summary()); // a run cut short by a crash
     // 5, 6: the quick-open buttons and the drive list are filled here by the quick-open tab.
     showVersionLabels();                                                           // 7
     // 8: the suits section store is created here by the suits editor.

@@ -1,4 +1,5 @@
 #include "platform/filebatch.h"
+#include "support/filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,42 +8,15 @@
 #include <QTest>
 
 using namespace selvin;
+using selvin::test::readBytes;
+using selvin::test::snapshot;
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
-
+// Writes that must work for the test to mean anything.
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-// Every entry below folder with its content, to show that nothing else was left or changed.
-QMap<QString, QByteArray> snapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    const QDir dir(folder);
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : entries) {
-        const QString path = dir.filePath(name);
-        if (QFileInfo(path).isDir()) {
-            const QMap<QString, QByteArray> inner = snapshot(path);
-            for (auto it = inner.cbegin(); it != inner.cend(); ++it)
-                files.insert(name + u'/' + it.key(), it.value());
-            files.insert(name + u'/', QByteArray());
-        } else {
-            files.insert(name, readBytes(path));
-        }
-    }
-    return files;
+    QVERIFY(test::writeBytes(path, bytes));
 }
 
 } // namespace

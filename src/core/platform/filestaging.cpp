@@ -1,0 +1,273 @@
+#include "platform/filestaging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace selvin::staging {
+namespace {
+
+void setReason(QString *reason, const QString &text)
+{
+    if (reason)
+        *reason = text;
+}
+
+// The system's words for an error number; never an empty or "unknown" text for a real failure.
+QString systemReason(int error)
+{
+    return qt_error_string(error == 0 ? EIO : error);
+}
+
+#ifndef Q_OS_WIN
+QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// write() may take fewer bytes than asked; only all of them count as written.
+int writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::write(fd, data, size_t(std::min<qsizetype>(left, 1 << 30)));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (done == 0)
+            return ENOSPC;
+        data += done;
+        left -= done;
+    }
+    return 0;
+}
+
+int syncData(int fd)
+{
+#if defined(F_FULLFSYNC)
+    // fsync on these systems leaves the data in the drive's cache.
+    if (::fcntl(fd, F_FULLFSYNC) == 0)
+        return 0;
+    return ::fsync(fd) == 0 ? 0 : errno;
+#elif defined(Q_OS_LINUX)
+    return ::fdatasync(fd) == 0 ? 0 : errno;
+#else
+    return ::fsync(fd) == 0 ? 0 : errno;
+#endif
+}
+
+// Gives the new file what the old one had. The owner first: chown clears set-id bits.
+int copyOwnerAndMode(int fd, const QString &target)
+{
+    struct stat old;
+    if (::stat(nativePath(target).constData(), &old) != 0)
+        return errno == ENOENT ? 0 : errno;
+    struct stat now;
+    if (::fstat(fd, &now) != 0)
+        return errno;
+    // Only a privileged process may give a file away; others keep the file as theirs.
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0
+        && errno != EPERM) {
+        return errno;
+    }
+    return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+}
+#endif
+
+} // namespace
+
+QString writeError(const QString &detail)
+{
+    return QStringLiteral("无法写入文件：") + detail;
+}
+
+QString resolvedTarget(const QString &path)
+{
+    QFileInfo info(path);
+    int depth = 128;
+    while (info.isSymbolicLink() && --depth > 0)
+        info.setFile(info.symLinkTarget());
+    if (depth == 0)
+        info.setFile(path); // a loop: the rename will replace the link itself
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+QString tempPathFor(const QString &target, const QString &tag)
+{
+    const QFileInfo info(target);
+    QString stem = info.fileName();
+    while (QFile::encodeName(stem).size() > 200) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return info.path() + u'/' + stem + QStringLiteral(".selvin-") + tag + QStringLiteral(".tmp");
+}
+
+QString runIdOfTemp(const QString &fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\.selvin-([0-9a-z]+)-[0-9a-z]+\\.tmp$"));
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString tempNameFilter()
+{
+    return QStringLiteral("*.selvin-*.tmp");
+}
+
+QString refusalFor(const QString &target)
+{
+    const QFileInfo existing(target);
+    if (!existing.exists())
+        return QString();
+    if (existing.isDir())
+        return writeError(QStringLiteral("同名的文件夹已存在"));
+    // A read-only file could be renamed over; we respect it as the system's own writes would.
+    if (!existing.isWritable())
+        return writeError(QStringLiteral("文件是只读的"));
+    return QString();
+}
+
+#ifndef Q_OS_WIN
+
+bool stageFile(const QString &temp, const QString &target, const QByteArray &bytes, Flush flush, QString *reason)
+{
+    // Created exclusively, with the permissions a new file gets (umask applies).
+    const int fd = ::open(nativePath(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        setReason(reason, writeError(systemReason(errno)));
+        return false;
+    }
+    int error = copyOwnerAndMode(fd, target);
+    if (error == 0)
+        error = writeAll(fd, bytes);
+    if (error == 0 && flush == Flush::Now)
+        error = syncData(fd);
+    // Some file systems report a failed write only here.
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    if (error != 0) {
+        ::unlink(nativePath(temp).constData());
+        setReason(reason, writeError(systemReason(error)));
+        return false;
+    }
+    return true;
+}
+
+bool flushFile(const QString &path, QString *reason)
+{
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        setReason(reason, writeError(systemReason(errno)));
+        return false;
+    }
+    const int error = syncData(fd);
+    ::close(fd);
+    if (error != 0) {
+        setReason(reason, writeError(systemReason(error)));
+        return false;
+    }
+    return true;
+}
+
+bool replaceFile(const QString &temp, const QString &target, QString *reason)
+{
+    if (::rename(nativePath(temp).constData(), nativePath(target).constData()) == 0)
+        return true;
+    setReason(reason, writeError(systemReason(errno)));
+    return false;
+}
+
+bool flushFolder(const QString &folder, QString *reason)
+{
+    const int fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        setReason(reason, systemReason(errno));
+        return false;
+    }
+    // Some file systems cannot flush a folder; there is nothing more to do on them.
+    const bool flushed = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    const int error = errno;
+    ::close(fd);
+    if (!flushed)
+        setReason(reason, systemReason(error));
+    return flushed;
+}
+
+#else // Windows: Qt's file layer, flushed with _commit; renames write through.
+
+bool stageFile(const QString &temp, const QString &target, const QByteArray &bytes, Flush flush, QString *reason)
+{
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        setReason(reason, writeError(file.errorString()));
+        return false;
+    }
+    const QFileInfo existing(target);
+    QString error;
+    if (existing.exists() && !file.setPermissions(existing.permissions()))
+        error = file.errorString();
+    if (error.isEmpty() && file.write(bytes) != bytes.size())
+        error = systemReason(int(::GetLastError()));
+    if (error.isEmpty() && flush == Flush::Now && ::_commit(file.handle()) != 0)
+        error = systemReason(errno);
+    file.close();
+    if (error.isEmpty() && file.error() != QFileDevice::NoError)
+        error = file.errorString();
+    if (!error.isEmpty()) {
+        QFile::remove(temp);
+        setReason(reason, writeError(error));
+        return false;
+    }
+    return true;
+}
+
+bool flushFile(const QString &path, QString *reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        setReason(reason, writeError(file.errorString()));
+        return false;
+    }
+    if (::_commit(file.handle()) != 0) {
+        setReason(reason, writeError(systemReason(errno)));
+        return false;
+    }
+    return true;
+}
+
+bool replaceFile(const QString &temp, const QString &target, QString *reason)
+{
+    const QString from = QDir::toNativeSeparators(temp);
+    const QString to = QDir::toNativeSeparators(target);
+    if (::MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()), reinterpret_cast<const wchar_t *>(to.utf16()),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    setReason(reason, writeError(qt_error_string(int(::GetLastError()))));
+    return false;
+}
+
+bool flushFolder(const QString &, QString *)
+{
+    return true; // MOVEFILE_WRITE_THROUGH did it
+}
+
+#endif
+
+} // namespace selvin::staging

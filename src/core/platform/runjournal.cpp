@@ -1,0 +1,342 @@
+#include "platform/runjournal.h"
+
+#include "platform/filestaging.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace selvin {
+
+enum class LockState { Missing, Dead, Live };
+
+// The OS releases the lock when its process ends however it ends, so a lock file that can be
+// locked belongs to a dead run. On POSIX an flock; on Windows a handle that shares nothing
+// and deletes the file when closed.
+class RunLock {
+public:
+    ~RunLock() { release(); }
+
+    bool create(const QString &path)
+    {
+#ifdef Q_OS_WIN
+        const QString native = QDir::toNativeSeparators(path);
+        HANDLE handle = ::CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), GENERIC_READ | GENERIC_WRITE,
+                                      0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE,
+                                      nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        mHandle = qintptr(handle);
+#else
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            ::unlink(QFile::encodeName(path).constData());
+            return false;
+        }
+        mHandle = fd;
+#endif
+        mPath = path;
+        mRemove = true;
+        return true;
+    }
+
+    enum class OnRelease { Remove, Keep };
+
+    // Locks an existing lock file when its run is dead; the lock is then held until release(),
+    // which removes the file unless told to keep it (a mere look at another run).
+    LockState probe(const QString &path, OnRelease onRelease = OnRelease::Remove)
+    {
+        mRemove = onRelease == OnRelease::Remove;
+#ifdef Q_OS_WIN
+        const QString native = QDir::toNativeSeparators(path);
+        HANDLE handle = ::CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), GENERIC_READ | GENERIC_WRITE,
+                                      0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | (mRemove ? FILE_FLAG_DELETE_ON_CLOSE : 0), nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return ::GetLastError() == ERROR_SHARING_VIOLATION ? LockState::Live : LockState::Missing;
+        mHandle = qintptr(handle);
+#else
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT ? LockState::Missing : LockState::Live; // unsure: leave it alone
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return LockState::Live;
+        }
+        mHandle = fd;
+#endif
+        mPath = path;
+        return LockState::Dead;
+    }
+
+    bool isHeld() const { return mHandle != -1; }
+
+    // Removes the lock file and lets go of it.
+    void release()
+    {
+        if (mHandle == -1)
+            return;
+#ifdef Q_OS_WIN
+        ::CloseHandle(HANDLE(mHandle)); // deletes the file when opened to
+#else
+        if (mRemove)
+            ::unlink(QFile::encodeName(mPath).constData());
+        ::close(int(mHandle));
+#endif
+        mHandle = -1;
+    }
+
+private:
+    QString mPath;
+    qintptr mHandle = -1;
+    bool mRemove = true;
+};
+
+namespace {
+
+const QByteArray kJournalHeader("selvin-run 1");
+
+// A temporary file of a run that no lock shows alive is left to it this long: a single-file
+// write has no lock, and its temporary file lives only while its bytes go to disk.
+constexpr qint64 kStaleTempSeconds = 10 * 60;
+
+QByteArray encodePath(const QString &path)
+{
+    return QUrl::toPercentEncoding(path, "/\\:");
+}
+
+QString decodePath(const QByteArray &bytes)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+}
+
+QString tracePath(const QString &folder, const QString &id, const char *suffix)
+{
+    return folder + u'/' + id + QLatin1String(suffix);
+}
+
+QStringList readFolders(const QString &dirsFile)
+{
+    QStringList folders;
+    QFile file(dirsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return folders;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            folders.append(decodePath(line));
+    }
+    return folders;
+}
+
+// nullopt when the journal cannot be read or is not one of ours.
+std::optional<QList<std::pair<QString, QString>>> readJournal(const QString &journal)
+{
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.isEmpty() || lines.first() != kJournalHeader)
+        return std::nullopt;
+    QList<std::pair<QString, QString>> renames;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty())
+            continue;
+        const QList<QByteArray> pair = lines.at(i).split('\t');
+        if (pair.size() != 2)
+            return std::nullopt;
+        renames.append({decodePath(pair.at(0)), decodePath(pair.at(1))});
+    }
+    return renames;
+}
+
+bool runIsLive(const QString &runFolder, const QString &id)
+{
+    RunLock probe;
+    return probe.probe(tracePath(runFolder, id, ".lock"), RunLock::OnRelease::Keep) == LockState::Live;
+}
+
+// Deletes in folder the temporary files of run id, and those of other runs that are dead and old.
+int sweepTemps(const QString &folder, const QString &runFolder, const QString &id)
+{
+    int removed = 0;
+    const QDir dir(folder);
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-kStaleTempSeconds);
+    const QFileInfoList temps =
+        dir.entryInfoList({staging::tempNameFilter()}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &temp : temps) {
+        const QString owner = staging::runIdOfTemp(temp.fileName());
+        const bool ours = !owner.isEmpty() && owner == id;
+        if (!ours && (temp.lastModified().toUTC() > staleBefore || (!owner.isEmpty() && runIsLive(runFolder, owner))))
+            continue;
+        if (QFile::remove(temp.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace
+
+QString runFolderOf(const QString &serverRoot)
+{
+    return QDir(serverRoot).filePath(QStringLiteral(".selvin-runs"));
+}
+
+RunRecord::RunRecord(QString runFolder, QString id)
+    : mFolder(std::move(runFolder)), mId(std::move(id))
+{
+}
+
+RunRecord::~RunRecord()
+{
+    if (!isOpen())
+        return;
+    QFile::remove(path(".journal"));
+    QFile::remove(path(".dirs"));
+    mLock->release(); // last: until then a recovery sees the run alive and keeps away from its files
+    QDir().rmdir(mFolder); // only when no other run uses it: the server root stays as it was
+}
+
+bool RunRecord::open()
+{
+    if (isOpen())
+        return true;
+    auto lock = std::make_unique<RunLock>();
+    // Twice: another run may remove the folder, empty, between our mkpath and our lock.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (QDir().mkpath(mFolder) && lock->create(path(".lock"))) {
+            mLock = std::move(lock);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RunRecord::isOpen() const
+{
+    return mLock && mLock->isHeld();
+}
+
+void RunRecord::noteFolder(const QString &folder)
+{
+    if (!isOpen() || mFolders.contains(folder))
+        return;
+    mFolders.insert(folder);
+    // Not flushed: it serves the clean-up after a killed process, whose writes the system keeps.
+    QFile dirs(path(".dirs"));
+    if (dirs.open(QIODevice::WriteOnly | QIODevice::Append))
+        dirs.write(encodePath(folder) + '\n');
+}
+
+bool RunRecord::writeJournal(const QList<std::pair<QString, QString>> &renames, QString *reason)
+{
+    QByteArray bytes = kJournalHeader + '\n';
+    for (const auto &[temp, target] : renames)
+        bytes += encodePath(temp) + '\t' + encodePath(target) + '\n';
+    // Staged and renamed like any file: a journal that exists is complete.
+    const QString journal = path(".journal");
+    const QString temp = staging::tempPathFor(journal, mId + QStringLiteral("-j"));
+    return staging::stageFile(temp, journal, bytes, staging::Flush::Now, reason)
+        && staging::replaceFile(temp, journal, reason) && staging::flushFolder(mFolder, reason);
+}
+
+QString RunRecord::path(const char *suffix) const
+{
+    return tracePath(mFolder, mId, suffix);
+}
+
+QString RecoveryResult::summary() const
+{
+    QStringList parts;
+    if (filesReplaced > 0)
+        parts.append(QStringLiteral("上次中断的批量写入已完成，共替换") + QString::number(filesReplaced)
+                     + QStringLiteral("个文件"));
+    if (tempsRemoved > 0)
+        parts.append(QStringLiteral("已清除残留的临时文件") + QString::number(tempsRemoved) + QStringLiteral("个"));
+    for (const TextFileError &failure : failures)
+        parts.append(QStringLiteral("无法完成上次中断的批量写入：") + failure.describe());
+    return parts.join(QStringLiteral("；"));
+}
+
+RecoveryResult recoverInterruptedRuns(const QString &serverRoot)
+{
+    RecoveryResult result;
+    const QString runFolder = runFolderOf(serverRoot);
+    if (serverRoot.isEmpty() || !QFileInfo(runFolder).isDir())
+        return result;
+
+    QSet<QString> ids;
+    const QStringList traces = QDir(runFolder).entryList({QStringLiteral("*.lock"), QStringLiteral("*.dirs"),
+                                                          QStringLiteral("*.journal")},
+                                                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &trace : traces)
+        ids.insert(trace.section(u'.', 0, 0));
+
+    for (const QString &id : std::as_const(ids)) {
+        RunLock lock;
+        if (lock.probe(tracePath(runFolder, id, ".lock")) == LockState::Live)
+            continue;
+        const QString journal = tracePath(runFolder, id, ".journal");
+        if (QFileInfo::exists(journal)) {
+            const auto renames = readJournal(journal);
+            if (!renames) {
+                result.failures.append({journal, QStringLiteral("无法读取写入记录")});
+                continue;
+            }
+            // Every new file was on disk before the journal was; a temporary file that is gone
+            // was renamed already.
+            QSet<QString> folders;
+            int replaced = 0;
+            bool complete = true;
+            for (const auto &[temp, target] : *renames) {
+                if (!QFileInfo::exists(temp))
+                    continue;
+                QString reason;
+                if (!staging::replaceFile(temp, target, &reason)) {
+                    result.failures.append({target, reason});
+                    complete = false;
+                    continue;
+                }
+                ++replaced;
+                folders.insert(QFileInfo(target).path());
+            }
+            for (const QString &folder : std::as_const(folders)) {
+                QString reason;
+                if (!staging::flushFolder(folder, &reason)) {
+                    result.failures.append({folder, reason});
+                    complete = false;
+                }
+            }
+            result.filesReplaced += replaced;
+            if (replaced > 0)
+                ++result.runsFinished;
+            // Kept with its files when a rename failed: the next start tries again.
+            if (!complete)
+                continue;
+            QFile::remove(journal);
+        }
+        const QString dirs = tracePath(runFolder, id, ".dirs");
+        const QStringList folders = readFolders(dirs) << runFolder;
+        for (const QString &folder : folders)
+            result.tempsRemoved += sweepTemps(folder, runFolder, id);
+        QFile::remove(dirs);
+    }
+    QDir().rmdir(runFolder); // when no run is left in it
+    return result;
+}
+
+} // namespace selvin

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/textfile.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <utility>
+
+namespace selvin {
+
+class RunLock;
+
+// Where the runs that rewrite many files of a server keep their locks and journals: one
+// folder at the server root, so a start-up finds an interrupted run with one listing.
+QString runFolderOf(const QString &serverRoot);
+
+// The traces of one multi-file run in the run folder, all named after the run's id:
+// "<id>.lock"    held (an OS lock) while the run lives; a dead process leaves it unlocked,
+// "<id>.dirs"    the folders that got its temporary files, for the clean-up of a dead run,
+// "<id>.journal" the pairs temporary file -> file, written once every new file is on disk
+//                and removed when every rename is; while it exists the run is half done.
+class RunRecord {
+public:
+    RunRecord(QString runFolder, QString id);
+    ~RunRecord(); // forgets the run: its lock is released and its traces removed
+    RunRecord(const RunRecord &) = delete;
+    RunRecord &operator=(const RunRecord &) = delete;
+
+    // Takes the lock; false when the run folder cannot be used (the run then has no journal).
+    bool open();
+    bool isOpen() const;
+    void noteFolder(const QString &folder);
+    bool writeJournal(const QList<std::pair<QString, QString>> &renames, QString *reason);
+
+private:
+    QString path(const char *suffix) const;
+
+    QString mFolder;
+    QString mId;
+    QSet<QString> mFolders;
+    std::unique_ptr<RunLock> mLock;
+};
+
+struct RecoveryResult {
+    int runsFinished = 0;  // interrupted runs whose renames were completed
+    int filesReplaced = 0; // renames done now
+    int tempsRemoved = 0;  // temporary files of dead runs deleted
+    QList<TextFileError> failures;
+
+    // What to tell the user, in one line; empty when there is nothing to say.
+    QString summary() const;
+};
+
+// Finishes what runs of dead processes left below serverRoot: a run with a journal gets its
+// remaining renames, the temporary files of dead runs go. Runs of live processes are left alone.
+RecoveryResult recoverInterruptedRuns(const QString &serverRoot);
+
+} // namespace selvin

@@ -1,0 +1,178 @@
+#include "platform/filebatch.h"
+#include "platform/filewriter.h"
+#include "support/filebytes.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace selvin;
+using namespace selvin::test;
+
+namespace {
+
+enum class Writer { Single, Batch };
+
+// Writes through either path; the reason of the first failure comes back.
+bool writeWith(Writer writer, const QStringList &paths, const QByteArray &bytes, QString *reason)
+{
+    if (writer == Writer::Single) {
+        bool ok = true;
+        for (const QString &path : paths) {
+            QString why;
+            if (!writeFileAtomically(path, bytes, &why) && ok) {
+                ok = false;
+                *reason = why;
+            }
+        }
+        return ok;
+    }
+    FileBatch batch;
+    bool ok = true;
+    for (const QString &path : paths) {
+        QString why;
+        if (!batch.write(path, bytes, &why) && ok) {
+            ok = false;
+            *reason = why;
+        }
+    }
+    QList<TextFileError> failures;
+    if (!batch.commit(&failures) && ok) {
+        ok = false;
+        *reason = failures.first().reason;
+    }
+    return ok;
+}
+
+void addWriterRows()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::newRow("single") << Writer::Single;
+    QTest::newRow("batch") << Writer::Batch;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class TestFileWriter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fullDiskKeepsOldFiles_data();
+    void fullDiskKeepsOldFiles();
+    void refusedTargetsNamed();
+    void ownerAndModeKept_data();
+    void ownerAndModeKept();
+};
+
+void TestFileWriter::fullDiskKeepsOldFiles_data()
+{
+    addWriterRows();
+}
+
+// A file system of 2 MB, nearly full: the new content cannot fit, in one file or over many.
+void TestFileWriter::fullDiskKeepsOldFiles()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("needs a small tmpfs");
+#else
+    QFETCH(Writer, writer);
+    if (::geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    QTemporaryDir dir;
+    const QString mountPoint = dir.filePath(QStringLiteral("small"));
+    QVERIFY(QDir().mkpath(mountPoint));
+    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=2m") != 0)
+        QSKIP("cannot mount a tmpfs here");
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(mountPoint)};
+
+    QStringList paths;
+    for (int i = 0; i < 40; ++i) {
+        const QString path = mountPoint + QStringLiteral("/怪物%1.txt").arg(i);
+        QVERIFY(writeBytes(path, QByteArray(4000, char('a' + i % 26))));
+        paths.append(path);
+    }
+    QVERIFY(writeBytes(mountPoint + QStringLiteral("/filler"), QByteArray(1200 * 1024, 'f')));
+    const QStringList before = entries(mountPoint);
+
+    QString reason;
+    QVERIFY(!writeWith(writer, paths, QByteArray(64 * 1024, 'n'), &reason));
+    QCOMPARE(reason, QStringLiteral("无法写入文件：") + qt_error_string(ENOSPC));
+    // Each file is whole: old or, where it fitted, new; never cut; no temporary file stays.
+    int replaced = 0;
+    for (int i = 0; i < paths.size(); ++i) {
+        const QByteArray bytes = readBytes(paths.at(i));
+        if (bytes == QByteArray(64 * 1024, 'n'))
+            ++replaced;
+        else
+            QCOMPARE(bytes, QByteArray(4000, char('a' + i % 26)));
+    }
+    QVERIFY(replaced < paths.size());
+    QCOMPARE(entries(mountPoint), before);
+#endif
+}
+
+void TestFileWriter::refusedTargetsNamed()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder.txt"));
+    QVERIFY(QDir().mkpath(folder));
+    QString reason;
+    QVERIFY(!writeFileAtomically(folder, "x", &reason));
+    QCOMPARE(reason, QStringLiteral("无法写入文件：同名的文件夹已存在"));
+    QVERIFY(!writeFileAtomically(dir.filePath(QStringLiteral("missing/a.txt")), "x", &reason));
+    QCOMPARE(reason, QStringLiteral("无法写入文件：") + qt_error_string(ENOENT));
+    QCOMPARE(entries(dir.path()), QStringList());
+}
+
+void TestFileWriter::ownerAndModeKept_data()
+{
+    addWriterRows();
+}
+
+void TestFileWriter::ownerAndModeKept()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("owners and modes are a POSIX matter");
+#else
+    QFETCH(Writer, writer);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("骷髅.txt"));
+    QVERIFY(writeBytes(path, "old"));
+    const QByteArray native = QFile::encodeName(path);
+    // Another user's private file, as a server keeps some; only root can make one.
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+        QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(native.constData(), 0640), 0);
+
+    QString reason;
+    QVERIFY2(writeWith(writer, {path}, "new", &reason), qPrintable(reason));
+    QCOMPARE(readBytes(path), QByteArray("new"));
+    struct stat after;
+    QCOMPARE(::stat(native.constData(), &after), 0);
+    QCOMPARE(after.st_mode & 07777, mode_t(0640));
+    if (!asRoot)
+        QSKIP("the owner check needs root");
+    QCOMPARE(after.st_uid, uid_t(65534));
+    QCOMPARE(after.st_gid, gid_t(65534));
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestFileWriter)
+#include "tst_filewriter.moc"

@@ -1,0 +1,187 @@
+#include "platform/filebatch.h"
+#include "platform/runjournal.h"
+#include "support/filebytes.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+using namespace selvin;
+using namespace selvin::test;
+
+namespace {
+
+constexpr int kFiles = 5;
+
+QString dropPath(const QString &root, int i)
+{
+    // Two folders, as a run over MonItems and the included files below it has.
+    return root + (i % 2 ? QStringLiteral("/MonItems/公共/共享%1.txt") : QStringLiteral("/MonItems/怪物%1.txt")).arg(i);
+}
+
+QByteArray oldBytes(int i)
+{
+    return "1/" + QByteArray::number(10 + i) + " old\r\n";
+}
+
+QByteArray newBytes(int i)
+{
+    return "1/" + QByteArray::number(30 + i) + " new\r\n";
+}
+
+void makeServer(const QString &root)
+{
+    for (int i = 0; i < kFiles; ++i)
+        QVERIFY(writeBytes(dropPath(root, i), oldBytes(i)));
+}
+
+} // namespace
+
+class TestRunJournal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killedRunEndsWholeAtNextStart_data();
+    void killedRunEndsWholeAtNextStart();
+    void liveRunLeftAlone();
+    void strayTempsGoWhenOldAndOwnerless();
+};
+
+void TestRunJournal::killedRunEndsWholeAtNextStart_data()
+{
+    QTest::addColumn<int>("stopAfterRenames"); // -1: killed before its commit
+    QTest::addColumn<bool>("happened");
+    QTest::newRow("files written, no journal") << -1 << false;
+    QTest::newRow("journal, no rename") << 0 << true;
+    QTest::newRow("journal, some renames") << 2 << true;
+    QTest::newRow("journal, every rename") << kFiles << true;
+}
+
+// A process killed between the phases of its run; the next start gives the bytes of a run
+// that was never started or of one that ran to its end, and nothing else stays behind.
+void TestRunJournal::killedRunEndsWholeAtNextStart()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("kills a child process");
+#else
+    QFETCH(int, stopAfterRenames);
+    QFETCH(bool, happened);
+    QTemporaryDir expectedDir;
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    makeServer(root);
+    makeServer(expectedDir.path());
+    const QMap<QString, QByteArray> before = snapshot(root);
+    {
+        FileBatch batch(runFolderOf(expectedDir.path()));
+        for (int i = 0; i < kFiles; ++i)
+            QVERIFY(batch.write(dropPath(expectedDir.path(), i), newBytes(i)));
+        QVERIFY(batch.commit());
+    }
+    const QMap<QString, QByteArray> uninterrupted = snapshot(expectedDir.path());
+    QVERIFY(uninterrupted != before);
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // _exit runs no destructor: the process ends as a kill leaves it.
+        FileBatch batch(runFolderOf(root));
+        for (int i = 0; i < kFiles; ++i) {
+            if (!batch.write(dropPath(root, i), newBytes(i)))
+                ::_exit(3);
+        }
+        if (stopAfterRenames < 0)
+            ::_exit(0);
+        batch.commit(nullptr, [&](qsizetype renamed, qsizetype) {
+            if (renamed == stopAfterRenames)
+                ::_exit(0);
+        });
+        ::_exit(4);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(snapshot(root) != (happened ? uninterrupted : before)); // traces of the run are there
+
+    const RecoveryResult result = recoverInterruptedRuns(root);
+    QVERIFY2(result.failures.isEmpty(), qPrintable(result.summary()));
+    QCOMPARE(snapshot(root), happened ? uninterrupted : before);
+    QCOMPARE(result.filesReplaced, happened ? kFiles - stopAfterRenames : 0);
+    if (happened && stopAfterRenames < kFiles)
+        QCOMPARE(result.summary(), QStringLiteral("上次中断的批量写入已完成，共替换%1个文件").arg(kFiles - stopAfterRenames));
+    else if (!happened)
+        QCOMPARE(result.summary(), QStringLiteral("已清除残留的临时文件%1个").arg(kFiles));
+
+    // Done once: the next start has nothing to say.
+    QCOMPARE(recoverInterruptedRuns(root).summary(), QString());
+#endif
+}
+
+// Another process's run in progress: its files and temporary files are its own.
+void TestRunJournal::liveRunLeftAlone()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    makeServer(root);
+    FileBatch batch(runFolderOf(root));
+    for (int i = 0; i < kFiles; ++i)
+        QVERIFY(batch.write(dropPath(root, i), newBytes(i)));
+    const QMap<QString, QByteArray> during = snapshot(root);
+
+    const RecoveryResult result = recoverInterruptedRuns(root);
+    QCOMPARE(result.summary(), QString());
+    QCOMPARE(snapshot(root), during);
+
+    QVERIFY(batch.commit());
+    for (int i = 0; i < kFiles; ++i)
+        QCOMPARE(readBytes(dropPath(root, i)), newBytes(i));
+    QVERIFY(!QFileInfo::exists(runFolderOf(root))); // a finished run leaves the root as it was
+}
+
+// A temporary file no run accounts for (a single write that was killed) goes once it is old;
+// a recent one may belong to a write in progress.
+void TestRunJournal::strayTempsGoWhenOldAndOwnerless()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("kills a child process");
+#else
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    makeServer(root);
+    const QString oldStray = root + QStringLiteral("/MonItems/怪物0.txt.selvin-abc-0.tmp");
+    const QString freshStray = root + QStringLiteral("/MonItems/怪物2.txt.selvin-def-0.tmp");
+    QVERIFY(writeBytes(oldStray, "cut"));
+    QVERIFY(writeBytes(freshStray, "in progress"));
+    QFile old(oldStray);
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    QVERIFY(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    old.close();
+
+    // A killed run that wrote into the same folder leads the clean-up there.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        FileBatch batch(runFolderOf(root));
+        ::_exit(batch.write(dropPath(root, 4), newBytes(4)) ? 0 : 3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(WEXITSTATUS(status), 0);
+
+    const RecoveryResult result = recoverInterruptedRuns(root);
+    QCOMPARE(result.tempsRemoved, 2);
+    QVERIFY(!QFileInfo::exists(oldStray));
+    QCOMPARE(readBytes(freshStray), QByteArray("in progress"));
+    QCOMPARE(readBytes(dropPath(root, 4)), oldBytes(4));
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestRunJournal)
+#include "tst_runjournal.moc"
