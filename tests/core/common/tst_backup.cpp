@@ -77,22 +77,27 @@ void BackupTest::prefixes()
 void BackupTest::copiesDatabaseIntoTimeStampedFolder_data()
 {
     QTest::addColumn<QString>("journalMode");
-    QTest::newRow("rollback journal") << QStringLiteral("DELETE");
+    QTest::addColumn<bool>("heldOpen");
+    QTest::newRow("rollback journal") << QStringLiteral("DELETE") << true;
     // The server may run the database in WAL mode: a byte copy of the main file misses the
     // committed rows still in its -wal file.
-    QTest::newRow("write-ahead log") << QStringLiteral("WAL");
+    QTest::newRow("write-ahead log") << QStringLiteral("WAL") << true;
+    QTest::newRow("write-ahead log, closed") << QStringLiteral("WAL") << false;
 }
 
 void BackupTest::copiesDatabaseIntoTimeStampedFolder()
 {
     QFETCH(QString, journalMode);
+    QFETCH(bool, heldOpen);
     QTemporaryDir dir;
     const QString database = dir.filePath(QStringLiteral("Mud2/DB/DataTable_HeroDB.db"));
     // Held open, as the editor's and the server's connections hold it during a backup.
     SqliteConnection holder;
     const QStringList values{QStringLiteral("木剑"), QStringLiteral("铁剑"), QStringLiteral("称号·王者")};
     QVERIFY(makeDatabase(holder, database, values, journalMode));
-    if (journalMode == QLatin1String("WAL"))
+    if (!heldOpen)
+        holder.close();
+    else if (journalMode == QLatin1String("WAL"))
         QVERIFY(QFileInfo(database + QStringLiteral("-wal")).size() > 0);
 
     const FixedClock clock(QDateTime(QDate(2025, 2, 3), QTime(9, 8, 7)));
