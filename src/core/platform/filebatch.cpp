@@ -8,9 +8,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -19,80 +18,6 @@ namespace selvin {
 // Flushes staged files on a few threads while the run goes on computing the next ones, so
 // that commit() finds them on disk. Each wait is mostly the device's, and the file system
 // folds waits that overlap into one commit of its own.
-struct FlushJob {
-    QString path;
-    QString reason; // empty when on disk; read only after BackgroundFlush::wait()
-};
-
-class BackgroundFlush {
-public:
-    using Job = FlushJob;
-
-    ~BackgroundFlush()
-    {
-        {
-            const std::lock_guard lock(mMutex);
-            mStopping = true;
-        }
-        mWake.notify_all();
-        for (std::thread &worker : mWorkers)
-            worker.join();
-    }
-
-    std::shared_ptr<Job> add(const QString &path)
-    {
-        auto job = std::make_shared<Job>(Job{path, QString()});
-        {
-            const std::lock_guard lock(mMutex);
-            if (mWorkers.empty()) {
-                for (int i = 0; i < kThreads; ++i)
-                    mWorkers.emplace_back([this] { work(); });
-            }
-            mQueue.push_back(job);
-            ++mUnfinished;
-        }
-        mWake.notify_one();
-        return job;
-    }
-
-    // Returns once every file added so far is flushed or has failed.
-    void wait()
-    {
-        std::unique_lock lock(mMutex);
-        mIdle.wait(lock, [this] { return mUnfinished == 0; });
-    }
-
-private:
-    static constexpr int kThreads = 4;
-
-    void work()
-    {
-        std::unique_lock lock(mMutex);
-        for (;;) {
-            mWake.wait(lock, [this] { return mStopping || !mQueue.empty(); });
-            if (mQueue.empty())
-                return;
-            const std::shared_ptr<Job> job = mQueue.front();
-            mQueue.pop_front();
-            lock.unlock();
-            QString reason;
-            staging::flushFile(job->path, &reason);
-            lock.lock();
-            job->reason = reason;
-            if (--mUnfinished == 0)
-                mIdle.notify_all();
-        }
-    }
-
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    std::condition_variable mIdle;
-    std::deque<std::shared_ptr<Job>> mQueue;
-    std::vector<std::thread> mWorkers;
-    int mUnfinished = 0;
-    bool mStopping = false;
-};
-
 namespace {
 
 void setReason(QString *reason, const QString &text)
@@ -115,10 +40,31 @@ QString newRunId()
     return QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
 }
 
+// Waits until every file is on disk; the reason of each failure, empty for a success. A few
+// threads: each wait is mostly the device's, and the file system folds overlapping waits into
+// one commit of its own.
+std::vector<QString> flushAll(const QStringList &files)
+{
+    std::vector<QString> reasons(size_t(files.size()));
+    std::atomic<qsizetype> next{0};
+    auto worker = [&] {
+        for (qsizetype i = next++; i < files.size(); i = next++)
+            staging::flushFile(files.at(i), &reasons[size_t(i)]);
+    };
+    const qsizetype threads = std::clamp<qsizetype>(files.size() / 16, 1, 4);
+    std::vector<std::thread> pool;
+    for (qsizetype i = 1; i < threads; ++i)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread &thread : pool)
+        thread.join();
+    return reasons;
+}
+
 } // namespace
 
 FileBatch::FileBatch(QString runFolder)
-    : mRunFolder(std::move(runFolder)), mRunId(newRunId()), mFlush(std::make_unique<BackgroundFlush>())
+    : mRunFolder(std::move(runFolder)), mRunId(newRunId())
 {
 }
 
@@ -151,7 +97,7 @@ bool FileBatch::write(const QString &path, const QByteArray &bytes, QString *rea
     if (!staging::stageFile(temp, target, bytes, staging::Flush::Later, reason))
         return false;
     mIndex.insert(key, mEntries.size());
-    mEntries.append({path, target, temp, mFlush->add(temp)});
+    mEntries.append({path, target, temp});
     return true;
 }
 
@@ -197,16 +143,21 @@ bool FileBatch::commit(QList<TextFileError> *failures, const CommitProgress &pro
     };
 
     // 1. Every temporary file on disk before any file is replaced.
-    mFlush->wait();
-    QList<qsizetype> ready;
+    QList<qsizetype> live;
+    QStringList temps;
     for (qsizetype i = 0; i < mEntries.size(); ++i) {
-        const Entry &entry = mEntries.at(i);
-        if (entry.temp.isEmpty())
-            continue;
-        if (entry.flush->reason.isEmpty())
-            ready.append(i);
+        if (!mEntries.at(i).temp.isEmpty()) {
+            live.append(i);
+            temps.append(mEntries.at(i).temp);
+        }
+    }
+    const std::vector<QString> reasons = flushAll(temps);
+    QList<qsizetype> ready;
+    for (qsizetype k = 0; k < live.size(); ++k) {
+        if (reasons[size_t(k)].isEmpty())
+            ready.append(live.at(k));
         else
-            fail(i, entry.flush->reason);
+            fail(live.at(k), reasons[size_t(k)]);
     }
 
     // 2. The journal: from here on the run completes, now or at the next start.

@@ -13,8 +13,6 @@
 
 namespace selvin {
 
-class BackgroundFlush;
-struct FlushJob;
 class RunRecord;
 
 // Replaces many files as one run, with the guarantees of writeFileAtomically for each file:
@@ -58,7 +56,6 @@ private:
         QString path;   // as given to write(), for reports
         QString target; // the file replaced: path with links followed, absolute
         QString temp;   // empty once dropped
-        std::shared_ptr<const FlushJob> flush; // its wait for the disk
     };
 
     void drop(qsizetype index);
@@ -68,7 +65,6 @@ private:
     QString mRunId;
     int mSerial = 0;
     std::unique_ptr<RunRecord> mRecord;
-    std::unique_ptr<BackgroundFlush> mFlush;
     QList<Entry> mEntries;
     QHash<QString, qsizetype> mIndex; // target key -> live entry
 };

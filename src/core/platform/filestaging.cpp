@@ -157,8 +157,16 @@ bool stageFile(const QString &temp, const QString &target, const QByteArray &byt
     int error = copyOwnerAndMode(fd, target);
     if (error == 0)
         error = writeAll(fd, bytes);
-    if (error == 0 && flush == Flush::Now)
-        error = syncData(fd);
+    if (error == 0) {
+        if (flush == Flush::Now) {
+            error = syncData(fd);
+        } else {
+#ifdef Q_OS_LINUX
+            // Only our own file's write-back, started now: the wait for it later finds it done.
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+        }
+    }
     // Some file systems report a failed write only here.
     if (::close(fd) != 0 && error == 0 && errno != EINTR)
         error = errno;

@@ -11,7 +11,7 @@ namespace selvin::staging {
 
 enum class Flush {
     Now,  // on disk before the temporary file is closed
-    Later // flushFile() follows, possibly on another thread while the caller goes on
+    Later // write-back started; flushFile() waits for it
 };
 
 // "无法写入文件：" + detail, the one form of every write failure.

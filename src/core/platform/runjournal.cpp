@@ -143,8 +143,9 @@ QStringList readFolders(const QString &dirsFile)
     return folders;
 }
 
-// nullopt when the journal cannot be read or is not one of ours.
-std::optional<QList<std::pair<QString, QString>>> readJournal(const QString &journal)
+// nullopt when the journal cannot be read or is not one of ours: each pair must be what run id
+// could have written, its own temporary file beside its target.
+std::optional<QList<std::pair<QString, QString>>> readJournal(const QString &journal, const QString &id)
 {
     QFile file(journal);
     if (!file.open(QIODevice::ReadOnly))
@@ -159,7 +160,11 @@ std::optional<QList<std::pair<QString, QString>>> readJournal(const QString &jou
         const QList<QByteArray> pair = lines.at(i).split('\t');
         if (pair.size() != 2)
             return std::nullopt;
-        renames.append({decodePath(pair.at(0)), decodePath(pair.at(1))});
+        const QFileInfo temp(decodePath(pair.at(0)));
+        const QString target = decodePath(pair.at(1));
+        if (staging::runIdOfTemp(temp.fileName()) != id || temp.path() != QFileInfo(target).path())
+            return std::nullopt;
+        renames.append({temp.filePath(), target});
     }
     return renames;
 }
@@ -292,9 +297,9 @@ RecoveryResult recoverInterruptedRuns(const QString &serverRoot)
             continue;
         const QString journal = tracePath(runFolder, id, ".journal");
         if (QFileInfo::exists(journal)) {
-            const auto renames = readJournal(journal);
+            const auto renames = readJournal(journal, id);
             if (!renames) {
-                result.failures.append({journal, QStringLiteral("无法读取写入记录")});
+                result.failures.append({journal, QStringLiteral("写入记录无效")});
                 continue;
             }
             // Every new file was on disk before the journal was; a temporary file that is gone

@@ -51,6 +51,7 @@ private slots:
     void killedRunEndsWholeAtNextStart();
     void liveRunLeftAlone();
     void strayTempsGoWhenOldAndOwnerless();
+    void journalMovesOnlyItsOwnTemps();
 };
 
 void TestRunJournal::killedRunEndsWholeAtNextStart_data()
@@ -181,6 +182,29 @@ void TestRunJournal::strayTempsGoWhenOldAndOwnerless()
     QCOMPARE(readBytes(freshStray), QByteArray("in progress"));
     QCOMPARE(readBytes(dropPath(root, 4)), oldBytes(4));
 #endif
+}
+
+// A journal is a file below the server root like any other: one that names anything but its
+// own run's temporary files beside their targets moves nothing.
+void TestRunJournal::journalMovesOnlyItsOwnTemps()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    makeServer(root);
+    const QString elsewhere = root + QStringLiteral("/other/secret.txt");
+    QVERIFY(writeBytes(elsewhere, "keep"));
+    const QString ownTemp = dropPath(root, 0) + QStringLiteral(".selvin-abc-0.tmp");
+    QVERIFY(writeBytes(ownTemp, "new"));
+    QVERIFY(writeBytes(runFolderOf(root) + QStringLiteral("/abc.journal"),
+                       "selvin-run 1\n" + ownTemp.toUtf8() + '\t' + dropPath(root, 0).toUtf8() + '\n'
+                           + elsewhere.toUtf8() + '\t' + dropPath(root, 2).toUtf8() + '\n'));
+    const QMap<QString, QByteArray> before = snapshot(root);
+
+    const RecoveryResult result = recoverInterruptedRuns(root);
+    QCOMPARE(result.filesReplaced, 0);
+    QCOMPARE(result.failures.size(), 1);
+    QCOMPARE(result.failures.first().reason, QStringLiteral("写入记录无效"));
+    QCOMPARE(snapshot(root), before);
 }
 
 QTEST_GUILESS_MAIN(TestRunJournal)
