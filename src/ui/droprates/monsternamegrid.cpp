@@ -157,7 +157,8 @@ void MonsterMarks::giveBackMarks()
 
 bool MonsterMarks::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == mGrid->tableView() && event->type() == QEvent::KeyPress) {
+    // The type first: the grid may be half destroyed when its view's last events arrive.
+    if (event->type() == QEvent::KeyPress && watched == mGrid->tableView()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             const QModelIndex current = mGrid->tableView()->currentIndex();
