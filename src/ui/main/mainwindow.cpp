@@ -222,6 +222,7 @@ void MainWindow::onRootChanged(const QString &text)
         return;
     if (refusedBeforeReopen())
         return;
+    reportError(recoverInterruptedRuns(text).summary()); // this server's files whole before they are read
     QString error;
     mDatabase.OpenDatabase(text, mSetup, mSettings, openSteps(true), &error);
     reportError(error);
