@@ -10,15 +10,18 @@
 #include "platform/clock.h"
 #include "platform/filereading.h"
 #include "platform/prompter.h"
+#include "platform/runjournal.h"
 #include "platform/serverpath.h"
 #include "platform/textfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace selvin {
@@ -132,20 +135,58 @@ QString modeWord(BulkAddMode mode)
     return QStringLiteral("新增");
 }
 
-// Appends the content block to an existing file in that file's own encoding. A file that
-// does not read back losslessly, or cannot take the new lines, stays as it is.
-bool appendToFile(const QString &path, const QStringList &block, QString *reason)
+// Appends the content block to a file in that file's own encoding: to what the run has
+// already staged for it (a name listed twice appends twice), else to the file on disk. A file
+// that does not read back losslessly, or cannot take the new lines, stays as it is.
+bool appendToFile(FileBatch &batch, const QString &path, bool staged, const QStringList &block, QString *reason)
 {
-    TextFileError error;
-    std::optional<TextFile> file = TextFile::load(path, &error);
-    if (file) {
-        file->lines += block;
-        if (file->save(path, FinalLineBreak::Yes, &error))
-            return true;
+    std::optional<TextFile> file;
+    if (staged) {
+        if (const std::optional<QByteArray> bytes = batch.pending(path, reason))
+            file = TextFile::decode(*bytes, reason);
+    } else {
+        TextFileError error;
+        file = TextFile::load(path, &error);
+        *reason = error.reason;
     }
+    if (!file)
+        return false;
+    file->lines += block;
+    TextFileError error;
+    if (file->save(batch, path, FinalLineBreak::Yes, &error))
+        return true;
     *reason = error.reason;
     return false;
 }
+
+// The files a bulk add has staged, each with the name lines that counted it: a file the
+// batch loses (a later write of it failed, or its replacement did) is a failure of every one
+// of them. Files are told apart by their final target, as the batch does, so that a name
+// and a link to its file inside the root count as one file.
+class StagedDrops {
+public:
+    struct Writer {
+        int line;
+        QString path;
+    };
+
+    void counted(const QString &path, int line) { mWriters[keyOf(path)].append({line, path}); }
+    QList<Writer> lost(const QString &path) { return mWriters.take(keyOf(path)); }
+
+private:
+    QString keyOf(const QString &path)
+    {
+        auto known = mKeys.constFind(path);
+        if (known == mKeys.cend()) {
+            const QString target = finalTarget(path);
+            known = mKeys.insert(path, target.isEmpty() ? path : target);
+        }
+        return *known;
+    }
+
+    QHash<QString, QString> mKeys; // path as staged -> its final target
+    QHash<QString, QList<Writer>> mWriters;
+};
 
 // Only a regular file is replaced by a drop file; a FIFO or device of that name stays.
 bool isSpecialFile(const QString &path)
@@ -315,7 +356,7 @@ BulkResult DeleteOrphanDropFiles(const std::optional<QStringList> &allMonsterNam
 
 BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAddMode mode,
                         const QString &serverRoot, const QString &reportFolder, Prompter &prompter, Shell &shell,
-                        const ProgressFn &progress)
+                        const ProgressFn &progress, const FileBatch::CommitProgress &replacing)
 {
     BulkResult result;
     if (TrimBlanks(nameList).isEmpty()) {
@@ -334,18 +375,42 @@ BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAdd
     ensureMonItemsFolder(serverRoot);
     const QString monItems = ServerLayout(serverRoot).monItemsFolder();
 
-    QStringList failures;
+    QList<std::pair<int, QString>> failures; // name line -> its report line
+    auto fail = [&](int line, const std::optional<QString> &path, const QString &reason) {
+        const QString &name = names.at(line);
+        const QString text = word + QStringLiteral("数据：") + name + QStringLiteral("   失败！！");
+        // The path named is the file really tried (a name A\B gives A-B.txt, an existing file
+        // is found in any letter case), not the name pasted on MonItems: the report must
+        // lead the user to the file that failed.
+        if (mode == BulkAddMode::Append)
+            failures.append({line, withReason(text + path.value_or(monItems + QDir::separator() + DropFileName(name)),
+                                              reason)});
+        else
+            failures.append({line, withReason(text, reason)});
+    };
+    StagedDrops staged;
+    auto loseStaged = [&](const QString &path, const QString &reason) {
+        const QList<StagedDrops::Writer> writers = staged.lost(path);
+        for (const StagedDrops::Writer &writer : writers) {
+            --result.done;
+            fail(writer.line, writer.path, reason);
+        }
+    };
+
+    // Nothing is replaced before every file is staged: a run stopped half-way must not
+    // leave some files appended, which a second run would append to again.
+    FileBatch batch(runFolderOf(serverRoot)); // all files or none, also across a crash
     DropFileFinder locator(serverRoot);
-    int index = 0;
-    for (const QString &name : names) {
-        ++index;
+    for (int line = 0; line < result.total; ++line) {
+        const QString &name = names.at(line);
         if (TrimBlanks(name).isEmpty()) {
-            report(progress, index, result.total);
+            report(progress, line + 1, result.total);
             continue;
         }
         QString reason;
         const std::optional<QString> path = locator.path(name, &reason);
-        const bool exists = path && QFileInfo::exists(*path);
+        const bool pending = path && batch.isPending(*path);
+        const bool exists = pending || (path && QFileInfo::exists(*path));
         bool written = false;
         bool failed = false;
         if (!path) {
@@ -356,33 +421,39 @@ BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAdd
             failed = true;
             reason = QStringLiteral("不是普通文件");
         } else if (mode == BulkAddMode::Append && exists) {
-            written = appendToFile(*path, block, &reason);
+            written = appendToFile(batch, *path, pending, block, &reason);
             failed = !written;
         } else {
             TextFileError error;
-            written = TextFile(block, TextEncoding::Gbk).save(*path, FinalLineBreak::Yes, &error);
+            written = TextFile(block, TextEncoding::Gbk).save(batch, *path, FinalLineBreak::Yes, &error);
             failed = !written;
             reason = error.reason;
         }
+        if (pending && !batch.isPending(*path))
+            loseStaged(*path, reason); // the failed write took the earlier lines' content with it
         if (written) {
+            staged.counted(*path, line);
             locator.noteCreated(*path);
             ++result.done;
         }
-        if (failed) {
-            const QString line = word + QStringLiteral("数据：") + name + QStringLiteral("   失败！！");
-            // The path named is the file really tried (a name A\B gives A-B.txt, an existing file
-            // is found in any letter case), not the name pasted on MonItems: the report must
-            // lead the user to the file that failed.
-            if (mode == BulkAddMode::Append)
-                failures.append(withReason(line + path.value_or(monItems + QDir::separator() + DropFileName(name)),
-                                           reason));
-            else
-                failures.append(withReason(line, reason));
-        }
-        report(progress, index, result.total);
+        if (failed)
+            fail(line, path, reason);
+        report(progress, line + 1, result.total);
     }
 
-    reportFailures(result, reportFolder, QStringLiteral("批量添加爆率错误.txt"), failures, FinalLineBreak::No,
+    // Replaced before the closing message and the report: when they show, the files are on disk.
+    QList<TextFileError> notReplaced;
+    batch.commit(&notReplaced, replacing);
+    for (const TextFileError &failure : std::as_const(notReplaced))
+        loseStaged(failure.path, failure.reason);
+    std::stable_sort(failures.begin(), failures.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList failureLines;
+    failureLines.reserve(failures.size());
+    for (const auto &failure : std::as_const(failures))
+        failureLines.append(failure.second);
+
+    reportFailures(result, reportFolder, QStringLiteral("批量添加爆率错误.txt"), failureLines, FinalLineBreak::No,
                    prompter, shell);
     prompter.message(QStringLiteral("完成！修改总数:") + QString::number(result.total)
                      + QStringLiteral(" 修改成功数:") + QString::number(result.done) + QStringLiteral(" 失败数：")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "droprates/rateadjust.h"
+#include "platform/filebatch.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,8 +49,10 @@ enum class BulkAddMode { Append, Overwrite, New }; // 追加, 覆盖, 新增
 QStringList contentLines(const QString &text);
 
 // "执行添加" of the dialog "爆率添加": nameList and content are the two text areas.
+// Every file of the run is staged first and replaced at the end as one run, all or none
+// also across a crash; replacing reports that last phase (see FileBatch::commit).
 BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAddMode mode,
                         const QString &serverRoot, const QString &reportFolder, Prompter &prompter, Shell &shell,
-                        const ProgressFn &progress = {});
+                        const ProgressFn &progress = {}, const FileBatch::CommitProgress &replacing = {});
 
 } // namespace selvin

@@ -1,9 +1,11 @@
 #include "droprates/bulkdrops.h"
+#include "support/childprocess.h"
 #include "support/filebytes.h"
 
 #include "platform/textfile.h"
 
 #include "platform/clock.h"
+#include "platform/runjournal.h"
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
 
@@ -23,6 +25,9 @@
 using namespace selvin;
 using selvin::test::gbk;
 using selvin::test::readBytes;
+using selvin::test::runInChild;
+using selvin::test::snapshot;
+using selvin::test::stopChildNow;
 using selvin::test::writeBytes;
 using selvin::test::RecordingShell;
 using selvin::test::ScriptedPrompter;
@@ -82,6 +87,10 @@ private slots:
     void bulkAddLeavesLinksOutAndSpecialFiles_data();
     void bulkAddLeavesLinksOutAndSpecialFiles();
     void unwrittenReportIsHandedBack();
+
+    void bulkAddStoppedHalfWayEndsWholeAtNextStart_data();
+    void bulkAddStoppedHalfWayEndsWholeAtNextStart();
+    void bulkAddReportsAFileThatCouldNotBeReplaced();
 };
 
 void BulkDropsTest::createSkipsExemptAndBlankNames()
@@ -620,6 +629,127 @@ void BulkDropsTest::unwrittenReportIsHandedBack()
     QCOMPARE(result.unwrittenReport,
              QStringList{QStringLiteral("覆盖数据：a/b   失败！！  原因：名称不能用作文件名")});
     QVERIFY(shell.calls().isEmpty());
+}
+
+namespace {
+
+// Drop files in two encodings, a name listed twice and one without a file: an append run
+// over them changes four files.
+const QString kRunNames = QStringLiteral("骷髅\n骷髅王\n新怪\n骷髅\nA\\B");
+constexpr int kRunFiles = 4;
+
+void makeRunServer(const Server &server)
+{
+    writeBytes(server.monItems(QStringLiteral("骷髅.txt")), gbk(QStringLiteral("1/5 屠龙")));
+    writeBytes(server.monItems(QStringLiteral("骷髅王.txt")), "\xEF\xBB\xBF" + QStringLiteral("1/7 裁决\r\n").toUtf8());
+    writeBytes(server.monItems(QStringLiteral("A-B.txt")), "1/9 x\r\n");
+}
+
+// The drop files of a snapshot, without the run's temporary files and journal.
+QMap<QString, QByteArray> dropFilesOf(QMap<QString, QByteArray> files)
+{
+    files.removeIf([](const auto &file) { return !file.key().endsWith(QStringLiteral(".txt")); });
+    return files;
+}
+
+BulkResult appendRun(const Server &server, const ProgressFn &progress = {},
+                     const FileBatch::CommitProgress &replacing = {})
+{
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    return BulkAddDrops(kRunNames, kContent, BulkAddMode::Append, server.root(), server.reports(), prompter, shell,
+                        progress, replacing);
+}
+
+} // namespace
+
+void BulkDropsTest::bulkAddStoppedHalfWayEndsWholeAtNextStart_data()
+{
+    QTest::addColumn<int>("stopAfterRenames"); // -1: stopped once every file is staged
+    QTest::newRow("files staged, no journal") << -1;
+    QTest::newRow("journal, no rename") << 0;
+    QTest::newRow("journal, some renames") << 2;
+}
+
+// A run killed half-way leaves its files as a run that never started or as one that ran to
+// its end, once the next start has finished it; never some files appended and some not,
+// which a second run would append to again.
+void BulkDropsTest::bulkAddStoppedHalfWayEndsWholeAtNextStart()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("kills a child process");
+#else
+    QFETCH(int, stopAfterRenames);
+    const bool happened = stopAfterRenames >= 0;
+    Server uninterrupted;
+    makeRunServer(uninterrupted);
+    QCOMPARE(appendRun(uninterrupted).done, 5);
+    QCOMPARE(readBytes(uninterrupted.monItems(QStringLiteral("骷髅.txt"))),
+             gbk(QStringLiteral("1/5 屠龙\r\n")) + kContentGbk + kContentGbk); // listed twice, appended twice
+    const QMap<QString, QByteArray> after = snapshot(uninterrupted.root());
+    Server server;
+    makeRunServer(server);
+    const QMap<QString, QByteArray> before = snapshot(server.root());
+
+    const int status = runInChild([&] {
+        appendRun(
+            server,
+            [&](int done, int total) {
+                if (done == total && !happened)
+                    stopChildNow();
+            },
+            [&](qsizetype renamed, qsizetype) {
+                if (renamed == stopAfterRenames)
+                    stopChildNow();
+            });
+        return 4;
+    });
+    QCOMPARE(status, 0);
+    const QMap<QString, QByteArray> stopped = snapshot(server.root());
+    if (stopAfterRenames <= 0)
+        QCOMPARE(dropFilesOf(stopped), dropFilesOf(before));
+    QVERIFY(stopped != before && stopped != after); // the run's traces are there
+
+    const RecoveryResult recovery = recoverInterruptedRuns(server.root());
+    QVERIFY2(recovery.failures.isEmpty(), qPrintable(recovery.summary()));
+    QCOMPARE(recovery.filesReplaced, happened ? kRunFiles - stopAfterRenames : 0);
+    QCOMPARE(snapshot(server.root()), happened ? after : before);
+
+    // Run again after a run that did not happen, it gives what one run gives.
+    if (!happened) {
+        appendRun(server);
+        QCOMPARE(snapshot(server.root()), after);
+    }
+#endif
+}
+
+// A file that turned into a folder after the run staged it cannot be replaced: every name
+// that counted it fails with the system's reason, the others are written.
+void BulkDropsTest::bulkAddReportsAFileThatCouldNotBeReplaced()
+{
+    Server server;
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    const QString file = server.monItems(QStringLiteral("骷髅.txt"));
+    writeBytes(file, "1/5 x\r\n");
+    writeBytes(server.monItems(QStringLiteral("骷髅王.txt")), "1/6 y\r\n");
+
+    const BulkResult result = BulkAddDrops(
+        QStringLiteral("骷髅\n骷髅王\n骷髅"), QStringLiteral("1/9 z"), BulkAddMode::Append, server.root(),
+        server.reports(), prompter, shell, [&](int done, int total) {
+            if (done == total) {
+                QFile::remove(file);
+                QDir().mkdir(file);
+            }
+        });
+
+    QCOMPARE(result.done, 1);
+    QCOMPARE(readBytes(server.monItems(QStringLiteral("骷髅王.txt"))), QByteArray("1/6 y\r\n1/9 z\r\n"));
+    QVERIFY(QFileInfo(file).isDir());
+    const QString line = QStringLiteral("追加数据：骷髅   失败！！") + QDir::toNativeSeparators(file)
+        + QStringLiteral("  原因：无法写入文件：") + qt_error_string(EISDIR);
+    QCOMPARE(readBytes(result.reportPath), gbk(line + QStringLiteral("\r\n") + line));
+    QCOMPARE(prompter.texts().last(), QStringLiteral("完成！修改总数:3 修改成功数:1 失败数：2"));
 }
 
 QTEST_GUILESS_MAIN(BulkDropsTest)

@@ -1,16 +1,12 @@
 #include "platform/filebatch.h"
 #include "platform/runjournal.h"
+#include "support/childprocess.h"
 #include "support/filebytes.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-
-#ifdef Q_OS_UNIX
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 using namespace selvin;
 using namespace selvin::test;
@@ -88,27 +84,21 @@ void TestRunJournal::killedRunEndsWholeAtNextStart()
     const QMap<QString, QByteArray> uninterrupted = snapshot(expectedDir.path());
     QVERIFY(uninterrupted != before);
 
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        // _exit runs no destructor: the process ends as a kill leaves it.
+    const int status = runInChild([&] {
         FileBatch batch(runFolderOf(root));
         for (int i = 0; i < kFiles; ++i) {
             if (!batch.write(dropPath(root, i), newBytes(i)))
-                ::_exit(3);
+                return 3;
         }
         if (stopAfterRenames < 0)
-            ::_exit(0);
+            stopChildNow();
         batch.commit(nullptr, [&](qsizetype renamed, qsizetype) {
             if (renamed == stopAfterRenames)
-                ::_exit(0);
+                stopChildNow();
         });
-        ::_exit(4);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+        return 4;
+    });
+    QCOMPARE(status, 0);
     QVERIFY(snapshot(root) != (happened ? uninterrupted : before)); // traces of the run are there
 
     const RecoveryResult result = recoverInterruptedRuns(root);
@@ -166,15 +156,13 @@ void TestRunJournal::strayTempsGoWhenOldAndOwnerless()
     old.close();
 
     // A killed run that wrote into the same folder leads the clean-up there.
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        FileBatch batch(runFolderOf(root));
-        ::_exit(batch.write(dropPath(root, 4), newBytes(4)) ? 0 : 3);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(runInChild([&] {
+                 FileBatch batch(runFolderOf(root));
+                 if (!batch.write(dropPath(root, 4), newBytes(4)))
+                     return 3;
+                 stopChildNow();
+             }),
+             0);
 
     const RecoveryResult result = recoverInterruptedRuns(root);
     QCOMPARE(result.tempsRemoved, 2);

@@ -1,0 +1,28 @@
+#include "support/childprocess.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace selvin::test {
+
+int runInChild(const std::function<int()> &body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        ::_exit(body());
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+void stopChildNow()
+{
+    ::_exit(0);
+}
+
+} // namespace selvin::test
+#endif

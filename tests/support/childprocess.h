@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+namespace selvin::test {
+
+#ifdef Q_OS_UNIX
+// Runs body in a forked copy of this process, which ends with body's result through _exit:
+// no destructor runs, so a child that stops half-way (stopChildNow() from any callback) is
+// left as a kill would leave it. The child's exit status; -1 when it did not exit normally.
+int runInChild(const std::function<int()> &body);
+[[noreturn]] void stopChildNow();
+#endif
+
+} // namespace selvin::test
