@@ -51,7 +51,7 @@ std::vector<QString> flushAll(const QStringList &files)
         for (qsizetype i = next++; i < files.size(); i = next++)
             staging::flushFile(files.at(i), &reasons[size_t(i)]);
     };
-    const qsizetype threads = std::clamp<qsizetype>(files.size() / 16, 1, 4);
+    const qsizetype threads = std::clamp<qsizetype>(files.size() / 16, 1, 32);
     std::vector<std::thread> pool;
     for (qsizetype i = 1; i < threads; ++i)
         pool.emplace_back(worker);

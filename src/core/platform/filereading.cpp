@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <fcntl.h>
@@ -48,6 +50,7 @@ std::optional<QByteArray> readRegularFile(const QString &path, QString *reason)
         setReason(reason, notRegularReason());
         return std::nullopt;
     }
+    const qint64 expectedSize = std::min<qint64>(info.size(), kMaxServerFileSize);
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
         setReason(reason, QStringLiteral("无法读取文件：") + file.errorString());
@@ -71,21 +74,31 @@ std::optional<QByteArray> readRegularFile(const QString &path, QString *reason)
                                                      : tooLargeReason());
         return std::nullopt;
     }
+    const qint64 expectedSize = status.st_size;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         setReason(reason, QStringLiteral("无法读取文件：") + file.errorString());
         return std::nullopt;
     }
 #endif
-    // The size may have changed since it was looked at: never read past the limit.
-    QByteArray bytes = file.read(kMaxServerFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        setReason(reason, QStringLiteral("无法读取文件：") + file.errorString());
-        return std::nullopt;
-    }
-    if (bytes.size() > kMaxServerFileSize) {
-        setReason(reason, tooLargeReason());
-        return std::nullopt;
+    // The size looked at first decides the buffer (a read of the limit would allocate the limit
+    // for every file); the file may have grown since, so read on until its end, never past the limit.
+    QByteArray bytes;
+    qint64 want = expectedSize + 1;
+    for (;;) {
+        const QByteArray chunk = file.read(want);
+        if (file.error() != QFileDevice::NoError) {
+            setReason(reason, QStringLiteral("无法读取文件：") + file.errorString());
+            return std::nullopt;
+        }
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        if (bytes.size() > kMaxServerFileSize) {
+            setReason(reason, tooLargeReason());
+            return std::nullopt;
+        }
+        want = std::min<qint64>(64 * 1024, kMaxServerFileSize + 1 - bytes.size());
     }
     return bytes;
 }
