@@ -16,8 +16,8 @@ namespace selvin {
 class RunRecord;
 
 // Replaces many files as one run, with the guarantees of writeFileAtomically for each file:
-// write() puts a file's new bytes into a temporary file next to it (write-back started, not
-// waited for), commit() waits until every temporary file is on disk and only then renames
+// write() puts a file's new bytes into a temporary file next to it (not flushed yet),
+// commit() waits until every temporary file is on disk and only then renames
 // each over its file. Until then, and after a discard or a failure, the old file stays whole.
 //
 // Given a run folder (runFolderOf(serverRoot)), the run is also all or nothing across a crash:

@@ -158,14 +158,11 @@ bool stageFile(const QString &temp, const QString &target, const QByteArray &byt
     if (error == 0)
         error = writeAll(fd, bytes);
     if (error == 0) {
-        if (flush == Flush::Now) {
+        // Flush::Now waits here; otherwise the batch waits for every file at once at its
+        // commit, on many threads, and the file system folds those waits into few commits of
+        // its own. (Starting each file's write-back here made runs slower: each start waited.)
+        if (flush == Flush::Now)
             error = syncData(fd);
-        } else {
-#ifdef Q_OS_LINUX
-            // Only our own file's write-back, started now: the wait for it later finds it done.
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-        }
     }
     // Some file systems report a failed write only here.
     if (::close(fd) != 0 && error == 0 && errno != EINTR)

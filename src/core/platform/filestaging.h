@@ -11,7 +11,7 @@ namespace selvin::staging {
 
 enum class Flush {
     Now,  // on disk before the temporary file is closed
-    Later // write-back started; flushFile() waits for it
+    Later // left to the system until flushFile() waits for it
 };
 
 // "无法写入文件：" + detail, the one form of every write failure.
