@@ -1,5 +1,7 @@
 #include "db/referenceschema.h"
 
+#include "db/sqliteconnection.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -87,13 +89,6 @@ QList<ReferenceColumn> buildColumns(GameTable table)
     return columns;
 }
 
-QString quoted(const QString &identifier)
-{
-    QString text = identifier;
-    text.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + text + u'"';
-}
-
 struct DatabaseCloser {
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
 };
@@ -118,14 +113,14 @@ QString createTableSql(GameTable table, KeyStyle keyStyle)
 {
     QStringList definitions;
     for (const ReferenceColumn &column : referenceColumns(table)) {
-        QString definition = quoted(column.name) + u' ' + column.type;
+        QString definition = quoteIdentifier(column.name) + u' ' + column.type;
         if (column.name == QLatin1String("ClassID")) {
             definition += keyStyle == KeyStyle::IntegerPrimaryKey ? QStringLiteral(" PRIMARY KEY")
                                                                   : QStringLiteral(" NOT NULL UNIQUE");
         }
         definitions << definition;
     }
-    return QStringLiteral("CREATE TABLE ") + quoted(tableName(table)) + QStringLiteral(" (")
+    return QStringLiteral("CREATE TABLE ") + quoteIdentifier(tableName(table)) + QStringLiteral(" (")
         + definitions.join(QStringLiteral(", ")) + u')';
 }
 

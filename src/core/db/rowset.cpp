@@ -8,13 +8,6 @@
 namespace selvin {
 namespace {
 
-QString quoted(const QString &identifier)
-{
-    QString inner = identifier;
-    inner.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + inner + u'"';
-}
-
 // Lower-cases ASCII letters only; the search folds nothing else on the byte level.
 inline char foldAscii(char c)
 {
@@ -159,7 +152,7 @@ bool RowSet::compileFilter(QString *error)
 
 bool RowSet::loadAll(QString *error)
 {
-    auto select = mDb->prepare(QStringLiteral("SELECT _rowid_, * FROM ") + quoted(mTable));
+    auto select = mDb->prepare(QStringLiteral("SELECT _rowid_, * FROM ") + quoteIdentifier(mTable));
     if (!select) {
         if (error)
             *error = mDb->lastError();
@@ -573,13 +566,13 @@ bool RowSet::postInsert(QString *error)
         for (int c = 0; c < columnCount(); ++c) {
             if (!mBuffer[size_t(c)])
                 continue;
-            names << quoted(mColumns.at(c).name);
+            names << quoteIdentifier(mColumns.at(c).name);
             marks << QStringLiteral("?");
             used << c;
         }
         const QString sql = used.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(mTable))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(mTable), names.join(u','), marks.join(u','));
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(mTable))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteIdentifier(mTable), names.join(u','), marks.join(u','));
         auto insert = mDb->prepare(sql + QStringLiteral(" RETURNING _rowid_"));
         if (!insert) {
             if (error)
@@ -622,9 +615,9 @@ bool RowSet::postEdit(QString *error)
     if (mDb) {
         QStringList sets;
         for (int c : changed)
-            sets << quoted(mColumns.at(c).name) + QStringLiteral("=?");
+            sets << quoteIdentifier(mColumns.at(c).name) + QStringLiteral("=?");
         auto update = mDb->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_=? RETURNING _rowid_")
-                                       .arg(quoted(mTable), sets.join(u',')));
+                                       .arg(quoteIdentifier(mTable), sets.join(u',')));
         if (!update) {
             if (error)
                 *error = mDb->lastError();
@@ -653,7 +646,7 @@ bool RowSet::postEdit(QString *error)
 
 bool RowSet::readRow(qint64 rowid, QString *error)
 {
-    auto select = mDb->prepare(QStringLiteral("SELECT * FROM %1 WHERE _rowid_=?").arg(quoted(mTable)));
+    auto select = mDb->prepare(QStringLiteral("SELECT * FROM %1 WHERE _rowid_=?").arg(quoteIdentifier(mTable)));
     if (!select) {
         *error = mDb->lastError();
         return false;
@@ -718,7 +711,7 @@ bool RowSet::deleteRows(QList<int> rows, QString *error)
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::unique_ptr<SqliteStatement> remove;
     if (mDb) {
-        remove = mDb->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_=?").arg(quoted(mTable)));
+        remove = mDb->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_=?").arg(quoteIdentifier(mTable)));
         if (!remove) {
             if (error)
                 *error = mDb->lastError();

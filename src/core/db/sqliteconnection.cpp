@@ -4,6 +4,13 @@
 
 namespace selvin {
 
+QString quoteIdentifier(const QString &identifier)
+{
+    QString inner = identifier;
+    inner.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + inner + u'"';
+}
+
 SqliteConnection::~SqliteConnection()
 {
     close();
@@ -24,6 +31,8 @@ bool SqliteConnection::open(const QString &file, bool create)
     }
     // The game server may hold the file too: wait briefly for its locks instead of failing.
     sqlite3_busy_timeout(db, 2000);
+    // A quoted name that no table has is an error, never silently the text of the name.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     mDb = db;
     mFile = file;
     mLastError.clear();

@@ -13,6 +13,9 @@ namespace selvin {
 
 class SqliteStatement;
 
+// A table or column name for SQL text: in double quotes, inner quotes doubled.
+QString quoteIdentifier(const QString &identifier);
+
 // The one way core talks to SQLite: an owned connection with prepared statements and
 // bound values. Errors come back as SQLite's own message ("UNIQUE constraint failed: ...").
 class SqliteConnection {
