@@ -1,6 +1,7 @@
 #include "platform/filebatch.h"
 
 #include "platform/filestaging.h"
+#include "platform/reason.h"
 #include "platform/runjournal.h"
 
 #include <QFile>
@@ -19,12 +20,6 @@ namespace selvin {
 // that commit() finds them on disk. Each wait is mostly the device's, and the file system
 // folds waits that overlap into one commit of its own.
 namespace {
-
-void setReason(QString *reason, const QString &text)
-{
-    if (reason)
-        *reason = text;
-}
 
 QString keyOf(const QString &target)
 {

@@ -1,5 +1,6 @@
 #include "platform/filereading.h"
 
+#include "platform/reason.h"
 #include "platform/textfile.h"
 
 #include <QDir>
@@ -18,12 +19,6 @@
 
 namespace selvin {
 namespace {
-
-void setReason(QString *reason, const QString &text)
-{
-    if (reason)
-        *reason = text;
-}
 
 QString notRegularReason()
 {

@@ -1,5 +1,7 @@
 #include "platform/filestaging.h"
 
+#include "platform/reason.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,12 +20,6 @@
 
 namespace selvin::staging {
 namespace {
-
-void setReason(QString *reason, const QString &text)
-{
-    if (reason)
-        *reason = text;
-}
 
 // The system's words for an error number; never an empty or "unknown" text for a real failure.
 QString systemReason(int error)

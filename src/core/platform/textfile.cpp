@@ -3,6 +3,7 @@
 #include "platform/filebatch.h"
 #include "platform/filereading.h"
 #include "platform/filewriter.h"
+#include "platform/reason.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,12 +74,6 @@ bool hasLoneSurrogate(const QString &text)
             return true;
     }
     return false;
-}
-
-void setReason(QString *reason, const QString &text)
-{
-    if (reason)
-        *reason = text;
 }
 
 } // namespace
