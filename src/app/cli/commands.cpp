@@ -2,6 +2,9 @@
 
 #include "platform/setup.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace selvin::cli {
 
 QString Context::serverRoot() const
@@ -14,8 +17,25 @@ QString Context::serverRoot() const
     return setup.Path;
 }
 
+std::optional<QString> existingRoot(Context &context)
+{
+    const QString root = context.serverRoot();
+    if (root.isEmpty() || !QFileInfo(root).isDir()) {
+        context.err << QStringLiteral("server root not found: ") << QDir::toNativeSeparators(root) << Qt::endl;
+        return std::nullopt;
+    }
+    return root;
+}
+
+int refuse(Context &context, const QString &usage)
+{
+    context.err << QStringLiteral("usage: ") << usage << Qt::endl;
+    return Refused;
+}
+
 int runMakeDemo(Context &context, const QStringList &args);
 QList<Command> dropRateCommands(); // droprates.cpp
+QList<Command> tableCommands();    // tables.cpp
 
 const QList<Command> &commands()
 {
@@ -28,7 +48,7 @@ const QList<Command> &commands()
                         "opens. DIR must not exist yet or be empty. With --settings the store in FILE\n"
                         "gets DIR as its server root, so `selvin --settings FILE` opens the demo.\n"),
          runMakeDemo},
-    } + dropRateCommands();
+    } + dropRateCommands() + tableCommands();
     return list;
 }
 

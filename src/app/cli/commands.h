@@ -36,4 +36,9 @@ struct Command {
 
 const QList<Command> &commands();
 
+// The server root of the run when it is a folder; otherwise says so and gives nothing.
+std::optional<QString> existingRoot(Context &context);
+// Prints the usage line; the command is refused.
+int refuse(Context &context, const QString &usage);
+
 } // namespace selvin::cli

@@ -19,16 +19,6 @@
 namespace selvin::cli {
 namespace {
 
-std::optional<QString> existingRoot(Context &context)
-{
-    const QString root = context.serverRoot();
-    if (root.isEmpty() || !QFileInfo(root).isDir()) {
-        context.err << QStringLiteral("server root not found: ") << QDir::toNativeSeparators(root) << Qt::endl;
-        return std::nullopt;
-    }
-    return root;
-}
-
 // The Name column of every row of the monster table, in table order.
 std::optional<QStringList> monsterNames(Context &context, const QString &root)
 {
@@ -54,12 +44,6 @@ std::optional<QStringList> monsterNames(Context &context, const QString &root)
     for (int row = 0; row < monsters.recordCount(); ++row)
         names.append(monsters.text(row, column));
     return names;
-}
-
-int refuse(Context &context, const QString &usage)
-{
-    context.err << QStringLiteral("usage: ") << usage << Qt::endl;
-    return Refused;
 }
 
 int statusOf(bool ran, int failures)

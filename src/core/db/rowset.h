@@ -113,6 +113,7 @@ public:
     // letter case ignored. An empty text shows every row.
     bool setSearch(const QString &text, const QList<int> &columns = {}, QString *error = nullptr);
     const QString &searchText() const { return mSearchText; }
+    const QList<int> &searchColumns() const { return mSearchColumns; } // empty: every column
 
     // Bulk work: no notifications until resumed, then one reset.
     void suspendNotifications();

@@ -75,6 +75,9 @@ QVariant RowSetModel::data(const QModelIndex &index, int role) const
 {
     if (!mRows || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
+    // While notifications are suspended for bulk work the rows shown may be fewer than counted.
+    if (index.row() >= mRows->recordCount() || index.column() >= mRows->columnCount())
+        return {};
     return mRows->text(index.row(), index.column());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/progress.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -71,9 +73,6 @@ private:
     FileBatch *mBatch = nullptr;
     QHash<QString, QString> mBatchLabels; // path written into the batch -> its label
 };
-
-// Called after each monster: done of total, so a window can show progress and keep painting.
-using ProgressFn = std::function<void(int done, int total)>;
 
 struct RateRunResult {
     bool ran = false;        // false: refused (value 0) or cancelled at the question

@@ -69,3 +69,76 @@ QString DRTextSQL(SqliteConnection &connection, DuplicateMode mode, const QStrin
 }
 
 } // namespace selvin
+
+#include "db/rowset.h"
+#include "platform/prompter.h"
+
+namespace selvin {
+
+QStringList duplicateChoices(GameTable table)
+{
+    static const QStringList items = {QStringLiteral("重复物品名字"), QStringLiteral("重复双击触发")};
+    static const QStringList monsters = {QStringLiteral("仅显示人型怪"), QStringLiteral("重复怪物名字")};
+    static const QStringList skills = {QStringLiteral("重复技能名字"), QStringLiteral("重复自定义技能")};
+    return perTable(table, items, monsters, skills);
+}
+
+QString duplicateCondition(SqliteConnection &connection, GameTable table, int choice, QString *error)
+{
+    switch (table) {
+    case GameTable::Item:
+        return choice == 1 ? DRTextSQL(connection, DuplicateMode::Trigger, {}, {}, error)
+                           : DRTextSQL(connection, DuplicateMode::Item, {QStringLiteral("Name")}, {}, error);
+    case GameTable::Monster:
+        return choice == 1 ? DRTextSQL(connection, DuplicateMode::Monster, {QStringLiteral("Name")}, {}, error)
+                           : QStringLiteral("Race=60 or Race=61");
+    case GameTable::Skill:
+        return choice == 1 ? DRTextSQL(connection, DuplicateMode::Skill,
+                                       {QStringLiteral("SkillID"), QStringLiteral("Effect")},
+                                       QStringLiteral("SkillID"), error)
+                           : DRTextSQL(connection, DuplicateMode::Skill, {QStringLiteral("SkillName")}, {}, error);
+    }
+    return {};
+}
+
+QString duplicateButtonCaption(bool filtering)
+{
+    return filtering ? QStringLiteral("取消过滤") : QStringLiteral("开始过滤");
+}
+
+void pressDuplicateFilter(DuplicateFilterButton &button, RowSet &view, SqliteConnection &connection,
+                          GameTable table, int choice, Prompter &prompter, QString *error)
+{
+    if (button.filtering) {
+        // Lifting the filter posts a pending edit first; a refused one keeps the filter on.
+        if (!view.setFiltered(false, error) || !view.setFilter(QString(), error))
+            return;
+        button.filtering = false;
+        view.setSearch(button.savedSearch, button.savedSearchColumns, error);
+        return;
+    }
+    // Clearing the search posts a pending edit first; a refused one starts nothing.
+    const QString search = view.searchText();
+    const QList<int> columns = view.searchColumns();
+    if (!view.setSearch(QString(), {}, error))
+        return;
+    button.filtering = true;
+    button.savedSearch = search;
+    button.savedSearchColumns = columns;
+    QString refusal;
+    const QString condition = duplicateCondition(connection, table, choice, &refusal);
+    if (!refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return;
+    }
+    if (condition.isEmpty()) {
+        button.filtering = false;
+        prompter.message(QStringLiteral("暂无重复数据！"));
+        return;
+    }
+    if (!view.setFilter(condition, error) || !view.setFiltered(true, error))
+        return;
+}
+
+} // namespace selvin

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "db/fielddictionary.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace selvin {
 
+class Prompter;
+class RowSet;
 class SqliteConnection;
 
 // Which duplicates the database is asked for.
@@ -23,5 +28,30 @@ enum class DuplicateMode {
 // The column names come from the fixed choices of the tabs, and are quoted into the SQL.
 QString DRTextSQL(SqliteConnection &connection, DuplicateMode mode, const QStringList &columns,
                   const QString &conditionColumn = {}, QString *error = nullptr);
+
+// The entries of a tab's duplicate choice list (DRComboBox1 to 3), in their order.
+QStringList duplicateChoices(GameTable table);
+
+// The row condition of a tab's choice: the fixed humanoid condition, or DRTextSQL with the
+// choice's mode and columns. Empty when there are no duplicates or the database refused.
+QString duplicateCondition(SqliteConnection &connection, GameTable table, int choice, QString *error = nullptr);
+
+// One tab's filter button (DRStdItems, DRMonster, DRMagic) and the search text it set aside.
+struct DuplicateFilterButton {
+    bool filtering = false;
+    QString savedSearch;
+    QList<int> savedSearchColumns;
+};
+
+// "开始过滤" while idle, "取消过滤" while filtering.
+QString duplicateButtonCaption(bool filtering);
+
+// The button pressed. Idle: sets the search text aside (the view shows it cleared) and
+// filters the view by the choice's condition; no duplicates show "暂无重复数据！" and the
+// button goes back to idle. A statement the database refuses leaves the button filtering
+// with nothing applied, its reason in *error. Filtering: lifts the view's row filter and puts
+// the search text back.
+void pressDuplicateFilter(DuplicateFilterButton &button, RowSet &view, SqliteConnection &connection,
+                          GameTable table, int choice, Prompter &prompter, QString *error = nullptr);
 
 } // namespace selvin

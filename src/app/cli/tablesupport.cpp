@@ -1,0 +1,46 @@
+#include "tablesupport.h"
+
+#include "common/serverlayout.h"
+
+#include <QFileInfo>
+
+namespace selvin::cli {
+
+std::optional<GameTable> tableNamed(const QString &name)
+{
+    if (name == u"item")
+        return GameTable::Item;
+    if (name == u"monster")
+        return GameTable::Monster;
+    if (name == u"skill")
+        return GameTable::Skill;
+    return std::nullopt;
+}
+
+bool ServerTable::open(Context &context, GameTable table)
+{
+    const std::optional<QString> root = existingRoot(context);
+    if (!root)
+        return false;
+    const QString file = ServerLayout(*root).database();
+    if (!QFileInfo::exists(file)) {
+        context.err << QStringLiteral("no game database: ") << file << Qt::endl;
+        return false;
+    }
+    QString error;
+    if (!mConnection.open(file) || !mView.openTable(mConnection, tableName(table), &error)) {
+        context.err << QStringLiteral("cannot read the %1 table: ").arg(tableName(table))
+                    << (error.isEmpty() ? mConnection.lastError() : error) << Qt::endl;
+        return false;
+    }
+    mSetup.Path = *root;
+    mTable = table;
+    return true;
+}
+
+TableWork ServerTable::work(Context &context)
+{
+    return TableWork{mConnection, mView, mTable, mSetup, mClock, context.prompter, {}};
+}
+
+} // namespace selvin::cli

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "commands.h"
+#include "db/fielddictionary.h"
+#include "db/rowset.h"
+#include "db/sqliteconnection.h"
+#include "platform/clock.h"
+#include "platform/setup.h"
+#include "tables/tablework.h"
+
+#include <optional>
+
+namespace selvin::cli {
+
+// "item", "monster" or "skill".
+std::optional<GameTable> tableNamed(const QString &name);
+
+// One table of the server's game database opened as a command's view: every row in the
+// order the table returns them, no search, no filter.
+class ServerTable {
+public:
+    // False when the server root, the database or the table cannot be opened; the reason is
+    // printed on standard error.
+    bool open(Context &context, GameTable table);
+    TableWork work(Context &context);
+    RowSet &view() { return mView; }
+    SqliteConnection &connection() { return mConnection; }
+
+private:
+    SqliteConnection mConnection;
+    RowSet mView;
+    TSetup mSetup;
+    SystemClock mClock;
+    GameTable mTable = GameTable::Item;
+};
+
+} // namespace selvin::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace selvin {
+
+class SqliteConnection;
+
+// One write transaction for a bulk command: begun at once (taking the write lock), rolled
+// back unless committed, so a command that returns early or fails changes nothing.
+class Transaction {
+public:
+    explicit Transaction(SqliteConnection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool begun() const { return mOpen; }
+    // The reason when the transaction could not be begun.
+    const QString &error() const { return mError; }
+    bool commit(QString *error = nullptr);
+    void rollback();
+
+private:
+    SqliteConnection &mConnection;
+    bool mOpen = false;
+    QString mError;
+};
+
+} // namespace selvin

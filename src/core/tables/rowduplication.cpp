@@ -1,0 +1,10 @@
+#include "tables/rowduplication.h"
+
+namespace selvin {
+
+TableRunResult CopyDatas(TableWork &)
+{
+    return {};
+}
+
+} // namespace selvin

@@ -1,0 +1,86 @@
+#include "tables/tablework.h"
+
+#include "db/gamedatabase.h"
+#include "db/rowset.h"
+#include "platform/prompter.h"
+
+#include <utility>
+
+namespace selvin {
+
+const TableNumbering &numberingOf(GameTable table)
+{
+    static const TableNumbering item{0, QStringLiteral("Item_"), QStringLiteral("Name")};
+    static const TableNumbering monster{200000, QStringLiteral("mon_"), QStringLiteral("Name")};
+    static const TableNumbering skill{100000, QStringLiteral("Skill_"), QStringLiteral("SkillName")};
+    return perTable(table, item, monster, skill);
+}
+
+ViewWorkScope::ViewWorkScope(RowSet &view, QString categoryFilter)
+    : mView(view), mCategoryFilter(std::move(categoryFilter)), mSavedSearch(view.searchText()),
+      mSavedSearchColumns(view.searchColumns())
+{
+    mView.suspendNotifications();
+    mView.setSearch(QString());
+    if (!mCategoryFilter.isEmpty()) {
+        mView.setFilter(QString());
+        mView.setFiltered(false);
+    }
+}
+
+ViewWorkScope::~ViewWorkScope()
+{
+    finish();
+}
+
+QString ViewWorkScope::finish()
+{
+    if (mFinished)
+        return {};
+    mFinished = true;
+    QString error;
+    mView.cancel(); // a command that stopped half-way leaves no edit behind
+    mView.refresh(&error);
+    mView.first();
+    mView.setSearch(mSavedSearch, mSavedSearchColumns);
+    if (!mCategoryFilter.isEmpty()) {
+        mView.setFilter(mCategoryFilter);
+        mView.setFiltered(true);
+    }
+    mView.first();
+    mView.resumeNotifications();
+    return error;
+}
+
+QString describeRow(const RowSet &view, int row)
+{
+    if (row < 0 || row >= view.recordCount())
+        return {};
+    const int key = view.columnIndex(QStringLiteral("ClassID"));
+    int name = view.columnIndex(QStringLiteral("Name"));
+    if (name < 0)
+        name = view.columnIndex(QStringLiteral("SkillName"));
+    QString text = QStringLiteral("ClassID ") + (key >= 0 ? view.text(row, key) : QString::number(row + 1));
+    if (name >= 0)
+        text += QStringLiteral("（") + view.text(row, name) + QStringLiteral("）");
+    return text;
+}
+
+QString refusedRunMessage(const QString &row, const QString &reason)
+{
+    return QStringLiteral("数据库拒绝了 %1：%2\n本次操作的所有修改均已撤销。").arg(row, reason);
+}
+
+bool settlePendingEdit(RowSet &view, Prompter &prompter, QString *failure)
+{
+    const QString reason = PostPendingEdit(view);
+    if (reason.isEmpty())
+        return true;
+    const QString text = QStringLiteral("正在编辑的行无法保存：%1\n请先修改或取消该行的编辑。").arg(reason);
+    prompter.message(text, QString(), Prompter::Icon::Warning);
+    if (failure)
+        *failure = text;
+    return false;
+}
+
+} // namespace selvin

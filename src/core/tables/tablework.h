@@ -1,0 +1,82 @@
+#pragma once
+
+#include "common/progress.h"
+#include "db/fielddictionary.h"
+
+#include <QList>
+#include <QString>
+
+namespace selvin {
+
+class Clock;
+class Prompter;
+class RowSet;
+class SqliteConnection;
+struct TSetup;
+
+// What a table command works on: a tab's view over the open connection, the table it shows,
+// the settings (the server root in Path, the item category filter in force in FieldSeach),
+// the clock for backup names, the user, and where long runs report their progress.
+struct TableWork {
+    SqliteConnection &connection;
+    RowSet &view;
+    GameTable table;
+    TSetup &setup;
+    const Clock &clock;
+    Prompter &prompter;
+    ProgressFn progress = {};
+};
+
+// How a table numbers its rows: the ClassID of its first row after renumbering, the prefix of
+// ClassName, and the column that row duplication marks with "*".
+struct TableNumbering {
+    qint64 base;
+    QString classPrefix;
+    QString nameColumn;
+};
+const TableNumbering &numberingOf(GameTable table);
+
+struct TableRunResult {
+    bool done = false; // ran to its end; its changes are in the file
+    QString failure;   // why not, as told to the user; empty when done or when nothing ran
+};
+
+// Sets aside what hides rows from a bulk command, and puts it back when the command ends,
+// whether it succeeded or not: the view's search text (cleared meanwhile) and, on the item
+// view, the category filter in force (lifted meanwhile; put back afterwards in place of
+// whatever row filter was in force). Change notifications are suspended meanwhile, so the
+// grid is not repainted row by row.
+class ViewWorkScope {
+public:
+    // categoryFilter: the item category filter in force (setup.FieldSeach); empty elsewhere.
+    ViewWorkScope(RowSet &view, QString categoryFilter);
+    ~ViewWorkScope();
+    ViewWorkScope(const ViewWorkScope &) = delete;
+    ViewWorkScope &operator=(const ViewWorkScope &) = delete;
+
+    // Re-reads the view from the database (the command wrote past it), makes the first row
+    // current and puts the search text and the category filter back. Called by the
+    // destructor when not called before. The reason when the view could not be re-read.
+    QString finish();
+
+private:
+    RowSet &mView;
+    QString mCategoryFilter;
+    QString mSavedSearch;
+    QList<int> mSavedSearchColumns;
+    bool mFinished = false;
+};
+
+// A row as the operator knows it, for messages: its ClassID and its name where it has one,
+// such as "ClassID 5（木剑）".
+QString describeRow(const RowSet &view, int row);
+
+// The message of a bulk command that the database stopped: which row, the database's reason,
+// and that nothing of the run was kept.
+QString refusedRunMessage(const QString &row, const QString &reason);
+
+// The pending edit of the view is posted before a bulk command reads it; a refused one stops
+// the command (told to the user) with nothing changed. True when the view is settled.
+bool settlePendingEdit(RowSet &view, Prompter &prompter, QString *failure);
+
+} // namespace selvin
