@@ -1,10 +1,77 @@
 #include "tables/rowduplication.h"
 
-namespace selvin {
+#include "db/rowset.h"
+#include "db/sqliteconnection.h"
+#include "platform/prompter.h"
 
-TableRunResult CopyDatas(TableWork &)
+namespace selvin {
+namespace {
+
+// Every row of the table, whatever the view's filter and search hide.
+std::optional<qint64> countAllRows(SqliteConnection &connection, const QString &table, QString *error)
 {
-    return {};
+    const auto count = connection.prepare(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(table));
+    if (!count || !count->step()) {
+        *error = connection.lastError();
+        return std::nullopt;
+    }
+    return count->columnInt64(0);
+}
+
+} // namespace
+
+TableRunResult CopyDatas(TableWork &work)
+{
+    RowSet &view = work.view;
+    if (!view.isOpen() || view.recordCount() == 0 || view.currentRow() < 0)
+        return {};
+    TableRunResult result;
+    if (!settlePendingEdit(view, work.prompter, &result.failure))
+        return result;
+    const std::optional<qint64> total = countAllRows(work.connection, view.tableName(), &result.failure);
+    if (!total)
+        return result;
+
+    const TableNumbering &numbering = numberingOf(work.table);
+    const qint64 key = numbering.base + *total;
+    const int source = view.currentRow();
+    const RowSet::Bookmark back = view.bookmark();
+    QStringList names;
+    QStringList marks;
+    QStringList values;
+    for (int c = 0; c < view.columnCount(); ++c) {
+        names << quoteIdentifier(view.columns().at(c).name);
+        marks << QStringLiteral("?");
+        if (c == 0)
+            values << QString::number(key);
+        else if (c == 1)
+            values << numbering.classPrefix + QString::number(key);
+        else if (c == numbering.namePosition)
+            values << view.text(source, c) + u'*';
+        else
+            values << view.text(source, c); // a null is copied as the empty text
+    }
+    const auto insert = work.connection.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                                    .arg(quoteIdentifier(view.tableName()), names.join(u','),
+                                                         marks.join(u',')));
+    bool added = false;
+    if (insert) {
+        // As text, like the literals the statement once held: the column's affinity converts.
+        for (int i = 0; i < values.size(); ++i)
+            insert->bindText(i + 1, values.at(i));
+        insert->step();
+        added = !insert->failed();
+    }
+    if (!added) {
+        result.failure = work.connection.lastError();
+        work.prompter.message(QStringLiteral("请检查ClassID值是否连贯"));
+    }
+    QString error;
+    if (!view.refresh(&error) && result.failure.isEmpty())
+        result.failure = error;
+    view.gotoBookmark(back);
+    result.done = added;
+    return result;
 }
 
 } // namespace selvin

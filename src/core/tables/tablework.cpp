@@ -10,9 +10,9 @@ namespace selvin {
 
 const TableNumbering &numberingOf(GameTable table)
 {
-    static const TableNumbering item{0, QStringLiteral("Item_"), QStringLiteral("Name")};
-    static const TableNumbering monster{200000, QStringLiteral("mon_"), QStringLiteral("Name")};
-    static const TableNumbering skill{100000, QStringLiteral("Skill_"), QStringLiteral("SkillName")};
+    static const TableNumbering item{0, QStringLiteral("Item_"), 3};
+    static const TableNumbering monster{200000, QStringLiteral("mon_"), 3};
+    static const TableNumbering skill{100000, QStringLiteral("Skill_"), 5};
     return perTable(table, item, monster, skill);
 }
 

@@ -28,11 +28,11 @@ struct TableWork {
 };
 
 // How a table numbers its rows: the ClassID of its first row after renumbering, the prefix of
-// ClassName, and the column that row duplication marks with "*".
+// ClassName, and the place of the name column that row duplication marks with "*".
 struct TableNumbering {
     qint64 base;
     QString classPrefix;
-    QString nameColumn;
+    int namePosition;
 };
 const TableNumbering &numberingOf(GameTable table);
 

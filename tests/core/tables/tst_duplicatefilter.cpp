@@ -1,6 +1,8 @@
 #include "db/sqliteconnection.h"
 #include "fixtures/gamedatabase.h"
+#include "fixtures/opentable.h"
 #include "tables/duplicatefilter.h"
+#include "tables/itemcategoryfilter.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +43,11 @@ private slots:
     void conditionMatchesTheRepeatedValues_data();
     void conditionMatchesTheRepeatedValues();
     void refusedStatementGivesNoCondition();
+    void buttonSetsTheSearchAsideAndBringsItBack();
+    void humanoidChoiceAlwaysFilters();
+    void nothingRepeatedLeavesTheButtonIdle();
+    void categoryClickReplacesTheDuplicateFilter();
+    void refusedStatementLeavesTheButtonFiltering();
 };
 
 void TestDuplicateFilter::conditionMatchesTheRepeatedValues_data()
@@ -106,6 +113,105 @@ void TestDuplicateFilter::refusedStatementGivesNoCondition()
     QString error;
     QCOMPARE(DRTextSQL(connection, DuplicateMode::Skill, {QStringLiteral("SkillName")}, {}, &error), QString());
     QVERIFY(error.contains(QStringLiteral("SkillName")));
+}
+
+void TestDuplicateFilter::buttonSetsTheSearchAsideAndBringsItBack()
+{
+    test::OpenTable t;
+    QVERIFY(t.open(GameTable::Item, {item(0, QStringLiteral("木剑")), item(1, QStringLiteral("木剑")),
+                                     item(2, QStringLiteral("O'Neil")), item(3, QStringLiteral("O'Neil")),
+                                     item(4, QStringLiteral("短剑"))}));
+    QVERIFY(t.view.setSearch(QStringLiteral("剑"), {3}));
+    QCOMPARE(t.view.recordCount(), 3);
+    DuplicateFilterButton button;
+    QString error;
+    pressDuplicateFilter(button, t.view, t.connection, GameTable::Item, 0, t.prompter, &error);
+    QVERIFY(button.filtering);
+    QCOMPARE(duplicateButtonCaption(button.filtering), QStringLiteral("取消过滤"));
+    QCOMPARE(t.view.searchText(), QString());
+    QCOMPARE(t.view.recordCount(), 4); // both names that repeat, O'Neil's quote included
+    pressDuplicateFilter(button, t.view, t.connection, GameTable::Item, 0, t.prompter, &error);
+    QVERIFY(!button.filtering);
+    QCOMPARE(duplicateButtonCaption(button.filtering), QStringLiteral("开始过滤"));
+    QCOMPARE(t.view.searchText(), QStringLiteral("剑"));
+    QCOMPARE(t.view.searchColumns(), QList<int>{3});
+    QVERIFY(!t.view.isFiltered());
+    QCOMPARE(t.view.filter(), QString());
+    QCOMPARE(t.view.recordCount(), 3);
+    QVERIFY(error.isEmpty());
+    QVERIFY(t.prompter.shown().isEmpty());
+}
+
+void TestDuplicateFilter::humanoidChoiceAlwaysFilters()
+{
+    test::OpenTable t;
+    QVERIFY(t.open(GameTable::Monster, {{{QStringLiteral("ClassID"), QStringLiteral("200000")},
+                                         {QStringLiteral("Race"), QStringLiteral("10")}}}));
+    DuplicateFilterButton button;
+    pressDuplicateFilter(button, t.view, t.connection, GameTable::Monster, 0, t.prompter);
+    QVERIFY(button.filtering);
+    QCOMPARE(t.view.filter(), QStringLiteral("Race=60 or Race=61"));
+    QCOMPARE(t.view.recordCount(), 0);
+    QVERIFY(t.prompter.shown().isEmpty());
+}
+
+void TestDuplicateFilter::nothingRepeatedLeavesTheButtonIdle()
+{
+    test::OpenTable t;
+    // Repeated pairs, but only below 201: no custom skill repeats.
+    QVERIFY(t.open(GameTable::Skill, {skill(100000, 150, QStringLiteral("甲"), QStringLiteral("5")),
+                                      skill(100001, 150, QStringLiteral("乙"), QStringLiteral("5"))}));
+    QVERIFY(t.view.setSearch(QStringLiteral("甲")));
+    DuplicateFilterButton button;
+    pressDuplicateFilter(button, t.view, t.connection, GameTable::Skill, 1, t.prompter);
+    QVERIFY(!button.filtering);
+    QCOMPARE(t.prompter.texts(), QStringList{QStringLiteral("暂无重复数据！")});
+    QCOMPARE(t.view.searchText(), QString()); // the search box stays empty
+    QVERIFY(!t.view.isFiltered());
+}
+
+void TestDuplicateFilter::categoryClickReplacesTheDuplicateFilter()
+{
+    test::OpenTable t;
+    QVERIFY(t.open(GameTable::Item, {item(0, QStringLiteral("木剑"), 5), item(1, QStringLiteral("木剑"), 10),
+                                     item(2, QStringLiteral("短剑"), 5)}));
+    DuplicateFilterButton button;
+    pressDuplicateFilter(button, t.view, t.connection, GameTable::Item, 0, t.prompter);
+    QCOMPARE(t.view.recordCount(), 2);
+    ItemCategoryFilters categories;
+    categories.toggle(QStringLiteral("武器"));
+    QVERIFY(FieldSeach(t.view, categories, t.setup));
+    QCOMPARE(t.view.recordCount(), 2); // the weapons, not the repeated names
+    QCOMPARE(t.view.text(1, t.view.columnIndex(QStringLiteral("Name"))), QStringLiteral("短剑"));
+    QVERIFY(button.filtering);
+    // Cancelling leaves the view unfiltered although a category is still checked.
+    pressDuplicateFilter(button, t.view, t.connection, GameTable::Item, 0, t.prompter);
+    QVERIFY(!t.view.isFiltered());
+    QCOMPARE(t.view.recordCount(), 3);
+}
+
+void TestDuplicateFilter::refusedStatementLeavesTheButtonFiltering()
+{
+    QTemporaryDir dir;
+    const QString file = test::makeDatabase(dir.filePath(QStringLiteral("other.db")),
+                                            QStringLiteral("CREATE TABLE skill (ClassID INTEGER PRIMARY KEY);"
+                                                           "INSERT INTO skill VALUES (1);"));
+    SqliteConnection connection;
+    RowSet view;
+    QVERIFY(connection.open(file) && view.openTable(connection, QStringLiteral("skill")));
+    QVERIFY(view.setSearch(QStringLiteral("1")));
+    test::ScriptedPrompter prompter;
+    DuplicateFilterButton button;
+    QString error;
+    pressDuplicateFilter(button, view, connection, GameTable::Skill, 0, prompter, &error);
+    QVERIFY(button.filtering);
+    QVERIFY(error.contains(QStringLiteral("SkillName")));
+    QCOMPARE(view.searchText(), QString());
+    QVERIFY(!view.isFiltered());
+    pressDuplicateFilter(button, view, connection, GameTable::Skill, 0, prompter, &error);
+    QVERIFY(!button.filtering);
+    QCOMPARE(view.searchText(), QStringLiteral("1"));
+    QVERIFY(prompter.shown().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDuplicateFilter)

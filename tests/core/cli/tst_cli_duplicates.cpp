@@ -1,0 +1,75 @@
+#include "fixtures/gamedatabase.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace selvin;
+
+// selvin-cli duplicates, run as a user would: what it prints and its exit status.
+class CliDuplicatesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void listsTheRowsTheFilterShows_data();
+    void listsTheRowsTheFilterShows();
+
+private:
+    QTemporaryDir mServer;
+};
+
+void CliDuplicatesTest::initTestCase()
+{
+    const QString database = test::makeServerRoot(mServer.path());
+    QVERIFY(!database.isEmpty());
+    QList<test::RowValues> items;
+    const QStringList names = {QStringLiteral("木剑"), QStringLiteral("短剑"), QStringLiteral("木剑"),
+                               QStringLiteral("O'Neil"), QStringLiteral("O'Neil")};
+    for (int i = 0; i < names.size(); ++i)
+        items.append({{QStringLiteral("ClassID"), QString::number(i)}, {QStringLiteral("Name"), names.at(i)}});
+    QVERIFY(test::insertRows(database, QStringLiteral("item"), items));
+}
+
+void CliDuplicatesTest::listsTheRowsTheFilterShows_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("repeated names, in table order")
+        << QStringList{QStringLiteral("--table"), QStringLiteral("item"), QStringLiteral("--choice"), QStringLiteral("0")}
+        << 0 << QStringLiteral("0\n2\n3\n4\n");
+    QTest::newRow("no repeated triggers")
+        << QStringList{QStringLiteral("--table"), QStringLiteral("item"), QStringLiteral("--choice"), QStringLiteral("1")}
+        << 1 << QStringLiteral("暂无重复数据！\n");
+    QTest::newRow("no humanoids")
+        << QStringList{QStringLiteral("--table"), QStringLiteral("monster"), QStringLiteral("--choice"), QStringLiteral("0")}
+        << 1 << QString();
+    QTest::newRow("no such choice")
+        << QStringList{QStringLiteral("--table"), QStringLiteral("skill"), QStringLiteral("--choice"), QStringLiteral("2")}
+        << 2 << QString();
+    QTest::newRow("no such table")
+        << QStringList{QStringLiteral("--table"), QStringLiteral("suits"), QStringLiteral("--choice"), QStringLiteral("0")}
+        << 2 << QString();
+}
+
+void CliDuplicatesTest::listsTheRowsTheFilterShows()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
+    QProcess process;
+    process.start(program, QStringList{QStringLiteral("--settings"), mServer.filePath(QStringLiteral("s.ini")),
+                                       QStringLiteral("--root"), mServer.path(), QStringLiteral("duplicates")}
+                               + args);
+    QVERIFY(process.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(process.exitCode() == status, qPrintable(printed + QString::fromUtf8(process.readAllStandardError())));
+    QCOMPARE(printed, out);
+}
+
+QTEST_GUILESS_MAIN(CliDuplicatesTest)
+#include "tst_cli_duplicates.moc"
