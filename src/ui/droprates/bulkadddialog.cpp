@@ -2,7 +2,7 @@
 
 #include "db/dropexempt.h"
 #include "droprates/monsternamegrid.h"
-#include "droprates/runprogress.h"
+#include "main/runprogress.h"
 #include "droprates/unwrittenreport.h"
 #include "main/appcontext.h"
 #include "platform/errorlog.h"

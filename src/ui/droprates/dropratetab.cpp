@@ -9,7 +9,7 @@
 #include "droprates/dropfile.h"
 #include "droprates/monsternamegrid.h"
 #include "droprates/rateadjust.h"
-#include "droprates/runprogress.h"
+#include "main/runprogress.h"
 #include "droprates/unwrittenreport.h"
 #include "main/appcontext.h"
 #include "platform/errorlog.h"

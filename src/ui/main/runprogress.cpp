@@ -1,4 +1,4 @@
-#include "droprates/runprogress.h"
+#include "main/runprogress.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "droprates/rateadjust.h"
+#include "common/progress.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -11,7 +11,7 @@ class QWidget;
 
 namespace selvin::ui {
 
-// Progress of a drop-file run that keeps the window painting. The dialog appears only once a
+// Progress of a long run that keeps the window painting. The dialog appears only once a
 // run has gone on for a while, and is created at the first report: the run's opening question
 // comes before that, and must not have a progress box popping up behind it.
 class RunProgress {
