@@ -8,8 +8,10 @@
 #include "main/changelogview.h"
 #include "main/directoryedit.h"
 #include "platform/runjournal.h"
+#include "tables/batchdialog.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
+#include "tables/keyworddialog.h"
 #include "tables/tabletab.h"
 
 #include <QApplication>
@@ -123,11 +125,8 @@ QWidget *MainWindow::buildTopBar()
 
 void MainWindow::buildPages()
 {
-    // PopupMenu1, shared by the three table grids; its commands come with their subsystems.
     mTableMenu = new QMenu(this);
     mTableMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    for (const QString &text : {tr("复制添加该行数据(&F1)"), tr("批量增减数据"), tr("关键字替换")})
-        mTableMenu->addAction(text)->setEnabled(false);
     mPages = new QTabWidget(this);
     mPages->setObjectName(QStringLiteral("PageControl1"));
     const GameTable tables[] = {GameTable::Item, GameTable::Monster, GameTable::Skill};
@@ -137,6 +136,7 @@ void MainWindow::buildPages()
         mTableTabs[size_t(i)]->setContextMenu(mTableMenu);
         mPages->addTab(mTableTabs[size_t(i)], captions[i]);
     }
+    buildTableMenu();
     auto placeholder = [this](const QString &objectName, const QString &text) {
         auto *page = new QWidget(mPages);
         page->setObjectName(objectName);
@@ -163,6 +163,44 @@ void MainWindow::buildPages()
     mChangelog = new ChangelogView(mPages);
     mPages->addTab(mChangelog, tr("更新日志"));
     connect(mPages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
+}
+
+// PopupMenu1, shared by the three table grids; its commands act on the tab in front.
+void MainWindow::buildTableMenu()
+{
+    mBatchDialog = new BatchDialog(this);
+    mKeywordDialog = new KeywordDialog(*tableTab(GameTable::Item), *tableTab(GameTable::Monster), this);
+    QAction *duplicate = mTableMenu->addAction(tr("复制添加该行数据(&F1)"));
+    duplicate->setObjectName(QStringLiteral("f1"));
+    connect(duplicate, &QAction::triggered, this, [this] {
+        if (TableTab *tab = activeTableTab())
+            tab->duplicateCurrentRow();
+    });
+    QAction *batch = mTableMenu->addAction(tr("批量增减数据"));
+    batch->setObjectName(QStringLiteral("N8"));
+    connect(batch, &QAction::triggered, this, [this] {
+        if (TableTab *tab = activeTableTab())
+            tab->changeSelectedValues(*mBatchDialog);
+    });
+    QAction *replace = mTableMenu->addAction(tr("关键字替换"));
+    replace->setObjectName(QStringLiteral("N13"));
+    connect(replace, &QAction::triggered, this, &MainWindow::replaceKeywords);
+}
+
+TableTab *MainWindow::activeTableTab() const
+{
+    const int page = mPages->currentIndex();
+    return page >= 0 && page < int(mTableTabs.size()) ? mTableTabs[size_t(page)] : nullptr;
+}
+
+// The skill table has no keyword replace.
+void MainWindow::replaceKeywords()
+{
+    TableTab *tab = activeTableTab();
+    if (!tab || tab->table() == GameTable::Skill || !tab->commitOpenEditor())
+        return;
+    mKeywordDialog->chooseTable(tab->table());
+    mKeywordDialog->exec();
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -14,9 +14,11 @@ class QTabWidget;
 
 namespace selvin::ui {
 
+class BatchDialog;
 class ChangelogView;
 class DirectoryEdit;
 class DropRateTab;
+class KeywordDialog;
 class TableTab;
 
 // TForm1: the frame of the editor. It assembles the tabs, runs the start-up sequence when
@@ -31,6 +33,7 @@ public:
     TableTab *tableTab(GameTable table) const { return mTableTabs[size_t(table)]; }
     DirectoryEdit *rootField() const { return mRootField; }
     DropRateTab *dropRateTab() const { return mDropRateTab; }
+    QMenu *tableMenu() const { return mTableMenu; }
 
     // Runs once, on the first show; public so tests can run it on a hidden window.
     void runStartup();
@@ -46,6 +49,9 @@ private:
     void buildMenu();
     QWidget *buildTopBar();
     void buildPages();
+    void buildTableMenu();
+    TableTab *activeTableTab() const;
+    void replaceKeywords();
     void onRootChanged(const QString &text);
     void onPageChanged(int index);
     void chooseDatabaseFile();
@@ -70,6 +76,8 @@ private:
     QMenu *mTableMenu = nullptr;
     std::array<TableTab *, 3> mTableTabs{};
     DropRateTab *mDropRateTab = nullptr;
+    BatchDialog *mBatchDialog = nullptr;
+    KeywordDialog *mKeywordDialog = nullptr;
     ChangelogView *mChangelog = nullptr;
     QLabel *mVersionName = nullptr;
     QLabel *mVersionPath = nullptr;

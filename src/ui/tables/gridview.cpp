@@ -559,6 +559,36 @@ QList<int> GridView::selectedRows() const
     return rows;
 }
 
+// The selected cells of shown columns; the current cell when nothing is selected.
+QModelIndexList GridView::selectedCells() const
+{
+    QModelIndexList cells = selectedIndexes();
+    if (cells.isEmpty() && currentIndex().isValid())
+        cells << currentIndex();
+    return cells;
+}
+
+std::pair<int, int> GridView::selectedColumnSpan() const
+{
+    int left = -1;
+    int right = -1;
+    for (const QModelIndex &cell : selectedCells()) {
+        left = left < 0 ? cell.column() : std::min(left, cell.column());
+        right = std::max(right, cell.column());
+    }
+    return {left, right};
+}
+
+QList<int> GridView::selectedRowsIn(int column) const
+{
+    std::set<int> rows;
+    for (const QModelIndex &cell : selectedCells()) {
+        if (cell.column() == column)
+            rows.insert(cell.row());
+    }
+    return {rows.begin(), rows.end()};
+}
+
 void GridView::setReadOnly(bool on)
 {
     mReadOnly = on;

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <utility>
+
 namespace selvin::ui {
 
 class FindDialog;
@@ -56,6 +58,12 @@ public:
 
     // Rows selected as a whole (every shown column), ascending.
     QList<int> selectedRows() const;
+    // The leftmost and rightmost column holding a selected cell (the current cell when nothing
+    // is selected); -1 for both without either.
+    std::pair<int, int> selectedColumnSpan() const;
+    // The rows of the selected cells in one column, top to bottom (the current row when
+    // nothing is selected).
+    QList<int> selectedRowsIn(int column) const;
 
     void setReadOnly(bool on);
     bool isReadOnly() const { return mReadOnly; }
@@ -98,6 +106,7 @@ private:
     friend class FrozenView;
 
     QList<int> shownColumns(int fromColumn = 0) const;
+    QModelIndexList selectedCells() const;
     int frozenWidth() const;
     void updateFrozenGeometry();
     void scheduleFrozenSync();

@@ -3,11 +3,17 @@
 #include "db/rowset.h"
 #include "db/rowsetmodel.h"
 #include "main/appcontext.h"
+#include "main/runprogress.h"
+#include "platform/prompter.h"
+#include "tables/batchchange.h"
+#include "tables/batchdialog.h"
 #include "tables/columnlayout.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
 #include "tables/itemsidebar.h"
 #include "tables/navigator.h"
+#include "tables/renumber.h"
+#include "tables/rowduplication.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -89,6 +95,7 @@ TableTab::TableTab(AppContext &context, GameTable table, QWidget *parent)
     connect(mGrid, &DataGrid::wheelTurned, this, &TableTab::postOnMovement);
     connect(mGrid, &DataGrid::upDownReleased, this, &TableTab::postOnMovement);
     connect(mGrid, &DataGrid::currentRowChanged, this, &TableTab::onGridRowChanged);
+    connect(mGrid, &DataGrid::f1Pressed, this, &TableTab::duplicateCurrentRow);
     connect(&rows(), &RowSet::currentRowChanged, this, &TableTab::onRowSetCurrentChanged);
     connect(&rows(), &RowSet::rowsReplaced, this, [this] { onRowSetCurrentChanged(rows().currentRow()); });
 }
@@ -121,7 +128,7 @@ QWidget *TableTab::buildTopStrip()
     layout->addStretch(1);
     auto *sort = new QPushButton(s(names.sortCaption), strip);
     sort->setObjectName(s(names.sortButton));
-    sort->setEnabled(false); // renumbering comes with its own command
+    connect(sort, &QPushButton::clicked, this, &TableTab::renumber);
     layout->addWidget(sort);
     return strip;
 }
@@ -137,23 +144,24 @@ QWidget *TableTab::buildBottomStrip()
     connect(mClassBox, &QCheckBox::toggled, this, &TableTab::onClassOptionToggled);
     mNavigator = new Navigator(s(names.navigator), strip);
     connect(mNavigator, &Navigator::pressed, this, [this](NavigatorButton button) {
-        if (!mGrid->tableView()->commitOpenEditor().isEmpty())
-            return; // the model has reported the refused text, which stays in its editor
+        if (!commitOpenEditor())
+            return;
         QString error;
         if (!mContext.database.pressNavigator(mTable, button, mGrid->selectedRows(), mContext.prompter, &error))
             mContext.reportError(error);
     });
-    auto *duplicates = new QComboBox(strip);
-    duplicates->setObjectName(s(names.duplicateChoice));
-    duplicates->setEnabled(false); // the duplicate filters come with their own command
-    auto *filter = new QPushButton(tr("开始过滤"), strip);
-    filter->setObjectName(s(names.duplicateButton));
-    filter->setEnabled(false);
+    mDuplicateChoice = new QComboBox(strip);
+    mDuplicateChoice->setObjectName(s(names.duplicateChoice));
+    mDuplicateChoice->addItems(duplicateChoices(mTable));
+    mDuplicateChoice->setCurrentIndex(0);
+    mDuplicateButton = new QPushButton(duplicateButtonCaption(false), strip);
+    mDuplicateButton->setObjectName(s(names.duplicateButton));
+    connect(mDuplicateButton, &QPushButton::clicked, this, &TableTab::pressDuplicateFilter);
     layout->addWidget(mClassBox);
     layout->addWidget(mNavigator);
     layout->addStretch(1);
-    layout->addWidget(duplicates);
-    layout->addWidget(filter);
+    layout->addWidget(mDuplicateChoice);
+    layout->addWidget(mDuplicateButton);
     return strip;
 }
 
@@ -270,6 +278,80 @@ void TableTab::showAll()
     }
     if (mSidebar)
         mSidebar->showChecked(mFilters);
+}
+
+bool TableTab::commitOpenEditor()
+{
+    // A refused text has been reported by the model and stays in its editor.
+    return mGrid->tableView()->commitOpenEditor().isEmpty();
+}
+
+TableWork TableTab::work(ProgressFn progress)
+{
+    return TableWork{mContext.database.connection(), rows(), mTable, mContext.setup, mContext.clock,
+                     mContext.prompter, std::move(progress)};
+}
+
+void TableTab::showSearchTextOfView()
+{
+    mGrid->setSearchText(rows().searchText());
+}
+
+void TableTab::pressDuplicateFilter()
+{
+    if (!commitOpenEditor())
+        return;
+    QString error;
+    selvin::pressDuplicateFilter(mDuplicateFilter, rows(), mContext.database.connection(), mTable,
+                                 mDuplicateChoice->currentIndex(), mContext.prompter, &error);
+    mDuplicateButton->setText(duplicateButtonCaption(mDuplicateFilter.filtering));
+    showSearchTextOfView();
+    mContext.reportError(error);
+}
+
+void TableTab::renumber()
+{
+    if (!commitOpenEditor())
+        return;
+    RunProgress progress(this, tr("正在排序…"));
+    TableWork renumbering = work(progress.callback());
+    RenumberTable(renumbering); // tells the user how it ended
+    showSearchTextOfView();
+}
+
+void TableTab::duplicateCurrentRow()
+{
+    if (!commitOpenEditor())
+        return;
+    TableWork duplication = work();
+    CopyDatas(duplication); // a refused insert is told to the user
+}
+
+void TableTab::changeSelectedValues(BatchDialog &dialog)
+{
+    if (!commitOpenEditor() || !rows().isOpen())
+        return;
+    GridView *view = mGrid->tableView();
+    const int column = view->currentIndex().column();
+    if (column < 0 || column >= rows().columnCount())
+        return;
+    const auto [left, right] = view->selectedColumnSpan();
+    const QString refusal = batchSelectionRefusal(rows().columns().at(column), left, right);
+    if (!refusal.isEmpty()) {
+        mContext.prompter.message(refusal);
+        return;
+    }
+    TableWork batch = work();
+    dialog.run(batch, column, view->selectedRowsIn(column), columnCaption(column));
+}
+
+// The title the grid shows for a column, on one line: the caption, else the column's name.
+QString TableTab::columnCaption(int column) const
+{
+    QString title = mGrid->columnTitle(column);
+    if (title.isEmpty())
+        title = mModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    return title.section(QLatin1Char('|'), 0, 0);
 }
 
 void TableTab::applySearch(const QString &text)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "common/progress.h"
 #include "db/fielddictionary.h"
+#include "tables/duplicatefilter.h"
 #include "tables/itemcategoryfilter.h"
+#include "tables/tablework.h"
 
 #include <QWidget>
 
@@ -19,6 +22,7 @@ class RowSetModel;
 namespace selvin::ui {
 
 struct AppContext;
+class BatchDialog;
 class DataGrid;
 class ItemSidebar;
 class Navigator;
@@ -50,6 +54,22 @@ public:
     void toggleCategory(const QString &caption);
     void showAll();
 
+    // Hands an open cell editor's text to the view before a command reads it; false when the
+    // text was refused (it stays in its editor, the reason in the status bar).
+    bool commitOpenEditor();
+    // What a table command of this tab works on.
+    TableWork work(ProgressFn progress = {});
+    // After a command that set the view's search text aside and put it back.
+    void showSearchTextOfView();
+
+    // The table commands of the tab.
+    void pressDuplicateFilter();
+    void renumber();
+    void duplicateCurrentRow();
+    // N8: the selected cells of the focused column through the batch dialog, or the plain
+    // message why the selection cannot be changed.
+    void changeSelectedValues(BatchDialog &dialog);
+
 private:
     QWidget *buildTopStrip();
     QWidget *buildBottomStrip();
@@ -63,6 +83,7 @@ private:
     void searchShownColumns();
     bool &classOption() const;
     bool &captionsOption() const;
+    QString columnCaption(int column) const;
 
     AppContext &mContext;
     GameTable mTable;
@@ -74,6 +95,9 @@ private:
     QCheckBox *mClassBox = nullptr;
     QCheckBox *mSidebarBox = nullptr;
     Navigator *mNavigator = nullptr;
+    QComboBox *mDuplicateChoice = nullptr;
+    QPushButton *mDuplicateButton = nullptr;
+    DuplicateFilterButton mDuplicateFilter;
     ItemCategoryFilters mFilters;
     bool mSyncingCurrent = false;
 };
