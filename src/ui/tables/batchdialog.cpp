@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace selvin::ui {
 namespace {
 
@@ -53,8 +55,8 @@ BatchDialog::BatchDialog(QWidget *parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &BatchDialog::apply);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    setMinimumWidth(360);
-    setFixedSize(sizeHint());
+    // Wide enough for the caption, which names the column.
+    setFixedSize(std::max(sizeHint().width(), 360), sizeHint().height());
 }
 
 QDoubleSpinBox *BatchDialog::addValueRow(QFormLayout *form, const QString &name, const QString &label,
