@@ -9,6 +9,7 @@
 #include "tables/gridview.h"
 #include "tables/itemsidebar.h"
 #include "tables/tabletab.h"
+#include "ui/main/startedwindow.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -65,8 +66,7 @@ private:
 void MainWindowTest::init()
 {
     mDir.emplace();
-    // The window's error log goes to the user's data folder: keep it in this test's folder.
-    qputenv("XDG_DATA_HOME", QFile::encodeName(mDir->filePath(QStringLiteral("data"))));
+    test::keepDataFolderIn(mDir->path());
     mRoot = mDir->filePath(QStringLiteral("Mirserver"));
     mSettingsFile = mDir->filePath(QStringLiteral("settings.ini"));
     mDatabase = test::makeServerRoot(mRoot);
@@ -78,14 +78,7 @@ void MainWindowTest::init()
 
 std::unique_ptr<ui::MainWindow> MainWindowTest::startedWindow()
 {
-    SettingsStore store(mSettingsFile);
-    WriteDefaultSettings(store);
-    TSetup setup;
-    SavePath(store, setup, mRoot);
-    auto window = std::make_unique<ui::MainWindow>(SettingsStore(mSettingsFile));
-    window->runStartup();
-    QCoreApplication::processEvents();
-    return window;
+    return test::startedWindow(mSettingsFile, mRoot);
 }
 
 void MainWindowTest::hasEveryControlWithItsCaption_data()

@@ -6,6 +6,7 @@
 #include "tables/gridview.h"
 #include "tables/itemsidebar.h"
 #include "tables/tabletab.h"
+#include "ui/main/startedwindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -113,7 +114,7 @@ private:
 void TableCommandsTest::init()
 {
     mDir.emplace();
-    qputenv("XDG_DATA_HOME", QFile::encodeName(mDir->filePath(QStringLiteral("data"))));
+    test::keepDataFolderIn(mDir->path());
     mRoot = mDir->filePath(QStringLiteral("Mirserver"));
     mSettingsFile = mDir->filePath(QStringLiteral("settings.ini"));
     mDatabase = test::makeServerRoot(mRoot);
@@ -135,14 +136,7 @@ void TableCommandsTest::init()
 
 std::unique_ptr<ui::MainWindow> TableCommandsTest::startedWindow()
 {
-    SettingsStore store(mSettingsFile);
-    WriteDefaultSettings(store);
-    TSetup setup;
-    SavePath(store, setup, mRoot);
-    auto window = std::make_unique<ui::MainWindow>(SettingsStore(mSettingsFile));
-    window->runStartup();
-    QCoreApplication::processEvents();
-    return window;
+    return test::startedWindow(mSettingsFile, mRoot);
 }
 
 QList<QStringList> TableCommandsTest::items(const QString &columns) const
