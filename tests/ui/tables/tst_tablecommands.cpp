@@ -272,10 +272,22 @@ void TableCommandsTest::f1AndTheMenuCopyTheCurrentRow()
     QCOMPARE(test::selectAll(mDatabase, QStringLiteral("select ClassName, Name from item where ClassID=4")),
              (QList<QStringList>{{QStringLiteral("Item_4"), u"短剑*"_s}}));
 
-    // The menu acts on the tab in front.
+    // The menu acts on the tab in front, with the text still in a cell editor as the name.
+    window->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(int(GameTable::Monster));
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    ui::GridView *monsters = window->tableTab(GameTable::Monster)->grid()->tableView();
+    const QModelIndex name = monsters->model()->index(1, window->tableTab(GameTable::Monster)->rows().columnIndex(u"Name"_s));
+    monsters->setFocus();
+    monsters->setCurrentIndex(name);
+    static_cast<QAbstractItemView *>(monsters)->edit(name);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setText(u"骷髅王"_s);
     trigger(*window, GameTable::Monster, "f1");
-    QCOMPARE(test::selectAll(mDatabase, QStringLiteral("select count(*) from monster")).constFirst().constFirst(),
-             QStringLiteral("3"));
+    QCOMPARE(test::selectAll(mDatabase, QStringLiteral("select ClassID, Name from monster order by ClassID")),
+             (QList<QStringList>{{u"200000"_s, u"鸡"_s}, {u"200001"_s, u"骷髅王"_s}, {u"200002"_s, u"骷髅王*"_s}}));
     QCOMPARE(items(QStringLiteral("ClassID")).size(), 5);
 }
 
