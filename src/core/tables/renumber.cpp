@@ -7,6 +7,8 @@
 #include "platform/prompter.h"
 #include "platform/setup.h"
 
+#include <sqlite3.h>
+
 #include <QHash>
 #include <QSet>
 
@@ -148,47 +150,163 @@ private:
     QString mFailure;
 };
 
+// How a run writes its numbers: row i gets base + i, and first parking + i when a later row
+// of the run still holds one of the new numbers (parking 0: no first pass).
+struct NumberPlan {
+    qint64 base = 0;
+    QString prefix;
+    qint64 parking = 0;
+};
+
+class ProgressCounter {
+public:
+    ProgressCounter(const ProgressFn &report, int total) : mReport(report), mTotal(total) {}
+    void add(int steps = 1)
+    {
+        const int before = mDone / kProgressStep;
+        mDone += steps;
+        if (mReport && mDone / kProgressStep != before)
+            mReport(mDone, mTotal);
+    }
+    void finish()
+    {
+        if (mReport)
+            mReport(mTotal, mTotal);
+    }
+
+private:
+    const ProgressFn &mReport;
+    int mTotal;
+    int mDone = 0;
+};
+
+// True when ClassID is the table's rowid (a lone INTEGER PRIMARY KEY that has no index of its
+// own): its rows then move to a new rowid with their number.
+bool keyIsRowid(SqliteConnection &db, const QString &table)
+{
+    auto columns = db.prepare(QStringLiteral("SELECT name, upper(type) FROM pragma_table_info(?1) WHERE pk > 0"));
+    auto indexes = db.prepare(QStringLiteral("SELECT count(*) FROM pragma_index_list(?1) WHERE origin = 'pk'"));
+    if (!columns || !indexes)
+        return false;
+    columns->bindText(1, table);
+    indexes->bindText(1, table);
+    if (!columns->step())
+        return false;
+    const bool integerKey = columns->columnText(0).compare(QStringLiteral("ClassID"), Qt::CaseInsensitive) == 0
+                            && columns->columnText(1) == u"INTEGER";
+    return integerKey && !columns->step() && indexes->step() && indexes->columnInt64(0) == 0;
+}
+
+// The whole run in a few statements through a temporary map from rowid to new number. False
+// when a statement failed or missed a row; the caller then throws the transaction away.
+bool writeThroughMap(TableWork &work, const std::vector<RunRow> &rows, const NumberPlan &plan,
+                     ProgressCounter &progress)
+{
+    SqliteConnection &db = work.connection;
+    const QString table = quoteIdentifier(work.view.tableName());
+    const auto count = qint64(rows.size());
+    if (!db.exec(QStringLiteral("CREATE TEMP TABLE renumber_map (rid INTEGER PRIMARY KEY, n INTEGER NOT NULL)")))
+        return false;
+    auto insert = db.prepare(QStringLiteral("INSERT INTO temp.renumber_map VALUES (?1, ?2)"));
+    if (!insert)
+        return false;
+    for (qint64 i = 0; i < count; ++i, progress.add()) {
+        insert->reset();
+        insert->bindInt64(1, rows[size_t(i)].rowid);
+        insert->bindInt64(2, plan.base + i);
+        if (insert->step() || insert->failed())
+            return false;
+    }
+    auto changedAll = [&] { return sqlite3_changes64(db.handle()) == count; };
+    QString match = QStringLiteral("m.rid = t._rowid_");
+    if (plan.parking > 0) {
+        auto park = db.prepare(
+            QStringLiteral("UPDATE %1 AS t SET \"ClassID\" = m.n + ?1 FROM temp.renumber_map AS m WHERE %2").arg(table, match));
+        if (!park)
+            return false;
+        park->bindInt64(1, plan.parking - plan.base);
+        if (park->step() || park->failed() || !changedAll())
+            return false;
+        progress.add(int(count));
+        // Where ClassID is the rowid the rows now sit at their parking numbers.
+        if (keyIsRowid(db, work.view.tableName()))
+            match = QStringLiteral("t._rowid_ = m.n + ?2");
+    }
+    auto number = db.prepare(QStringLiteral("UPDATE %1 AS t SET \"ClassID\" = m.n, \"ClassName\" = ?1 || m.n "
+                                            "FROM temp.renumber_map AS m WHERE %2")
+                                 .arg(table, match));
+    if (!number)
+        return false;
+    number->bindText(1, plan.prefix);
+    if (match.contains(u'?'))
+        number->bindInt64(2, plan.parking - plan.base);
+    if (number->step() || number->failed() || !changedAll())
+        return false;
+    progress.add(int(count));
+    return db.exec(QStringLiteral("DROP TABLE temp.renumber_map"));
+}
+
+// The run one row at a time, each write checked: slower, but it names the row the database
+// refuses. The reason told to the user, empty when all rows are written.
+QString writeRowByRow(TableWork &work, std::vector<RunRow> &rows, const NumberPlan &plan, bool textKey,
+                      ProgressCounter &progress)
+{
+    RowWriter writer(work.connection, work.view, textKey);
+    if (plan.parking > 0) {
+        if (!writer.prepare(false))
+            return QStringLiteral("无法排序：%1").arg(writer.failure());
+        for (size_t i = 0; i < rows.size(); ++i, progress.add()) {
+            if (!writer.write(rows[i], plan.parking + qint64(i), QString()))
+                return writer.failure();
+        }
+    }
+    if (!writer.prepare(true))
+        return QStringLiteral("无法排序：%1").arg(writer.failure());
+    for (size_t i = 0; i < rows.size(); ++i, progress.add()) {
+        if (!writer.write(rows[i], plan.base + qint64(i), plan.prefix))
+            return writer.failure();
+    }
+    return {};
+}
+
 // Gives the rows their numbers in one transaction; the reason told to the user when the
 // run stopped (nothing of it kept), empty when it is in the file.
 QString writeNumbers(TableWork &work, std::vector<RunRow> &rows, int keyColumn)
 {
     const RowSet &view = work.view;
     const TableNumbering &numbering = numberingOf(work.table);
-    Transaction transaction(work.connection);
-    if (!transaction.begun())
-        return QStringLiteral("无法排序：%1").arg(transaction.error());
-    RowWriter writer(work.connection, view, view.columns().at(keyColumn).kind == ValueKind::Text);
-    const bool twoPasses = finalPassCollides(view, rows, keyColumn, numbering.base);
-    const int total = int(rows.size()) * (twoPasses ? 2 : 1);
-    int done = 0;
-    auto step = [&] {
-        if (work.progress && ++done % kProgressStep == 0)
-            work.progress(done, total);
-    };
-    if (twoPasses) {
+    NumberPlan plan{numbering.base, numbering.classPrefix, 0};
+    const auto count = int(rows.size());
+    if (finalPassCollides(view, rows, keyColumn, numbering.base)) {
         // Park every row of the run above both the old and the new numbers first.
         qint64 largest = 0;
         if (!largestNumber(work.connection, view.tableName(), &largest))
             return QStringLiteral("无法排序：%1").arg(work.connection.lastError());
-        const qint64 parking = std::max(largest, numbering.base + qint64(rows.size()) - 1) + 1;
-        if (!writer.prepare(false))
-            return QStringLiteral("无法排序：%1").arg(writer.failure());
-        for (size_t i = 0; i < rows.size(); ++i, step()) {
-            if (!writer.write(rows[i], parking + qint64(i), QString()))
-                return writer.failure();
+        plan.parking = std::max(largest, numbering.base + count - 1) + 1;
+    }
+    const int passes = plan.parking > 0 ? 2 : 1;
+    {
+        ProgressCounter progress(work.progress, count * (passes + 1));
+        Transaction transaction(work.connection);
+        if (!transaction.begun())
+            return QStringLiteral("无法排序：%1").arg(transaction.error());
+        if (writeThroughMap(work, rows, plan, progress) && transaction.commit()) {
+            progress.finish();
+            return {};
         }
     }
-    if (!writer.prepare(true))
-        return QStringLiteral("无法排序：%1").arg(writer.failure());
-    for (size_t i = 0; i < rows.size(); ++i, step()) {
-        if (!writer.write(rows[i], numbering.base + qint64(i), numbering.classPrefix))
-            return writer.failure();
-    }
+    // Something was refused: again row by row, which names the row (or gets through).
+    ProgressCounter progress(work.progress, count * passes);
+    Transaction transaction(work.connection);
+    if (!transaction.begun())
+        return QStringLiteral("无法排序：%1").arg(transaction.error());
+    const QString failure = writeRowByRow(work, rows, plan, view.columns().at(keyColumn).kind == ValueKind::Text, progress);
+    if (!failure.isEmpty())
+        return failure;
     QString error;
     if (!transaction.commit(&error))
         return QStringLiteral("无法排序：%1").arg(error);
-    if (work.progress)
-        work.progress(total, total);
+    progress.finish();
     return {};
 }
 
