@@ -1,10 +1,10 @@
 #include "fixtures/gamedatabase.h"
+#include "support/clirun.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,16 +80,10 @@ void CliRenumberTest::renumber()
     if (database == u"none")
         QVERIFY(QFile::remove(file));
 
-    QProcess process;
-    process.start(mProgram, QStringList{QStringLiteral("--settings"), root + QStringLiteral("/settings.ini"),
-                                        QStringLiteral("--root"), root}
-                                + args.split(u' '));
-    QVERIFY(process.waitForFinished(60000));
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(process.exitCode() == status, qPrintable(out + err));
-    QVERIFY2(out.contains(printed) || err.contains(printed), qPrintable(out + err));
+    const test::CliRun run = test::runCli(mProgram, root, args.split(u' '));
+    QVERIFY(run.exitedNormally);
+    QVERIFY2(run.status == status, qPrintable(run.out + run.err));
+    QVERIFY2(run.out.contains(printed) || run.err.contains(printed), qPrintable(run.out + run.err));
     if (!classIds.isEmpty()) {
         QStringList ids;
         for (const QStringList &row : test::selectAll(file, QStringLiteral("SELECT ClassID FROM item ORDER BY _rowid_")))
