@@ -4,6 +4,7 @@
 #include "fixtures/gamedatabase.h"
 #include "platform/clock.h"
 #include "platform/setup.h"
+#include "support/childprocess.h"
 #include "support/scriptedprompter.h"
 #include "tables/renumber.h"
 
@@ -87,6 +88,9 @@ private slots:
     void hiddenRowHoldingNewNumberRefuses();
     void refusedRowRollsBackEverything();
     void emptyTableStillBacksUp();
+#ifdef Q_OS_UNIX
+    void runStoppedHalfwayLeavesTableAsBefore();
+#endif
 };
 
 void TestRenumber::numbersRowsInViewOrder_data()
@@ -238,6 +242,32 @@ void TestRenumber::emptyTableStillBacksUp()
     QCOMPARE(server.prompter.texts(), QStringList{QStringLiteral("排序完成！")});
     QCOMPARE(server.backups(), QStringList{QStringLiteral("排序_") + backupTimeText(kNow)});
 }
+
+#ifdef Q_OS_UNIX
+void TestRenumber::runStoppedHalfwayLeavesTableAsBefore()
+{
+    // Large enough for progress reports between the phases; stopped at the second one, after
+    // every row was moved aside and before any got its final number.
+    QList<qint64> ids;
+    for (qint64 id = 4999; id >= 0; --id)
+        ids << id;
+    Server server;
+    QVERIFY(server.make(GameTable::Item, KeyStyle::UniqueBesideRowid, ids));
+    const QStringList before = server.stored();
+    const int status = test::runInChild([&] {
+        int reports = 0;
+        TableWork work{server.connection, server.view, server.table, server.setup, server.clock, server.prompter,
+                       [&](int, int) {
+                           if (++reports == 2)
+                               test::stopChildNow();
+                       }};
+        RenumberTable(work);
+        return 1;
+    });
+    QCOMPARE(status, 0);
+    QCOMPARE(server.stored(), before);
+}
+#endif
 
 QTEST_GUILESS_MAIN(TestRenumber)
 #include "tst_renumber.moc"
