@@ -87,6 +87,8 @@ private slots:
     void itemRunCoversHiddenRowsAndRestoresTheView();
     void refusedRowRollsBackTheRun();
     void monsterRunMovesDropFiles();
+    void dropFilesThatCannotMove_data();
+    void dropFilesThatCannotMove();
 };
 
 void KeywordReplaceTest::matching_data()
@@ -274,14 +276,16 @@ void KeywordReplaceTest::monsterRunMovesDropFiles()
                          {monster(200000, QStringLiteral("骷髅"), 60), monster(200001, QStringLiteral("牛\\魔"), 60),
                           monster(200002, QStringLiteral("蜘蛛"), 60), monster(200003, QStringLiteral("蝙蝠"), 60),
                           monster(200004, QStringLiteral("甲"), 60), monster(200005, QStringLiteral("乙"), 60),
-                          monster(200006, QStringLiteral("无爆"), 60), monster(200007, QStringLiteral("骷髅"), 0)}));
+                          monster(200006, QStringLiteral("无爆"), 60), monster(200007, QStringLiteral("骷髅"), 0),
+                          monster(200008, QStringLiteral("ab怪"), 60)}));
     const QMap<QString, QByteArray> files{{QStringLiteral("骷髅.txt"), "skeleton"},
                                           {QStringLiteral("牛-魔.txt"), "bull"},
                                           {QStringLiteral("蜘蛛.txt"), "spider"},
                                           {QStringLiteral("蜘蛛王.txt"), "spider king"},
                                           {QStringLiteral("蝙蝠.txt"), "bat"},
                                           {QStringLiteral("甲.txt"), "first"},
-                                          {QStringLiteral("乙.txt"), "second"}};
+                                          {QStringLiteral("乙.txt"), "second"},
+                                          {QStringLiteral("ab怪.txt"), "letters"}};
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         QVERIFY(writeBytes(fixture.dropFile(it.key()), it.value()));
     // A duplicate filter stays in force on the monster view: the last 骷髅 is not processed.
@@ -292,16 +296,16 @@ void KeywordReplaceTest::monsterRunMovesDropFiles()
     const KeywordRunResult result = RepMon(
         work,
         pairsOf({QStringLiteral("骷髅"), QStringLiteral("魔"), QStringLiteral("蜘蛛"), QStringLiteral("蝠"),
-                 QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("无")},
+                 QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("无"), QStringLiteral("ab")},
                 {QStringLiteral("骷髅王"), QStringLiteral("魔王"), QStringLiteral("蜘蛛王"), QStringLiteral("/蝠"),
-                 QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("有")}),
+                 QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("有"), QStringLiteral("AB")}),
         true);
     QVERIFY(result.done);
     QCOMPARE(fixture.names(), (QStringList{QStringLiteral("骷髅王"), QStringLiteral("牛\\魔王"), QStringLiteral("蜘蛛王"),
                                            QStringLiteral("蝙/蝠"), QStringLiteral("乙"), QStringLiteral("丙"),
-                                           QStringLiteral("有爆"), QStringLiteral("骷髅")}));
+                                           QStringLiteral("有爆"), QStringLiteral("骷髅"), QStringLiteral("AB怪")}));
     QCOMPARE(fixture.view.filter(), QStringLiteral("Race=60"));
-    QCOMPARE(fixture.view.recordCount(), 7);
+    QCOMPARE(fixture.view.recordCount(), 8);
 
     const QMap<QString, QByteArray> expected{
         {QStringLiteral("骷髅.txt"), "<missing>"},    {QStringLiteral("骷髅王.txt"), "skeleton"},
@@ -310,7 +314,9 @@ void KeywordReplaceTest::monsterRunMovesDropFiles()
         {QStringLiteral("蝙蝠.txt"), "bat"},           {QStringLiteral("甲.txt"), "<missing>"},
         // 乙 took 甲's file once its own had moved on to 丙.
         {QStringLiteral("乙.txt"), "first"},           {QStringLiteral("丙.txt"), "second"},
-        {QStringLiteral("有爆.txt"), "<missing>"}};
+        {QStringLiteral("有爆.txt"), "<missing>"},
+        // Only the letter case changed: the lookup that ignores case finds the file itself.
+        {QStringLiteral("ab怪.txt"), "<missing>"},     {QStringLiteral("AB怪.txt"), "letters"}};
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QCOMPARE(readBytes(fixture.dropFile(it.key())), it.value());
 
@@ -324,6 +330,55 @@ void KeywordReplaceTest::monsterRunMovesDropFiles()
     QCOMPARE(texts.at(0), kDone);
     QCOMPARE(texts.at(1), QStringLiteral("以下2个爆率文件未能随怪物改名，仍保留原名（数据库中的怪物名称已修改）：\r\n")
                               + result.unmovedDropFiles.join(QStringLiteral("\r\n")));
+}
+
+void KeywordReplaceTest::dropFilesThatCannotMove_data()
+{
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("linkedFile"); // made a link to a file outside the root
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("name too long for the file system")
+        << QString(100, QChar(u'骷')) << QString() << QStringLiteral("无法改名为");
+    QTest::newRow("target is a link out of the root")
+        << QStringLiteral("骷髅王") << QStringLiteral("骷髅王.txt") << QStringLiteral("新名称“骷髅王”路径通向服务器目录之外");
+    QTest::newRow("old file is a link out of the root")
+        << QStringLiteral("骷髅王") << QStringLiteral("骷髅.txt") << QStringLiteral("路径通向服务器目录之外");
+}
+
+void KeywordReplaceTest::dropFilesThatCannotMove()
+{
+    QFETCH(QString, replacement);
+    QFETCH(QString, linkedFile);
+    QFETCH(QString, reason);
+    Fixture fixture;
+    QVERIFY(fixture.open(GameTable::Monster, {monster(200000, QStringLiteral("骷髅"), 0)}));
+    QTemporaryDir outside;
+    const QString outsideFile = outside.filePath(QStringLiteral("x.txt"));
+    QVERIFY(writeBytes(outsideFile, "outside"));
+    QVERIFY(writeBytes(fixture.dropFile(QStringLiteral("骷髅.txt")), "skeleton"));
+    if (!linkedFile.isEmpty()) {
+        QFile::remove(fixture.dropFile(linkedFile));
+        QVERIFY(QFile::link(outsideFile, fixture.dropFile(linkedFile)));
+    }
+    const QDir monItems(fixture.dropFile(QString()));
+    const QDir::Filters every = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = monItems.entryList(every, QDir::Name);
+    const QString oldFile = fixture.dropFile(QStringLiteral("骷髅.txt"));
+    const QByteArray oldBytes = readBytes(oldFile);
+
+    // Qt logs the stat() that the file system refuses for the long name.
+    TableWork work = fixture.work();
+    const KeywordRunResult result = RepMon(work, pairsOf({QStringLiteral("骷髅")}, {replacement}), true);
+    QVERIFY(result.done);
+    QCOMPARE(fixture.names(), QStringList{replacement});
+    QCOMPARE(result.unmovedDropFiles.size(), 1);
+    QVERIFY2(result.unmovedDropFiles.first().startsWith(QDir::toNativeSeparators(oldFile) + QStringLiteral("  ") + reason),
+             qPrintable(result.unmovedDropFiles.first()));
+    QCOMPARE(monItems.entryList(every, QDir::Name), before);
+    QCOMPARE(readBytes(oldFile), oldBytes);
+    QCOMPARE(readBytes(outsideFile), QByteArray("outside"));
+    QCOMPARE(QDir(outside.path()).entryList(every), QStringList{QStringLiteral("x.txt")});
 }
 
 QTEST_GUILESS_MAIN(KeywordReplaceTest)
