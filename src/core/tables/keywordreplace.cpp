@@ -64,15 +64,18 @@ constexpr qsizetype kProgressStep = 4096;
 // Writes the new names in one transaction; the message when the database refused.
 QString writeNames(TableWork &work, int nameColumn, const QList<Rename> &renames)
 {
+    const auto cannotWrite = [](const QString &reason) {
+        return QStringLiteral("无法写入数据库：%1\n没有修改任何数据。").arg(reason);
+    };
     RowSet &view = work.view;
     Transaction transaction(work.connection);
     if (!transaction.begun())
-        return QStringLiteral("无法开始写入数据库：%1\n没有修改任何数据。").arg(transaction.error());
+        return cannotWrite(transaction.error());
     const std::unique_ptr<SqliteStatement> update = work.connection.prepare(
         QStringLiteral("UPDATE %1 SET %2=? WHERE _rowid_=?")
             .arg(quoteIdentifier(view.tableName()), quoteIdentifier(view.columns().at(nameColumn).name)));
     if (!update)
-        return refusedRunMessage(describeRow(view, renames.first().row), work.connection.lastError());
+        return cannotWrite(work.connection.lastError());
     for (qsizetype i = 0; i < renames.size(); ++i) {
         const Rename &rename = renames.at(i);
         update->reset();

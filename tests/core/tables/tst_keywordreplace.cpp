@@ -86,6 +86,7 @@ private slots:
     void listsAreCleanedAndChecked();
     void itemRunCoversHiddenRowsAndRestoresTheView();
     void refusedRowRollsBackTheRun();
+    void lockedDatabaseChangesNothing();
     void monsterRunMovesDropFiles();
     void dropFilesThatCannotMove_data();
     void dropFilesThatCannotMove();
@@ -267,6 +268,22 @@ void KeywordReplaceTest::refusedRowRollsBackTheRun()
     QCOMPARE(fixture.view.recordCount(), 1);
     // The connection is usable again: no transaction was left open.
     QVERIFY(fixture.connection.exec(QStringLiteral("BEGIN IMMEDIATE; ROLLBACK;")));
+}
+
+void KeywordReplaceTest::lockedDatabaseChangesNothing()
+{
+    Fixture fixture;
+    QVERIFY(fixture.open(GameTable::Item, {item(1, QStringLiteral("屠龙"))}));
+    SqliteConnection server; // another program writing to the same file
+    QVERIFY(server.open(fixture.file));
+    QVERIFY(server.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    TableWork work = fixture.work();
+    const KeywordRunResult result = RepItem(work, pairsOf({QStringLiteral("屠龙")}, {QStringLiteral("屠龙刀")}));
+    QVERIFY(server.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(!result.done);
+    QVERIFY2(result.failure.startsWith(QStringLiteral("无法写入数据库：")), qPrintable(result.failure));
+    QCOMPARE(fixture.prompter.texts(), QStringList{result.failure});
+    QCOMPARE(fixture.names(), QStringList{QStringLiteral("屠龙")});
 }
 
 void KeywordReplaceTest::monsterRunMovesDropFiles()
