@@ -322,7 +322,7 @@ QString refusalBeforeRun(TableWork &work, const std::vector<RunRow> &rows)
     const TableNumbering &numbering = numberingOf(work.table);
     qint64 number = 0;
     QString error;
-    const QString holder = hiddenHolder(work.connection, view, rows, numbering.base, numbering.nameColumn, &number, &error);
+    const QString holder = hiddenHolder(work.connection, view, rows, numbering.base, nameColumnOf(view), &number, &error);
     if (!error.isEmpty())
         return QStringLiteral("无法排序：%1").arg(error);
     if (holder.isEmpty())

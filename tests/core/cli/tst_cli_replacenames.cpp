@@ -1,11 +1,11 @@
 #include "fixtures/gamedatabase.h"
+#include "support/clirun.h"
 #include "support/filebytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -136,16 +136,12 @@ void CliReplaceNamesTest::replaceNames()
     if (!withDatabase)
         QVERIFY(QFile::remove(database));
 
-    QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli"),
-                  QStringList{QStringLiteral("--settings"), root + QStringLiteral("/settings.ini"),
-                              QStringLiteral("--root"), root}
-                      + args.replace(QStringLiteral("ROOT"), root).split(u' '));
-    QVERIFY(process.waitForFinished(60000));
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(process.exitCode() == status, qPrintable(out + err));
+    const test::CliRun run = test::runCli(QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli"), root,
+                                          args.replace(QStringLiteral("ROOT"), root).split(u' '));
+    const QString &out = run.out;
+    const QString &err = run.err;
+    QVERIFY(run.exitedNormally);
+    QVERIFY2(run.status == status, qPrintable(out + err));
     for (QString text : printed) {
         text.replace(QStringLiteral("ROOT"), root);
         QVERIFY2(out.contains(text) || err.contains(text), qPrintable(text + QStringLiteral(" not in: ") + out + err));
