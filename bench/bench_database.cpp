@@ -1,6 +1,7 @@
 // Opening, searching and filtering a large game database, each against the sqlite3 shell
 // doing the same reading in the same run.
 
+#include "benchdata.h"
 #include "benchsupport.h"
 
 #include "common/serverlayout.h"
@@ -25,28 +26,6 @@
 using namespace selvin;
 
 namespace {
-
-QVariant valueFor(const ReferenceColumn &column, int position, qint64 key, QRandomGenerator &random)
-{
-    if (position == 0)
-        return key;
-    if (position == 1)
-        return QStringLiteral("Item_%1").arg(key);
-    if (column.name == u"Name" || column.name == u"SkillName")
-        return bench::chineseName(random, 2 + random.bounded(4));
-    if (column.name == u"Desc")
-        return bench::chineseName(random, 8 + random.bounded(12));
-    const QString type = column.type.toUpper();
-    if (type.contains(QStringLiteral("CHAR")) || type.contains(QStringLiteral("TEXT")))
-        return random.bounded(4) == 0 ? QVariant(bench::chineseName(random, 2)) : QVariant(QString());
-    if (type.contains(QStringLiteral("REAL")))
-        return random.bounded(10) * 0.5;
-    if (column.name == u"StdMode")
-        return random.bounded(60);
-    // Game numbers: mostly zero or small, some large.
-    const int kind = random.bounded(10);
-    return kind < 5 ? 0 : kind < 9 ? random.bounded(100) : random.bounded(100000);
-}
 
 // Item rows from SELVIN_BENCH_ROWS (default 100000); monsters and skills scale with them.
 int itemRowCount()
@@ -80,7 +59,7 @@ bool generate(const QString &root, int itemRows)
         for (int r = 0; r < t.rows; ++r) {
             insert->reset();
             for (int c = 0; c < columns.size(); ++c)
-                insert->bind(c + 1, valueFor(columns.at(c), c, t.base + r, random));
+                insert->bind(c + 1, bench::referenceValue(columns.at(c), c, t.base + r, random));
             insert->step();
         }
     }

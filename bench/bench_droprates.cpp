@@ -6,7 +6,6 @@
 
 #include "droprates/dropfile.h"
 #include "droprates/rateadjust.h"
-#include "platform/prompter.h"
 #include "platform/shell.h"
 #include "platform/textfile.h"
 
@@ -25,13 +24,6 @@ namespace {
 constexpr int kDropFiles = 3000;
 constexpr int kSharedFiles = 50;
 constexpr int kLinesPerFile = 150;
-
-class YesPrompter final : public Prompter {
-public:
-    void message(const QString &, const QString &, Icon) override {}
-    bool askYesNo(const QString &, const QString &, Icon) override { return true; }
-    bool askOkCancel(const QString &, const QString &, Icon) override { return true; }
-};
 
 class QuietShell final : public Shell {
 public:
@@ -193,7 +185,7 @@ int main(int argc, char **argv)
     adjustment.operation = RateOperation::Multiply;
     adjustment.value = 2;
     adjustment.includeCalls = true;
-    YesPrompter prompter;
+    bench::YesPrompter prompter;
     QuietShell shell;
     const QString reportFolder = dir.path() + QStringLiteral("/report");
     QDir().mkpath(reportFolder);

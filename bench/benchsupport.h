@@ -3,6 +3,8 @@
 // Shared by the benchmark programs: best-of-three timing, anchors run as processes, and
 // the one output line per figure.
 
+#include "platform/prompter.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -14,6 +16,14 @@
 #include <functional>
 
 namespace selvin::bench {
+
+// Says nothing and answers every question Yes, as a user who confirms everything.
+class YesPrompter final : public Prompter {
+public:
+    void message(const QString &, const QString &, Icon) override {}
+    bool askYesNo(const QString &, const QString &, Icon) override { return true; }
+    bool askOkCancel(const QString &, const QString &, Icon) override { return true; }
+};
 
 inline double bestOf3(const std::function<void()> &prepare, const std::function<void()> &run)
 {

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "platform/filereading.h"
 #include "platform/setup.h"
 
 #include <QDir>
@@ -25,6 +26,15 @@ std::optional<QString> existingRoot(Context &context)
         return std::nullopt;
     }
     return root;
+}
+
+std::optional<QString> readUserFile(Context &context, const QString &path)
+{
+    QString error;
+    std::optional<QString> text = loadUserText(path, &error);
+    if (!text)
+        context.err << error << Qt::endl;
+    return text;
 }
 
 int refuse(Context &context, const QString &usage)

@@ -38,6 +38,9 @@ const QList<Command> &commands();
 
 // The server root of the run when it is a folder; otherwise says so and gives nothing.
 std::optional<QString> existingRoot(Context &context);
+// A file the user hands to the command, read by the rules for such files (mark, else UTF-8
+// when valid, else GBK); when it cannot be read, says why and gives nothing.
+std::optional<QString> readUserFile(Context &context, const QString &path);
 // Prints the usage line; the command is refused.
 int refuse(Context &context, const QString &usage);
 

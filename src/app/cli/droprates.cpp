@@ -7,7 +7,6 @@
 #include "droprates/rateadjust.h"
 #include "platform/clock.h"
 #include "platform/errorlog.h"
-#include "platform/filereading.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -156,17 +155,6 @@ int runDeleteOrphanDrops(Context &context, const QStringList &args)
 const QString kBulkAddUsage = QStringLiteral(
     "selvin-cli [--root DIR] bulk-add-drops --mode append|overwrite|new --names FILE --content FILE");
 
-// A file the user hands to the command, read by the rules for such files (mark, else UTF-8
-// when valid, else GBK).
-std::optional<QString> readText(Context &context, const QString &path)
-{
-    QString error;
-    std::optional<QString> text = loadUserText(path, &error);
-    if (!text)
-        context.err << error << Qt::endl;
-    return text;
-}
-
 int runBulkAddDrops(Context &context, const QStringList &args)
 {
     static const QMap<QString, BulkAddMode> modes = {{QStringLiteral("append"), BulkAddMode::Append},
@@ -191,8 +179,8 @@ int runBulkAddDrops(Context &context, const QStringList &args)
         return refuse(context, kBulkAddUsage);
 
     const std::optional<QString> root = existingRoot(context);
-    const std::optional<QString> names = root ? readText(context, namesFile) : std::nullopt;
-    const std::optional<QString> content = names ? readText(context, contentFile) : std::nullopt;
+    const std::optional<QString> names = root ? readUserFile(context, namesFile) : std::nullopt;
+    const std::optional<QString> content = names ? readUserFile(context, contentFile) : std::nullopt;
     if (!content)
         return Refused;
     const BulkResult result = BulkAddDrops(*names, *content, *mode, *root, programOutputFolder(), context.prompter,

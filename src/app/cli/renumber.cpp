@@ -3,12 +3,42 @@
 #include "tables/renumber.h"
 
 namespace selvin::cli {
+namespace {
+
+const QString kRenumberUsage = QStringLiteral("selvin-cli [--root DIR] renumber --table item|monster|skill");
+
+int runRenumber(Context &context, const QStringList &args)
+{
+    std::optional<GameTable> table;
+    if (args.size() == 2 && args.at(0) == u"--table")
+        table = tableNamed(args.at(1));
+    if (!table)
+        return refuse(context, kRenumberUsage);
+    ServerTable server;
+    if (!server.open(context, *table))
+        return Refused;
+    TableWork work = server.work(context);
+    return RenumberTable(work).done ? Success : Refused;
+}
+
+} // namespace
 
 Command renumberCommand()
 {
     return {QStringLiteral("renumber"), QStringLiteral("renumber a table's ClassID and ClassName"),
-            QStringLiteral("selvin-cli [--root DIR] renumber --table item|monster|skill\n"),
-            [](Context &context, const QStringList &) { return refuse(context, QStringLiteral("renumber")); }};
+            kRenumberUsage + QStringLiteral(
+                "\n\n"
+                "Backs the database up into Mud2\\DB\\Back\\排序_<time>\\, then gives every row of\n"
+                "the table, in the order the table returns them, a new ClassID counting up from\n"
+                "the table's first number and a ClassName made from it:\n"
+                "  item     0, 1, 2 ...            Item_0, Item_1 ...\n"
+                "  monster  200000, 200001 ...     mon_200000 ...\n"
+                "  skill    100000, 100001 ...     Skill_100000 ...\n"
+                "All rows change in one transaction: when the database refuses a row, nothing\n"
+                "changes and the row and the reason are printed. Prints \"排序完成！\" when done.\n"
+                "Exit status: 0 done, 2 refused (bad arguments, no database, a row the database\n"
+                "refuses).\n"),
+            runRenumber};
 }
 
 } // namespace selvin::cli

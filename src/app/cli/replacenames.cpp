@@ -1,15 +1,83 @@
 #include "tablesupport.h"
 
+#include "platform/textfile.h"
 #include "tables/keywordreplace.h"
 
 namespace selvin::cli {
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "selvin-cli [--root DIR] replace-names --table item|monster --keywords FILE --replacements FILE "
+    "[--move-drop-files]");
+
+int runReplaceNames(Context &context, const QStringList &args)
+{
+    std::optional<GameTable> table;
+    QString keywordsFile;
+    QString replacementsFile;
+    bool moveDropFiles = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &option = args.at(i);
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (option == u"--table" && hasValue)
+            ok = (table = tableNamed(args.at(++i))).has_value() && *table != GameTable::Skill;
+        else if (option == u"--keywords" && hasValue)
+            keywordsFile = args.at(++i);
+        else if (option == u"--replacements" && hasValue)
+            replacementsFile = args.at(++i);
+        else if (option == u"--move-drop-files")
+            moveDropFiles = true;
+        else
+            ok = false;
+        if (!ok)
+            return refuse(context, kUsage);
+    }
+    // The dialog offers the drop files only for monsters.
+    if (!table || keywordsFile.isEmpty() || replacementsFile.isEmpty()
+        || (moveDropFiles && *table != GameTable::Monster))
+        return refuse(context, kUsage);
+
+    ServerTable server;
+    if (!server.open(context, *table))
+        return Refused;
+    const std::optional<QString> keywordText = readUserFile(context, keywordsFile);
+    const std::optional<QString> replacementText = keywordText ? readUserFile(context, replacementsFile) : std::nullopt;
+    if (!replacementText)
+        return Refused;
+    QStringList keywords = TextFile::splitLines(*keywordText);
+    QStringList replacements = TextFile::splitLines(*replacementText);
+    TableWork work = server.work(context);
+    const KeywordRunResult result = RunKeywordReplace(work, keywords, replacements, moveDropFiles);
+    if (!result.done)
+        return Refused;
+    return result.unmovedDropFiles.isEmpty() ? Success : FinishedWithFailures;
+}
+
+} // namespace
 
 Command replaceNamesCommand()
 {
     return {QStringLiteral("replace-names"), QStringLiteral("replace keywords in item or monster names"),
-            QStringLiteral("selvin-cli [--root DIR] replace-names --table item|monster --keywords FILE "
-                           "--replacements FILE [--move-drop-files]\n"),
-            [](Context &context, const QStringList &) { return refuse(context, QStringLiteral("replace-names")); }};
+            kUsage + QStringLiteral(
+                "\n\n"
+                "The keyword replace of the item or monster tab. FILE of --keywords lists one\n"
+                "keyword per line, FILE of --replacements the replacement of each, line for line;\n"
+                "blank lines are left out of both before they are paired, other lines are used as\n"
+                "written, spaces included. A name that contains a keyword, letter case ignored,\n"
+                "gets every occurrence of it in its exact letter case replaced; only the first\n"
+                "keyword of the list that a name contains is applied. The database is backed up\n"
+                "first (Mud2\\DB\\Back\\关键字_<time>) and all names change in one transaction.\n"
+                "With --move-drop-files (monsters only) the drop file of each renamed monster in\n"
+                "Mir200\\Envir\\MonItems is moved to the new name, never over an existing file;\n"
+                "each file that stays is printed on a line of its own after \"替换完成！\".\n\n"
+                "Encoding of both FILEs: a byte-order mark (UTF-8 or UTF-16) decides; without one,\n"
+                "text that is valid UTF-8 is read as UTF-8, anything else as GBK.\n\n"
+                "Exit status: 0 done, 1 done but some drop files not moved, 2 refused with nothing\n"
+                "changed: bad arguments, no database, an unreadable FILE, \"替换的数据为空！\" or\n"
+                "\"替换的数据数量不相等！\" (no backup made for these), or a name the database\n"
+                "refuses.\n"),
+            runReplaceNames};
 }
 
 } // namespace selvin::cli

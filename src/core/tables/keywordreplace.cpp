@@ -1,13 +1,217 @@
 #include "tables/keywordreplace.h"
 
-namespace selvin {
+#include "common/backup.h"
+#include "common/casefolding.h"
+#include "common/texthelpers.h"
+#include "db/rowset.h"
+#include "db/sqliteconnection.h"
+#include "db/transaction.h"
+#include "droprates/droprename.h"
+#include "platform/prompter.h"
+#include "platform/setup.h"
 
-QStringList withoutBlankLines(const QStringList &lines) { return lines; }
-QString keywordListsRefusal(const QStringList &, const QStringList &) { return {}; }
-QList<KeywordPair> keywordPairs(const QStringList &, const QStringList &) { return {}; }
-std::optional<QString> replaceKeyword(const QString &, const QList<KeywordPair> &) { return std::nullopt; }
-KeywordRunResult RepItem(TableWork &, const QList<KeywordPair> &) { return {}; }
-KeywordRunResult RepMon(TableWork &, const QList<KeywordPair> &, bool) { return {}; }
-KeywordRunResult RunKeywordReplace(TableWork &, QStringList &, QStringList &, bool) { return {}; }
+#include <algorithm>
+
+namespace selvin {
+namespace {
+
+// The pairs with their keywords folded once, for a run over many names.
+class KeywordMatcher {
+public:
+    explicit KeywordMatcher(const QList<KeywordPair> &pairs) : mPairs(pairs)
+    {
+        mFolded.reserve(pairs.size());
+        for (const KeywordPair &pair : pairs)
+            mFolded.append(fullCaseFolded(pair.keyword));
+    }
+
+    std::optional<QString> apply(const QString &name) const
+    {
+        // Names without cased letters (most game names are Chinese) are searched as they are.
+        QString foldedCopy;
+        QStringView folded = name;
+        if (!isCaseFoldInvariant(name)) {
+            foldedCopy = fullCaseFolded(name);
+            folded = foldedCopy;
+        }
+        for (qsizetype i = 0; i < mPairs.size(); ++i) {
+            if (folded.contains(mFolded.at(i)))
+                return QString(name).replace(mPairs.at(i).keyword, mPairs.at(i).replacement, Qt::CaseSensitive);
+        }
+        return std::nullopt;
+    }
+
+private:
+    const QList<KeywordPair> &mPairs;
+    QStringList mFolded;
+};
+
+struct Rename {
+    int row;
+    RowSet::Bookmark rowid;
+    QString oldName;
+    QString newName;
+};
+
+void report(const ProgressFn &progress, qsizetype done, qsizetype total)
+{
+    if (progress)
+        progress(int(done), int(total));
+}
+
+constexpr qsizetype kProgressStep = 4096;
+
+// Writes the new names in one transaction; the message when the database refused.
+QString writeNames(TableWork &work, int nameColumn, const QList<Rename> &renames)
+{
+    const auto cannotWrite = [](const QString &reason) {
+        return QStringLiteral("无法写入数据库：%1\n没有修改任何数据。").arg(reason);
+    };
+    RowSet &view = work.view;
+    Transaction transaction(work.connection);
+    if (!transaction.begun())
+        return cannotWrite(transaction.error());
+    const std::unique_ptr<SqliteStatement> update = work.connection.prepare(
+        QStringLiteral("UPDATE %1 SET %2=? WHERE _rowid_=?")
+            .arg(quoteIdentifier(view.tableName()), quoteIdentifier(view.columns().at(nameColumn).name)));
+    if (!update)
+        return cannotWrite(work.connection.lastError());
+    for (qsizetype i = 0; i < renames.size(); ++i) {
+        const Rename &rename = renames.at(i);
+        update->reset();
+        update->bindText(1, rename.newName);
+        update->bindInt64(2, rename.rowid);
+        update->step();
+        if (update->failed())
+            return refusedRunMessage(describeRow(view, rename.row), work.connection.lastError());
+        if (i % kProgressStep == 0)
+            report(work.progress, i, renames.size());
+    }
+    QString reason;
+    if (!transaction.commit(&reason))
+        return QStringLiteral("数据库未能保存本次修改：%1\n本次操作的所有修改均已撤销。").arg(reason);
+    report(work.progress, renames.size(), renames.size());
+    return {};
+}
+
+// RepItem and RepMon: the monster table differs only in having no category filter and in
+// its drop files.
+KeywordRunResult replaceNames(TableWork &work, const QList<KeywordPair> &pairs, bool moveFiles)
+{
+    KeywordRunResult result;
+    RowSet &view = work.view;
+    if (!settlePendingEdit(view, work.prompter, &result.failure))
+        return result;
+    const int nameColumn = view.columnIndex(QStringLiteral("Name"));
+    if (nameColumn < 0) {
+        result.failure = QStringLiteral("表 %1 中没有 Name 列，无法替换。").arg(view.tableName());
+        work.prompter.message(result.failure, QString(), Prompter::Icon::Warning);
+        return result;
+    }
+    BackupDatabase(BackupReason::Keyword, work.setup.Path, work.clock);
+
+    QList<Rename> renames;
+    QString reread;
+    {
+        ViewWorkScope scope(view, work.table == GameTable::Item ? work.setup.FieldSeach : QString());
+        const KeywordMatcher matcher(pairs);
+        const int rows = view.recordCount();
+        for (int row = 0; row < rows; ++row) {
+            const QString name = view.text(row, nameColumn);
+            if (std::optional<QString> renamed = matcher.apply(name))
+                renames.append({row, view.bookmarkOf(row), name, std::move(*renamed)});
+            if (row % kProgressStep == 0)
+                report(work.progress, row, rows);
+        }
+        report(work.progress, rows, rows);
+        if (!renames.isEmpty())
+            result.failure = writeNames(work, nameColumn, renames);
+        reread = scope.finish();
+    }
+    if (!result.failure.isEmpty()) {
+        work.prompter.message(result.failure, QString(), Prompter::Icon::Warning);
+        return result;
+    }
+    result.done = true;
+
+    if (moveFiles) {
+        QList<MonsterRename> monsters;
+        for (const Rename &rename : std::as_const(renames)) {
+            if (rename.newName != rename.oldName)
+                monsters.append({rename.oldName, rename.newName});
+        }
+        result.unmovedDropFiles = moveDropFiles(work.setup.Path, monsters);
+    }
+    work.prompter.message(QStringLiteral("替换完成！"));
+    if (!result.unmovedDropFiles.isEmpty())
+        work.prompter.message(unmovedDropFilesMessage(result.unmovedDropFiles), QString(), Prompter::Icon::Warning);
+    // The names are in the file; only the grid could not follow.
+    if (!reread.isEmpty())
+        work.prompter.message(QStringLiteral("表格未能重新读取：") + reread, QString(), Prompter::Icon::Warning);
+    return result;
+}
+
+} // namespace
+
+QStringList withoutBlankLines(const QStringList &lines)
+{
+    QStringList kept;
+    for (const QString &line : lines) {
+        if (!TrimBlanks(line).isEmpty())
+            kept.append(line);
+    }
+    return kept;
+}
+
+QString keywordListsRefusal(const QStringList &keywords, const QStringList &replacements)
+{
+    if (keywords.isEmpty() || replacements.isEmpty())
+        return QStringLiteral("替换的数据为空！");
+    if (keywords.size() != replacements.size())
+        return QStringLiteral("替换的数据数量不相等！");
+    return {};
+}
+
+QList<KeywordPair> keywordPairs(const QStringList &keywords, const QStringList &replacements)
+{
+    QList<KeywordPair> pairs;
+    const qsizetype count = std::min(keywords.size(), replacements.size());
+    pairs.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        pairs.append({keywords.at(i), replacements.at(i)});
+    return pairs;
+}
+
+std::optional<QString> replaceKeyword(const QString &name, const QList<KeywordPair> &pairs)
+{
+    return KeywordMatcher(pairs).apply(name);
+}
+
+KeywordRunResult RepItem(TableWork &work, const QList<KeywordPair> &pairs)
+{
+    return replaceNames(work, pairs, false);
+}
+
+KeywordRunResult RepMon(TableWork &work, const QList<KeywordPair> &pairs, bool moveDropFiles)
+{
+    return replaceNames(work, pairs, moveDropFiles);
+}
+
+KeywordRunResult RunKeywordReplace(TableWork &work, QStringList &keywords, QStringList &replacements,
+                                   bool moveDropFiles)
+{
+    if (work.table == GameTable::Skill)
+        return {};
+    keywords = withoutBlankLines(keywords);
+    replacements = withoutBlankLines(replacements);
+    KeywordRunResult result;
+    result.failure = keywordListsRefusal(keywords, replacements);
+    if (!result.failure.isEmpty()) {
+        work.prompter.message(result.failure);
+        return result;
+    }
+    const QList<KeywordPair> pairs = keywordPairs(keywords, replacements);
+    return work.table == GameTable::Item ? RepItem(work, pairs) : RepMon(work, pairs, moveDropFiles);
+}
 
 } // namespace selvin

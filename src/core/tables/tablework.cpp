@@ -57,12 +57,21 @@ QString describeRow(const RowSet &view, int row)
     if (row < 0 || row >= view.recordCount())
         return {};
     const int key = view.columnIndex(QStringLiteral("ClassID"));
-    int name = view.columnIndex(QStringLiteral("Name"));
-    if (name < 0)
-        name = view.columnIndex(QStringLiteral("SkillName"));
-    QString text = QStringLiteral("ClassID ") + (key >= 0 ? view.text(row, key) : QString::number(row + 1));
-    if (name >= 0)
-        text += QStringLiteral("（") + view.text(row, name) + QStringLiteral("）");
+    const int name = view.columnIndex(nameColumnOf(view));
+    return describeRowValues(key >= 0 ? view.text(row, key) : QString::number(row + 1),
+                             name >= 0 ? view.text(row, name) : QString(), name >= 0);
+}
+
+QString nameColumnOf(const RowSet &view)
+{
+    return view.columnIndex(QStringLiteral("Name")) >= 0 ? QStringLiteral("Name") : QStringLiteral("SkillName");
+}
+
+QString describeRowValues(const QString &classId, const QString &name, bool hasName)
+{
+    QString text = QStringLiteral("ClassID ") + classId;
+    if (hasName)
+        text += QStringLiteral("（") + name + QStringLiteral("）");
     return text;
 }
 

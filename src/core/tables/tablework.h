@@ -70,6 +70,10 @@ private:
 // A row as the operator knows it, for messages: its ClassID and its name where it has one,
 // such as "ClassID 5（木剑）".
 QString describeRow(const RowSet &view, int row);
+// The column that names a row for describeRow: Name, or SkillName where there is no Name.
+QString nameColumnOf(const RowSet &view);
+// The same text from a row's values, for a row the view does not show.
+QString describeRowValues(const QString &classId, const QString &name, bool hasName);
 
 // The message of a bulk command that the database stopped: which row, the database's reason,
 // and that nothing of the run was kept.

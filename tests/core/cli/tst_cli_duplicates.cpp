@@ -1,9 +1,9 @@
 #include "fixtures/gamedatabase.h"
+#include "support/clirun.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,13 +61,9 @@ void CliDuplicatesTest::listsTheRowsTheFilterShows()
     QFETCH(int, status);
     QFETCH(QString, out);
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
-    QProcess process;
-    process.start(program, QStringList{QStringLiteral("--settings"), mServer.filePath(QStringLiteral("s.ini")),
-                                       QStringLiteral("--root"), mServer.path(), QStringLiteral("duplicates")}
-                               + args);
-    QVERIFY(process.waitForFinished(60000));
-    const QString printed = QString::fromUtf8(process.readAllStandardOutput());
-    QVERIFY2(process.exitCode() == status, qPrintable(printed + QString::fromUtf8(process.readAllStandardError())));
+    const test::CliRun run = test::runCli(program, mServer.path(), QStringList{QStringLiteral("duplicates")} + args);
+    const QString &printed = run.out;
+    QVERIFY2(run.exitedNormally && run.status == status, qPrintable(printed + run.err));
     QCOMPARE(printed, out);
 }
 

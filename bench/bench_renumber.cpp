@@ -1,0 +1,132 @@
+// Renumbering a large item table whose ClassID order runs against the view's order, against
+// the sqlite3 shell doing the same renumbering as SQL on a copy of the same file.
+
+#include "benchdata.h"
+#include "benchsupport.h"
+
+#include "common/backup.h"
+#include "common/serverlayout.h"
+#include "db/rowset.h"
+#include "db/rowsetmodel.h"
+#include "db/sqliteconnection.h"
+#include "platform/clock.h"
+#include "platform/prompter.h"
+#include "platform/setup.h"
+#include "tables/renumber.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace selvin;
+
+namespace {
+
+class SilentPrompter final : public Prompter {
+public:
+    void message(const QString &text, const QString &, Icon) override { last = text; }
+    bool askYesNo(const QString &, const QString &, Icon) override { return true; }
+    bool askOkCancel(const QString &, const QString &, Icon) override { return true; }
+    QString last;
+};
+
+int itemRowCount()
+{
+    bool ok = false;
+    const int rows = qEnvironmentVariableIntValue("SELVIN_BENCH_ROWS", &ok);
+    return ok && rows > 0 ? rows : 100000;
+}
+
+// Item rows stored with ClassID rows-1 down to 0: every new number is held by a later row.
+bool generate(const QString &file, int rows)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (!createGameDatabase(file, KeyStyle::UniqueBesideRowid))
+        return false;
+    SqliteConnection db;
+    db.open(file);
+    db.exec(QStringLiteral("BEGIN"));
+    QRandomGenerator random(42);
+    const QList<ReferenceColumn> &columns = referenceColumns(GameTable::Item);
+    QStringList marks(columns.size(), QStringLiteral("?"));
+    auto insert = db.prepare(QStringLiteral("INSERT INTO item VALUES (%1)").arg(marks.join(u',')));
+    for (int r = 0; r < rows; ++r) {
+        insert->reset();
+        for (int c = 0; c < columns.size(); ++c)
+            insert->bind(c + 1, bench::referenceValue(columns.at(c), c, rows - 1 - r, random));
+        insert->step();
+    }
+    return db.exec(QStringLiteral("COMMIT"));
+}
+
+bool copyOver(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const int rows = itemRowCount();
+    std::printf("rows: item=%d\n", rows);
+    const QString pristine = dir.filePath(QStringLiteral("pristine.db"));
+    if (!generate(pristine, rows)) {
+        std::fprintf(stderr, "could not generate the database\n");
+        return 1;
+    }
+    const QString root = dir.filePath(QStringLiteral("Mirserver"));
+    const QString file = ServerLayout(root).database();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+
+    // Ours: the command on an open item view with a grid model over it, as the editor runs it.
+    TSetup setup;
+    setup.Path = root;
+    const SystemClock clock;
+    SilentPrompter prompter;
+    std::unique_ptr<SqliteConnection> connection;
+    std::unique_ptr<RowSet> view;
+    std::unique_ptr<RowSetModel> model;
+    int reports = 0;
+    auto openView = [&] {
+        model.reset();
+        view.reset();
+        connection.reset();
+        QDir(root + QStringLiteral("/Mud2/DB/Back")).removeRecursively();
+        copyOver(pristine, file);
+        connection = std::make_unique<SqliteConnection>();
+        connection->open(file);
+        view = std::make_unique<RowSet>(QStringLiteral("UniStdItems"));
+        view->openTable(*connection, QStringLiteral("item"));
+        model = std::make_unique<RowSetModel>(view.get());
+    };
+    const double ours = bench::bestOf3(openView, [&] {
+        TableWork work{*connection, *view, GameTable::Item, setup, clock, prompter, [&](int, int) { ++reports; }};
+        RenumberTable(work);
+    });
+    if (prompter.last != QStringLiteral("排序完成！") || view->text(0, 0) != u"0") {
+        std::fprintf(stderr, "renumbering failed: %s\n", qPrintable(prompter.last));
+        return 1;
+    }
+    const double backup = bench::bestOf3({}, [&] { BackupDatabase(BackupReason::Renumber, root, clock); });
+
+    // Anchor: park every key above the table's range, then the final numbers through a mapping
+    // from rowid (the view's order) to the new number; one transaction.
+    const QString copy = dir.filePath(QStringLiteral("anchor.db"));
+    const QByteArray sql = "BEGIN;"
+                           "CREATE TEMP TABLE m(rid INTEGER PRIMARY KEY, n INTEGER);"
+                           "INSERT INTO m SELECT _rowid_, row_number() OVER (ORDER BY _rowid_) - 1 FROM item;"
+                           "UPDATE item SET ClassID = ClassID + (SELECT max(ClassID) FROM item) + (SELECT count(*) FROM m) + 1;"
+                           "UPDATE item SET ClassID = m.n, ClassName = 'Item_' || m.n FROM m WHERE m.rid = item._rowid_;"
+                           "COMMIT;";
+    const double anchor = bench::bestOf3([&] { copyOver(pristine, copy); },
+                                         [&] { bench::runProcess(QStringLiteral("/usr/bin/sqlite3"), {copy}, sql); });
+    bench::printFigure("renumber", ours, anchor);
+    bench::printFigure("renumber-without-backup", ours - backup, anchor);
+    std::printf("backup: %.4f s, progress reports per run: %d\n", backup, reports / 3);
+    return 0;
+}

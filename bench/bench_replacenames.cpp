@@ -1,0 +1,183 @@
+// Keyword replace of 20 pairs over the item names of a large table, as the editor runs it on
+// its open view (backup, one transaction, the view re-read), against the sqlite3 shell doing
+// the same replacements with replace() in one transaction on a copy of the same file.
+
+#include "benchsupport.h"
+
+#include "common/backup.h"
+#include "common/serverlayout.h"
+#include "db/referenceschema.h"
+#include "db/rowset.h"
+#include "db/rowsetmodel.h"
+#include "db/sqliteconnection.h"
+#include "platform/clock.h"
+#include "platform/setup.h"
+#include "tables/keywordreplace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace selvin;
+
+namespace {
+
+int itemRowCount()
+{
+    bool ok = false;
+    const int rows = qEnvironmentVariableIntValue("SELVIN_BENCH_ROWS", &ok);
+    return ok && rows > 0 ? rows : 100000;
+}
+
+// Item rows with every column of the reference layout: Chinese names, a tenth of them with a
+// Latin level suffix (names that need case folding), small numbers elsewhere.
+bool generate(const QString &file, int rows)
+{
+    if (!createGameDatabase(file, KeyStyle::IntegerPrimaryKey))
+        return false;
+    SqliteConnection db;
+    db.open(file);
+    db.exec(QStringLiteral("BEGIN"));
+    const QList<ReferenceColumn> &columns = referenceColumns(GameTable::Item);
+    const QStringList marks(columns.size(), QStringLiteral("?"));
+    auto insert = db.prepare(QStringLiteral("INSERT INTO item VALUES (%1)").arg(marks.join(u',')));
+    QRandomGenerator random(7);
+    for (int r = 0; r < rows; ++r) {
+        insert->reset();
+        for (int c = 0; c < columns.size(); ++c) {
+            const ReferenceColumn &column = columns.at(c);
+            const QString type = column.type.toUpper();
+            if (c == 0)
+                insert->bindInt64(c + 1, r);
+            else if (c == 1)
+                insert->bindText(c + 1, QStringLiteral("Item_%1").arg(r));
+            else if (column.name == u"Name")
+                insert->bindText(c + 1, bench::chineseName(random, 2 + random.bounded(4))
+                                            + (random.bounded(10) == 0 ? QStringLiteral("(Lv%1)").arg(random.bounded(50))
+                                                                       : QString()));
+            else if (type.contains(QStringLiteral("CHAR")) || type.contains(QStringLiteral("TEXT")))
+                insert->bindText(c + 1, QString());
+            else
+                insert->bindInt64(c + 1, random.bounded(100));
+        }
+        insert->step();
+    }
+    return db.exec(QStringLiteral("COMMIT"));
+}
+
+// Five single syllables (most names hold one of them) and fifteen pairs of syllables.
+QList<KeywordPair> benchPairs()
+{
+    QRandomGenerator random(11);
+    QList<KeywordPair> pairs;
+    for (int i = 0; i < 20; ++i) {
+        const QString keyword = bench::chineseName(random, i < 5 ? 1 : 2);
+        pairs.append({keyword, keyword + bench::chineseName(random, 1)});
+    }
+    return pairs;
+}
+
+QString sqlText(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// One UPDATE: the first pair whose keyword the name contains (ASCII case ignored) applied.
+QByteArray anchorScript(const QList<KeywordPair> &pairs)
+{
+    QStringList whens;
+    QStringList contains;
+    for (const KeywordPair &pair : pairs) {
+        const QString test = QStringLiteral("instr(lower(Name), lower(%1)) > 0").arg(sqlText(pair.keyword));
+        whens << QStringLiteral("WHEN %1 THEN replace(Name, %2, %3)")
+                     .arg(test, sqlText(pair.keyword), sqlText(pair.replacement));
+        contains << test;
+    }
+    return QStringLiteral("BEGIN; UPDATE item SET Name = CASE %1 END WHERE %2; COMMIT;")
+        .arg(whens.join(u' '), contains.join(QStringLiteral(" OR ")))
+        .toUtf8();
+}
+
+bool copyOver(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("Mirserver"));
+    const QString file = ServerLayout(root).database();
+    const QString pristine = dir.filePath(QStringLiteral("pristine.db"));
+    const QString anchorFile = dir.filePath(QStringLiteral("anchor.db"));
+    const int rows = itemRowCount();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (!generate(pristine, rows) || !copyOver(pristine, file)) {
+        std::fprintf(stderr, "could not generate the database\n");
+        return 1;
+    }
+    const QList<KeywordPair> pairs = benchPairs();
+    int matched = 0;
+    {
+        SqliteConnection db;
+        db.open(pristine);
+        auto select = db.prepare(QStringLiteral("SELECT Name FROM item"));
+        while (select->step())
+            matched += replaceKeyword(select->columnText(0), pairs).has_value() ? 1 : 0;
+    }
+    std::printf("rows: item=%d renamed=%d pairs=%lld\n", rows, matched, qlonglong(pairs.size()));
+
+    // The editor's state between runs: the connection and the item view open, a grid's model on it.
+    std::unique_ptr<SqliteConnection> connection;
+    std::unique_ptr<RowSet> view;
+    std::unique_ptr<RowSetModel> model;
+    TSetup setup;
+    setup.Path = root;
+    const SystemClock clock;
+    bench::YesPrompter prompter;
+    auto openEditor = [&] {
+        model.reset();
+        view.reset();
+        connection.reset();
+        QDir(ServerLayout(root).backupFolder()).removeRecursively();
+        copyOver(pristine, file);
+        connection = std::make_unique<SqliteConnection>();
+        connection->open(file);
+        view = std::make_unique<RowSet>(QStringLiteral("UniStdItems"));
+        view->openTable(*connection, QStringLiteral("item"));
+        model = std::make_unique<RowSetModel>(view.get());
+    };
+    bool done = true;
+    const double ours = bench::bestOf3(openEditor, [&] {
+        TableWork work{*connection, *view, GameTable::Item, setup, clock, prompter, {}};
+        done = RepItem(work, pairs).done && done;
+    });
+    const QByteArray script = anchorScript(pairs);
+    const double anchor = bench::bestOf3([&] { copyOver(pristine, anchorFile); },
+                                         [&] { bench::runProcess(QStringLiteral("sqlite3"), {anchorFile}, script); });
+    bench::printFigure("replace-names", ours, anchor);
+
+    // The backup copy alone, which the editor makes before every run.
+    const double backup = bench::bestOf3([&] { QDir(ServerLayout(root).backupFolder()).removeRecursively(); },
+                                         [&] { BackupDatabase(BackupReason::Keyword, root, clock); });
+    std::printf("backup: %.4f s of the run; file=%.1f MB\n", backup, QFileInfo(file).size() / (1024.0 * 1024.0));
+    bench::printFigure("replace-names-without-backup", ours - backup, anchor);
+
+    // Both must have given the same names.
+    SqliteConnection check;
+    check.open(anchorFile);
+    check.exec(QStringLiteral("ATTACH ") + sqlText(file) + QStringLiteral(" AS ours"));
+    auto differ = check.prepare(QStringLiteral(
+        "SELECT count(*) FROM item a JOIN ours.item b ON a.ClassID = b.ClassID WHERE a.Name <> b.Name"));
+    const qint64 differing = differ && differ->step() ? differ->columnInt64(0) : -1;
+    std::printf("names differing from the anchor: %lld\n", qlonglong(differing));
+    return done && differing == 0 ? 0 : 1;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// Generated game rows for the benchmarks that build a database of the reference layout.
+
+#include "benchsupport.h"
+
+#include "db/referenceschema.h"
+
+#include <QVariant>
+
+namespace selvin::bench {
+
+// The value of one column of a generated row: the key at position 0, a class name at 1,
+// Chinese names and descriptions, and mostly small game numbers elsewhere.
+inline QVariant referenceValue(const ReferenceColumn &column, int position, qint64 key, QRandomGenerator &random)
+{
+    if (position == 0)
+        return key;
+    if (position == 1)
+        return QStringLiteral("Item_%1").arg(key);
+    if (column.name == u"Name" || column.name == u"SkillName")
+        return chineseName(random, 2 + random.bounded(4));
+    if (column.name == u"Desc")
+        return chineseName(random, 8 + random.bounded(12));
+    const QString type = column.type.toUpper();
+    if (type.contains(QStringLiteral("CHAR")) || type.contains(QStringLiteral("TEXT")))
+        return random.bounded(4) == 0 ? QVariant(chineseName(random, 2)) : QVariant(QString());
+    if (type.contains(QStringLiteral("REAL")))
+        return random.bounded(10) * 0.5;
+    if (column.name == u"StdMode")
+        return random.bounded(60);
+    // Game numbers: mostly zero or small, some large.
+    const int kind = random.bounded(10);
+    return kind < 5 ? 0 : kind < 9 ? random.bounded(100) : random.bounded(100000);
+}
+
+} // namespace selvin::bench

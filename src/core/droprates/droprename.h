@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace selvin {
+
+struct MonsterRename {
+    QString oldName;
+    QString newName;
+};
+
+// Moves the drop file of each renamed monster to its new name (DropFilePath for both
+// names). A monster without a drop file is skipped. A file is never moved over an existing
+// one, nor to a name that cannot be a file name or that leads outside the server root; it
+// then stays where it is and is listed as "old path  reason". A target freed by another
+// monster of the run (a renamed to b while b becomes c) is tried again.
+QStringList moveDropFiles(const QString &serverRoot, const QList<MonsterRename> &renames);
+
+// The message naming the drop files that stayed, one a line; empty when none did.
+QString unmovedDropFilesMessage(const QStringList &unmoved);
+
+} // namespace selvin
