@@ -27,14 +27,6 @@ using namespace selvin;
 
 namespace {
 
-// Item rows from SELVIN_BENCH_ROWS (default 100000); monsters and skills scale with them.
-int itemRowCount()
-{
-    bool ok = false;
-    const int rows = qEnvironmentVariableIntValue("SELVIN_BENCH_ROWS", &ok);
-    return ok && rows > 0 ? rows : 100000;
-}
-
 bool generate(const QString &root, int itemRows)
 {
     const ServerLayout layout(root);
@@ -82,7 +74,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("Mirserver"));
-    const int rows = itemRowCount();
+    const int rows = bench::itemRowCount();
     std::printf("rows: item=%d monster=%d skill=%d\n", rows, std::max(1, rows / 5), std::max(1, rows / 50));
     if (!generate(root, rows)) {
         std::fprintf(stderr, "could not generate the database\n");

@@ -23,21 +23,6 @@ using namespace selvin;
 
 namespace {
 
-class SilentPrompter final : public Prompter {
-public:
-    void message(const QString &text, const QString &, Icon) override { last = text; }
-    bool askYesNo(const QString &, const QString &, Icon) override { return true; }
-    bool askOkCancel(const QString &, const QString &, Icon) override { return true; }
-    QString last;
-};
-
-int itemRowCount()
-{
-    bool ok = false;
-    const int rows = qEnvironmentVariableIntValue("SELVIN_BENCH_ROWS", &ok);
-    return ok && rows > 0 ? rows : 100000;
-}
-
 // Item rows stored with ClassID rows-1 down to 0: every new number is held by a later row.
 bool generate(const QString &file, int rows)
 {
@@ -60,19 +45,13 @@ bool generate(const QString &file, int rows)
     return db.exec(QStringLiteral("COMMIT"));
 }
 
-bool copyOver(const QString &from, const QString &to)
-{
-    QFile::remove(to);
-    return QFile::copy(from, to);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const int rows = itemRowCount();
+    const int rows = bench::itemRowCount();
     std::printf("rows: item=%d\n", rows);
     const QString pristine = dir.filePath(QStringLiteral("pristine.db"));
     if (!generate(pristine, rows)) {
@@ -87,7 +66,7 @@ int main(int argc, char *argv[])
     TSetup setup;
     setup.Path = root;
     const SystemClock clock;
-    SilentPrompter prompter;
+    bench::YesPrompter prompter;
     std::unique_ptr<SqliteConnection> connection;
     std::unique_ptr<RowSet> view;
     std::unique_ptr<RowSetModel> model;
@@ -97,7 +76,7 @@ int main(int argc, char *argv[])
         view.reset();
         connection.reset();
         QDir(root + QStringLiteral("/Mud2/DB/Back")).removeRecursively();
-        copyOver(pristine, file);
+        bench::copyOver(pristine, file);
         connection = std::make_unique<SqliteConnection>();
         connection->open(file);
         view = std::make_unique<RowSet>(QStringLiteral("UniStdItems"));
@@ -123,7 +102,7 @@ int main(int argc, char *argv[])
                            "UPDATE item SET ClassID = ClassID + (SELECT max(ClassID) FROM item) + (SELECT count(*) FROM m) + 1;"
                            "UPDATE item SET ClassID = m.n, ClassName = 'Item_' || m.n FROM m WHERE m.rid = item._rowid_;"
                            "COMMIT;";
-    const double anchor = bench::bestOf3([&] { copyOver(pristine, copy); },
+    const double anchor = bench::bestOf3([&] { bench::copyOver(pristine, copy); },
                                          [&] { bench::runProcess(QStringLiteral("/usr/bin/sqlite3"), {copy}, sql); });
     bench::printFigure("renumber", ours, anchor);
     bench::printFigure("renumber-without-backup", ours - backup, anchor);

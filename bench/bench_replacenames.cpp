@@ -26,13 +26,6 @@ using namespace selvin;
 
 namespace {
 
-int itemRowCount()
-{
-    bool ok = false;
-    const int rows = qEnvironmentVariableIntValue("SELVIN_BENCH_ROWS", &ok);
-    return ok && rows > 0 ? rows : 100000;
-}
-
 // Item rows with every column of the reference layout: Chinese names, a tenth of them with a
 // Latin level suffix (names that need case folding), small numbers elsewhere.
 bool generate(const QString &file, int rows)
@@ -102,12 +95,6 @@ QByteArray anchorScript(const QList<KeywordPair> &pairs)
         .toUtf8();
 }
 
-bool copyOver(const QString &from, const QString &to)
-{
-    QFile::remove(to);
-    return QFile::copy(from, to);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -118,9 +105,9 @@ int main(int argc, char *argv[])
     const QString file = ServerLayout(root).database();
     const QString pristine = dir.filePath(QStringLiteral("pristine.db"));
     const QString anchorFile = dir.filePath(QStringLiteral("anchor.db"));
-    const int rows = itemRowCount();
+    const int rows = bench::itemRowCount();
     QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!generate(pristine, rows) || !copyOver(pristine, file)) {
+    if (!generate(pristine, rows) || !bench::copyOver(pristine, file)) {
         std::fprintf(stderr, "could not generate the database\n");
         return 1;
     }
@@ -148,7 +135,7 @@ int main(int argc, char *argv[])
         view.reset();
         connection.reset();
         QDir(ServerLayout(root).backupFolder()).removeRecursively();
-        copyOver(pristine, file);
+        bench::copyOver(pristine, file);
         connection = std::make_unique<SqliteConnection>();
         connection->open(file);
         view = std::make_unique<RowSet>(QStringLiteral("UniStdItems"));
@@ -161,7 +148,7 @@ int main(int argc, char *argv[])
         done = RepItem(work, pairs).done && done;
     });
     const QByteArray script = anchorScript(pairs);
-    const double anchor = bench::bestOf3([&] { copyOver(pristine, anchorFile); },
+    const double anchor = bench::bestOf3([&] { bench::copyOver(pristine, anchorFile); },
                                          [&] { bench::runProcess(QStringLiteral("sqlite3"), {anchorFile}, script); });
     bench::printFigure("replace-names", ours, anchor);
 

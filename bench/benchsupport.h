@@ -17,12 +17,14 @@
 
 namespace selvin::bench {
 
-// Says nothing and answers every question Yes, as a user who confirms everything.
+// Shows nothing and answers every question Yes, as a user who confirms everything; keeps the
+// last message so a benchmark can check that its run went through.
 class YesPrompter final : public Prompter {
 public:
-    void message(const QString &, const QString &, Icon) override {}
+    void message(const QString &text, const QString &, Icon) override { last = text; }
     bool askYesNo(const QString &, const QString &, Icon) override { return true; }
     bool askOkCancel(const QString &, const QString &, Icon) override { return true; }
+    QString last;
 };
 
 inline double bestOf3(const std::function<void()> &prepare, const std::function<void()> &run)
@@ -50,6 +52,21 @@ inline void runProcess(const QString &program, const QStringList &arguments, con
         process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(-1);
+}
+
+// Item rows of the generated databases: SELVIN_BENCH_ROWS, else 100000 (other tables scale with them).
+inline int itemRowCount()
+{
+    bool ok = false;
+    const int rows = qEnvironmentVariableIntValue("SELVIN_BENCH_ROWS", &ok);
+    return ok && rows > 0 ? rows : 100000;
+}
+
+// A fresh copy of a generated database for the next timed run.
+inline bool copyOver(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
 }
 
 inline void printFigure(const char *name, double ours, double anchor)

@@ -5,6 +5,9 @@
 
 #include <QLocale>
 
+#include <array>
+#include <charconv>
+
 namespace selvin {
 namespace {
 
@@ -167,9 +170,17 @@ bool RowSet::loadAll(QString *error)
     PackedRows rows;
     RowIds ids;
     const int count = int(columns.size());
+    // Whole numbers are written here rather than by SQLite, which would allocate a text for
+    // each; one buffer per column, since a row's cells are all read before it is packed.
+    std::vector<std::array<char, 24>> numbers(static_cast<size_t>(count));
     while (select->step()) {
         ids.push_back(select->columnInt64(0));
         rows.append(count, [&](int c) -> PackedRows::Cell {
+            if (const std::optional<qint64> number = select->columnIfInteger(c + 1)) {
+                char *text = numbers[size_t(c)].data();
+                const std::to_chars_result written = std::to_chars(text, text + 24, *number);
+                return QByteArrayView(text, written.ptr - text);
+            }
             if (select->isNull(c + 1))
                 return std::nullopt;
             return select->columnUtf8(c + 1);

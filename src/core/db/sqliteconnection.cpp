@@ -20,7 +20,8 @@ bool SqliteConnection::open(const QString &file, bool create)
 {
     close();
     const QByteArray name = file.toUtf8();
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_SHAREDCACHE;
+    // A connection is only ever used by the thread that opened it: no lock around every call.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_SHAREDCACHE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3 *db = nullptr;
@@ -177,6 +178,13 @@ QString SqliteStatement::columnDeclaredType(int column) const
 bool SqliteStatement::isNull(int column) const
 {
     return sqlite3_column_type(mStatement, column) == SQLITE_NULL;
+}
+
+std::optional<qint64> SqliteStatement::columnIfInteger(int column) const
+{
+    if (sqlite3_column_type(mStatement, column) != SQLITE_INTEGER)
+        return std::nullopt;
+    return sqlite3_column_int64(mStatement, column);
 }
 
 QString SqliteStatement::columnText(int column) const

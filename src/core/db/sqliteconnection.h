@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -71,6 +72,8 @@ public:
     QString columnName(int column) const;
     QString columnDeclaredType(int column) const;
     bool isNull(int column) const;
+    // The column's value when SQLite holds it as a whole number; nullopt for any other kind.
+    std::optional<qint64> columnIfInteger(int column) const;
     QString columnText(int column) const;
     QByteArrayView columnUtf8(int column) const; // valid until the next step
     qint64 columnInt64(int column) const;
