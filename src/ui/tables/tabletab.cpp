@@ -315,8 +315,9 @@ void TableTab::renumber()
         return;
     RunProgress progress(this, tr("正在排序…"));
     TableWork renumbering = work(progress.callback());
-    RenumberTable(renumbering); // tells the user how it ended
+    const TableRunResult result = RenumberTable(renumbering); // tells the user how it ended
     showSearchTextOfView();
+    mContext.reportError(result.failure); // and the log keeps it
 }
 
 void TableTab::duplicateCurrentRow()
@@ -324,7 +325,9 @@ void TableTab::duplicateCurrentRow()
     if (!commitOpenEditor())
         return;
     TableWork duplication = work();
-    CopyDatas(duplication); // a refused insert is told to the user
+    // A refused insert is told to the user in fixed words; the database's reason goes to the
+    // status bar and the log.
+    mContext.reportError(CopyDatas(duplication).failure);
 }
 
 void TableTab::changeSelectedValues(BatchDialog &dialog)
