@@ -13,6 +13,7 @@ namespace selvin::ui {
 
 DirectoryEdit::DirectoryEdit(QWidget *parent) : QWidget(parent)
 {
+    mPickerCaption = tr("选择服务器目录");
     mEdit = new QLineEdit(this);
     mButton = new QToolButton(this);
     mButton->setText(QStringLiteral("…"));
@@ -57,7 +58,7 @@ bool DirectoryEdit::eventFilter(QObject *watched, QEvent *event)
 
 void DirectoryEdit::pickFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("选择服务器目录"), mEdit->text());
+    const QString folder = QFileDialog::getExistingDirectory(this, mPickerCaption, mEdit->text());
     if (!folder.isEmpty())
         mEdit->setText(QDir::toNativeSeparators(folder));
 }

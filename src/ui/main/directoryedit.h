@@ -16,6 +16,8 @@ public:
     QString text() const;
     void setText(const QString &text);
     QLineEdit *lineEdit() const { return mEdit; }
+    // The folder picker's caption.
+    void setPickerCaption(const QString &caption) { mPickerCaption = caption; }
 
 signals:
     void textChanged(const QString &text);
@@ -27,6 +29,7 @@ private:
     void pickFolder();
     QLineEdit *mEdit;
     QToolButton *mButton;
+    QString mPickerCaption;
 };
 
 } // namespace selvin::ui

@@ -4,6 +4,8 @@
 #include "common/serverlayout.h"
 #include "common/version.h"
 #include "droprates/dropratetab.h"
+#include "exchange/exportdialog.h"
+#include "exchange/importdialog.h"
 #include "main/aboutdialog.h"
 #include "main/changelogview.h"
 #include "main/directoryedit.h"
@@ -108,10 +110,8 @@ QWidget *MainWindow::buildTopBar()
     openFile->setObjectName(QStringLiteral("Button3"));
     auto *importData = new QPushButton(tr("导入数据"), panel);
     importData->setObjectName(QStringLiteral("Button1"));
-    importData->setEnabled(false); // the import dialog comes with the transfer subsystem
     auto *exportData = new QPushButton(tr("导出数据"), panel);
     exportData->setObjectName(QStringLiteral("Button2"));
-    exportData->setEnabled(false); // the export dialog comes with the transfer subsystem
     layout->addWidget(label);
     layout->addWidget(mRootField, 1);
     layout->addWidget(openFile);
@@ -119,6 +119,8 @@ QWidget *MainWindow::buildTopBar()
     layout->addWidget(importData);
     layout->addWidget(exportData);
     connect(openFile, &QPushButton::clicked, this, &MainWindow::chooseDatabaseFile);
+    connect(importData, &QPushButton::clicked, this, &MainWindow::openImport);
+    connect(exportData, &QPushButton::clicked, this, &MainWindow::openExport);
     connect(mRootField, &DirectoryEdit::textChanged, this, &MainWindow::onRootChanged);
     return panel;
 }
@@ -137,6 +139,10 @@ void MainWindow::buildPages()
         mPages->addTab(mTableTabs[size_t(i)], captions[i]);
     }
     buildTableMenu();
+    mExportDialog = new ExportDialog(mContext, mTableTabs, this);
+    mImportDialog = new ImportDialog(mContext, mTableTabs, [this](GameTable table) {
+        mPages->setCurrentIndex(int(table));
+    }, this);
     auto placeholder = [this](const QString &objectName, const QString &text) {
         auto *page = new QWidget(mPages);
         page->setObjectName(objectName);
@@ -201,6 +207,23 @@ void MainWindow::replaceKeywords()
         return;
     mKeywordDialog->chooseTable(tab->table());
     mKeywordDialog->exec();
+}
+
+// On the other tabs the dialogs keep the table chosen last.
+void MainWindow::openExport()
+{
+    if (TableTab *tab = activeTableTab())
+        mExportDialog->chooseTable(tab->table());
+    mExportDialog->exec();
+}
+
+void MainWindow::openImport()
+{
+    if (TableTab *tab = activeTableTab())
+        mImportDialog->chooseTable(tab->table());
+    mImportDialog->show();
+    mImportDialog->raise();
+    mImportDialog->activateWindow();
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -330,6 +353,10 @@ void MainWindow::onPageChanged(int index)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (mImportDialog->running()) { // its rows are going into a table
+        event->ignore();
+        return;
+    }
     // Table edits first: the user may still keep the window to mend a refused one.
     const QString refusal = commitOpenEditors();
     if (!refusal.isEmpty()

@@ -18,6 +18,8 @@ class BatchDialog;
 class ChangelogView;
 class DirectoryEdit;
 class DropRateTab;
+class ExportDialog;
+class ImportDialog;
 class KeywordDialog;
 class TableTab;
 
@@ -34,6 +36,8 @@ public:
     DirectoryEdit *rootField() const { return mRootField; }
     DropRateTab *dropRateTab() const { return mDropRateTab; }
     QMenu *tableMenu() const { return mTableMenu; }
+    ExportDialog *exportDialog() const { return mExportDialog; }
+    ImportDialog *importDialog() const { return mImportDialog; }
 
     // Runs once, on the first show; public so tests can run it on a hidden window.
     void runStartup();
@@ -52,6 +56,8 @@ private:
     void buildTableMenu();
     TableTab *activeTableTab() const;
     void replaceKeywords();
+    void openExport();
+    void openImport();
     void onRootChanged(const QString &text);
     void onPageChanged(int index);
     void chooseDatabaseFile();
@@ -78,6 +84,8 @@ private:
     DropRateTab *mDropRateTab = nullptr;
     BatchDialog *mBatchDialog = nullptr;
     KeywordDialog *mKeywordDialog = nullptr;
+    ExportDialog *mExportDialog = nullptr;
+    ImportDialog *mImportDialog = nullptr;
     ChangelogView *mChangelog = nullptr;
     QLabel *mVersionName = nullptr;
     QLabel *mVersionPath = nullptr;

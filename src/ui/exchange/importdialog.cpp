@@ -1,0 +1,161 @@
+#include "exchange/importdialog.h"
+
+#include "exchange/importrows.h"
+#include "exchange/radiogroup.h"
+#include "main/appcontext.h"
+#include "platform/errorlog.h"
+#include "tables/tabletab.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace selvin::ui {
+namespace {
+// Often enough to look alive, rarely enough that a long text imports at full speed.
+constexpr qint64 PaintEveryMs = 40;
+}
+
+ImportDialog::ImportDialog(AppContext &context, const std::array<TableTab *, 3> &tabs,
+                           std::function<void(GameTable)> showTable, QWidget *parent)
+    : QDialog(parent), mContext(context), mTabs(tabs)
+{
+    setObjectName(QStringLiteral("TForm3"));
+    setWindowTitle(tr("导入"));
+    setModal(false);
+    setSizeGripEnabled(true);
+
+    mText = new QPlainTextEdit(this);
+    mText->setObjectName(QStringLiteral("Memo1"));
+    mText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    auto *options = new QGroupBox(tr("设置"), this);
+    mEmptyFirst = new QCheckBox(tr("导入前清空"), options);
+    mEmptyFirst->setObjectName(QStringLiteral("CheckBox1"));
+    auto *optionLayout = new QHBoxLayout(options);
+    optionLayout->addWidget(mEmptyFirst);
+
+    const RadioBox table = makeRadioBox(tr("导入数据库"),
+                                        {{QStringLiteral("RadioButton1"), tr("物品数据库")},
+                                         {QStringLiteral("RadioButton2"), tr("怪物数据库")},
+                                         {QStringLiteral("RadioButton3"), tr("技能数据库")}},
+                                        this);
+    const RadioBox layout = makeRadioBox(
+        tr("导入数据类型"), {{QStringLiteral("RadioButton4"), QStringLiteral("SQLite")}, {QStringLiteral("RadioButton5"), QStringLiteral("DBC")}},
+        this);
+    mTable = table.group;
+    mLayout = layout.group;
+    mTable->button(0)->setChecked(true);
+    mLayout->button(int(ExchangeLayout::SQLite))->setChecked(true);
+
+    mStart = new QPushButton(tr("开始导入"), this);
+    mStart->setObjectName(QStringLiteral("Button1"));
+    mStart->setAutoDefault(false);
+    mProgress = new QProgressBar(this);
+    mProgress->setObjectName(QStringLiteral("ProgressBar1"));
+    mProgress->setRange(0, 0);
+    mProgress->setValue(0);
+
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(options);
+    controls->addWidget(table.box);
+    controls->addWidget(layout.box);
+    controls->addStretch(1);
+    controls->addWidget(mStart);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(mText, 1);
+    main->addLayout(controls);
+    main->addWidget(mProgress);
+    resize(900, 560);
+
+    connect(mText, &QPlainTextEdit::textChanged, this, &ImportDialog::enableStart);
+    connect(mLayout, &QButtonGroup::idClicked, this, &ImportDialog::enableStart);
+    connect(mTable, &QButtonGroup::idClicked, this, [showTable = std::move(showTable)](int tag) {
+        if (showTable)
+            showTable(GameTable(tag));
+    });
+    connect(mStart, &QPushButton::clicked, this, &ImportDialog::startImport);
+    enableStart();
+}
+
+void ImportDialog::chooseTable(GameTable table)
+{
+    mTable->button(int(table))->setChecked(true);
+}
+
+GameTable ImportDialog::chosenTable() const
+{
+    return GameTable(std::max(mTable->checkedId(), 0));
+}
+
+void ImportDialog::showEvent(QShowEvent *event)
+{
+    enableStart();
+    QDialog::showEvent(event);
+}
+
+void ImportDialog::closeEvent(QCloseEvent *event)
+{
+    if (mRunning)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+// Escape closes a dialog without a close event.
+void ImportDialog::reject()
+{
+    if (!mRunning)
+        QDialog::reject();
+}
+
+void ImportDialog::enableStart()
+{
+    mStart->setEnabled(!mRunning && importTextUsable(mText->toPlainText()));
+}
+
+void ImportDialog::showProgress(int done, int total)
+{
+    mProgress->setRange(0, std::max(total, 0));
+    mProgress->setValue(std::clamp(done, 0, std::max(total, 0)));
+    // Paint, but take no clicks: the rows go into the table inside one transaction, and an
+    // edit of the grid meanwhile would land in it.
+    if (!mSincePaint.isValid() || mSincePaint.elapsed() >= PaintEveryMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        mSincePaint.start();
+    }
+}
+
+void ImportDialog::startImport()
+{
+    if (mRunning)
+        return;
+    TableTab &tab = *mTabs[size_t(chosenTable())];
+    if (!tab.commitOpenEditor())
+        return;
+    mRunning = true;
+    enableStart();
+    mSincePaint.invalidate();
+    TableWork work = tab.work([this](int done, int total) { showProgress(done, total); });
+    const ImportResult result
+        = ImportRows(work, mText->toPlainText(), ExchangeLayout(std::max(mLayout->checkedId(), 0)),
+                     mEmptyFirst->isChecked(), programOutputFolder(), mContext.shell);
+    mRunning = false;
+    enableStart();
+    tab.showSearchTextOfView();
+    mContext.reportError(result.failure); // shown already; the log keeps it
+}
+
+} // namespace selvin::ui
