@@ -36,22 +36,24 @@ const int kHeadColumn = -1;
 const int kTailColumn = -2;
 
 // Walks the view's rows as the file lays them out: sink.text() for separators, line breaks
-// and fixed texts, sink.value() for what comes from a row or from the user.
+// and fixed texts (ASCII), sink.value() for what comes from a row or from the user, and
+// sink.cell() for a stored cell as UTF-8 bytes (the "SQLite" line reads whole rows that way).
 template <typename Sink>
 void walkRows(const RowSet &view, const LineShape &shape, Sink &sink)
 {
     const QString lineBreak = QStringLiteral("\r\n");
-    const int columns = view.columnCount();
     for (int row = 0; row < view.recordCount(); ++row) {
         if (row > 0)
             sink.text(lineBreak);
         switch (shape.kind) {
         case LineKind::SQLite:
-            for (int c = ItemColumn::ClassType; c < columns; ++c) {
+            view.forEachStoredCell(row, [&](int c, const PackedRows::Cell &cell) {
+                if (c < ItemColumn::ClassType)
+                    return;
                 if (c > ItemColumn::ClassType)
                     sink.text(shape.separator);
-                sink.value(row, c, view.text(row, c));
-            }
+                sink.cell(row, c, cell);
+            });
             break;
         case LineKind::Dbc:
             for (const DbcField &field : shape.dbc->fields) {
@@ -74,10 +76,38 @@ void walkRows(const RowSet &view, const LineShape &shape, Sink &sink)
     }
 }
 
-struct PlainSink {
-    QString out;
-    void text(const QString &t) { out += t; }
-    void value(int, int, const QString &v) { out += v; }
+bool isAscii(QByteArrayView bytes)
+{
+    for (char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Encodes as it goes: ASCII as it stands, the rest through one converter. Gives up at the
+// first character GBK cannot write (failed), for the substituting walk to take over.
+struct GbkSink {
+    QByteArray out;
+    QStringEncoder encoder{kCodePage, QStringConverter::Flag::Stateless};
+    bool failed = false;
+
+    void text(const QString &t) { out += t.toLatin1(); }
+    void cell(int, int, const PackedRows::Cell &cell)
+    {
+        if (!cell)
+            return;
+        if (isAscii(*cell))
+            out += *cell;
+        else
+            encode(QString::fromUtf8(*cell));
+    }
+    void value(int, int, const QString &v) { encode(v); }
+    void encode(const QString &v)
+    {
+        const QByteArray bytes = encoder.encode(v);
+        failed = failed || encoder.hasError();
+        out += bytes;
+    }
 };
 
 // A converter keeps its error once set, so every check takes a fresh one.
@@ -102,6 +132,10 @@ struct SubstitutingSink {
     QStringList named;
 
     void text(const QString &t) { out += t; }
+    void cell(int row, int column, const PackedRows::Cell &cell)
+    {
+        value(row, column, cell ? QString::fromUtf8(*cell) : QString());
+    }
     void value(int row, int column, const QString &v)
     {
         if (encodable(v)) {
@@ -270,25 +304,22 @@ ExportResult ExportRows(RowSet &view, const ExportOptions &options, const QStrin
     if (!refused.isEmpty())
         return fail(result, refused, prompter);
 
-    PlainSink plain;
-    SubstitutingSink substituted{view};
-    QByteArray bytes;
+    GbkSink gbk;
+    SubstitutingSink substituted(view);
     {
         ViewPlace place(view, options.outMode == 2);
-        walkRows(view, shape, plain);
-        QStringEncoder encoder(kCodePage, QStringConverter::Flag::Stateless);
-        bytes = encoder.encode(plain.out);
-        if (encoder.hasError()) {
+        walkRows(view, shape, gbk);
+        if (gbk.failed) {
             walkRows(view, shape, substituted);
-            QStringEncoder again(kCodePage, QStringConverter::Flag::Stateless);
-            bytes = again.encode(substituted.out);
+            QStringEncoder encoder(kCodePage, QStringConverter::Flag::Stateless);
+            gbk.out = encoder.encode(substituted.out);
         }
     }
 
     QString reason;
     if (!options.folder.isEmpty() && !makeFolder(options.folder, &reason))
         return fail(result, reason, prompter);
-    if (!writeFileAtomically(result.path, bytes, &reason))
+    if (!writeFileAtomically(result.path, gbk.out, &reason))
         return fail(result, reason, prompter);
     result.written = true;
     prompter.message(QStringLiteral("导出完成!"));
