@@ -93,8 +93,9 @@ QChar sqliteSeparatorOf(const QStringList &lines)
 
 bool isHeaderLine(const QStringList &values)
 {
+    static const QLatin1String name("ClassID");
     for (const QString &value : values) {
-        if (value.contains(QLatin1String("ClassID"), Qt::CaseInsensitive))
+        if (value.size() >= name.size() && value.contains(name, Qt::CaseInsensitive))
             return true;
     }
     return false;
