@@ -46,6 +46,7 @@ int refuse(Context &context, const QString &usage)
 int runMakeDemo(Context &context, const QStringList &args);
 QList<Command> dropRateCommands(); // droprates.cpp
 QList<Command> tableCommands();    // tables.cpp
+Command exportCommand();           // exchange.cpp
 
 const QList<Command> &commands()
 {
@@ -58,7 +59,7 @@ const QList<Command> &commands()
                         "opens. DIR must not exist yet or be empty. With --settings the store in FILE\n"
                         "gets DIR as its server root, so `selvin --settings FILE` opens the demo.\n"),
          runMakeDemo},
-    } + dropRateCommands() + tableCommands();
+    } + dropRateCommands() + tableCommands() + QList<Command>{exportCommand()};
     return list;
 }
 

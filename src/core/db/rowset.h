@@ -68,6 +68,15 @@ public:
     QString text(int row, int column) const; // NULL reads as empty
     bool isNull(int row, int column) const;
     QStringList rowTexts(int row) const;
+    // Visits the stored cells of a shown row in column order without copying them:
+    // visit(column, cell), the cell's UTF-8 bytes or nullopt for NULL, valid during the call.
+    // For bulk readers; a row being edited or inserted shows its stored values, not the edit.
+    template <typename Visit>
+    void forEachStoredCell(int row, Visit visit) const
+    {
+        if (storageOf(row) < mRows.size())
+            mRows.forEachCell(storageOf(row), columnCount(), visit);
+    }
     Bookmark bookmarkOf(int row) const;
     int rowOfBookmark(Bookmark bookmark) const; // -1 when not shown
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "db/fielddictionary.h"
+#include "exchange/dbclayout.h"
+
+#include <QString>
+
+namespace selvin {
+
+class Prompter;
+class RowSet;
+
+struct ExportOptions {
+    GameTable table = GameTable::Item;
+    ExchangeLayout layout = ExchangeLayout::SQLite;
+    int outMode = 0; // 0 当前数据, 1 名字, 2 全部
+    int outType = 0; // 0 Text, 1 CSV
+    int addMode = 0; // 0 none, 1 head, 2 tail, 3 both
+    QString head;    // AddStart
+    QString tail;    // Addend
+    QString folder;  // empty: the program's folder
+};
+
+struct ExportResult {
+    bool written = false;
+    QString path;    // full path of the file written (or meant to be written), native separators
+    QString failure; // "Error:" + reason as shown, when not written
+};
+
+// "物品.TXT", "怪物_名字.CSV" and the like.
+QString exportFileName(const ExportOptions &options);
+// Where the export of options goes: the folder given, or programFolder when it is empty.
+QString exportFilePath(const ExportOptions &options, const QString &programFolder);
+
+// The "DBC" line of one row of a view of table, every field followed by separator.
+QString dbcLine(const RowSet &view, int row, GameTable table, const QString &separator);
+
+// Writes the rows the view shows (OutMode 2 lifts its search text for the run) to the export
+// file: GBK without a mark, CR LF between lines, none after the last, replaced atomically; a
+// missing folder is created with its parents. Shows "导出完成!", then how many values held
+// characters GBK cannot write (written as "?") when there were any; or "Error:" + the reason,
+// leaving no file behind. The view's current row and search text are the same afterwards.
+ExportResult ExportRows(RowSet &view, const ExportOptions &options, const QString &programFolder,
+                        Prompter &prompter);
+
+} // namespace selvin
