@@ -4,12 +4,16 @@
 
 namespace selvin::test {
 
-CliRun runCli(const QString &program, const QString &root, const QStringList &args)
+CliRun runCli(const QString &program, const QString &root, const QStringList &args, const QByteArray &input)
 {
     QProcess process;
     process.start(program, QStringList{QStringLiteral("--settings"), root + QStringLiteral("/settings.ini"),
                                        QStringLiteral("--root"), root}
                                + args);
+    if (process.waitForStarted()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
     CliRun run;
     if (!process.waitForFinished(60000))
         return run;

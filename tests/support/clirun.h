@@ -14,7 +14,7 @@ struct CliRun {
 };
 
 // Runs the program with the settings file root/settings.ini and --root root before args, and
-// waits up to a minute for it.
-CliRun runCli(const QString &program, const QString &root, const QStringList &args);
+// waits up to a minute for it; input is its standard input.
+CliRun runCli(const QString &program, const QString &root, const QStringList &args, const QByteArray &input = {});
 
 } // namespace selvin::test

@@ -4,6 +4,7 @@
 
 namespace selvin::cli {
 
+Command importCommand();       // importcmd.cpp
 Command renumberCommand();     // renumber.cpp
 Command replaceNamesCommand(); // replacenames.cpp
 
@@ -69,7 +70,7 @@ Command duplicatesCommand()
 
 QList<Command> tableCommands()
 {
-    return {renumberCommand(), replaceNamesCommand(), duplicatesCommand()};
+    return {renumberCommand(), replaceNamesCommand(), duplicatesCommand(), importCommand()};
 }
 
 } // namespace selvin::cli

@@ -1,0 +1,119 @@
+#include "fixtures/gamedatabase.h"
+#include "support/clirun.h"
+#include "support/filebytes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace selvin;
+
+namespace {
+
+QString dbcItemLine(const QString &name)
+{
+    QString line;
+    for (int f = 0; f < 46; ++f)
+        line += (f == 1 ? name : QString::number(f)) + u';';
+    return line;
+}
+
+} // namespace
+
+// The import command of selvin-cli as a user runs it: exit status, what it prints, the table
+// it leaves.
+class CliImportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        mProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
+        QVERIFY2(QFileInfo::exists(mProgram), qPrintable(mProgram));
+    }
+
+    void exitStatuses_data()
+    {
+        QTest::addColumn<QString>("args");     // FILE stands for the file holding bytes
+        QTest::addColumn<QByteArray>("bytes"); // the file, or standard input for "-"
+        QTest::addColumn<QString>("database"); // "plain", "guarded" (Name 'bad' refused) or "none"
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("names"); // the item table afterwards, by ClassID
+        const QString done = QStringLiteral("导入完成！");
+        QTest::newRow("GBK file") << QStringLiteral("import --table item FILE") << test::gbk(u"t;屠龙\r\nt;裁决"_qs)
+                                  << QStringLiteral("plain") << 0 << done << QStringLiteral("9:旧 10:屠龙 11:裁决");
+        QTest::newRow("standard input, emptied first")
+            << QStringLiteral("import --table item --empty-first -") << QByteArray("t;a\nt;b") << QStringLiteral("plain")
+            << 0 << done << QStringLiteral("0:a 1:b");
+        QTest::newRow("a value listed") << QStringLiteral("import --table item FILE") << QByteArray("t;a;x")
+                                        << QStringLiteral("plain") << 1 << QStringLiteral("导入错误.txt")
+                                        << QStringLiteral("9:旧 10:a");
+        QTest::newRow("DBC line listed")
+            << QStringLiteral("import --table item --layout dbc FILE")
+            << (dbcItemLine(u"a"_qs) + u'\n' + dbcItemLine(u"b c"_qs)).toUtf8() << QStringLiteral("plain") << 1
+            << QStringLiteral("导入错误.txt") << QStringLiteral("9:旧 10:a");
+        QTest::newRow("first DBC line refused")
+            << QStringLiteral("import --table item --layout dbc FILE") << QByteArray("t;a") << QStringLiteral("plain") << 2
+            << QStringLiteral("您导入的文本非标准品DBC物品数据文本！") << QStringLiteral("9:旧");
+        QTest::newRow("refused row keeps nothing")
+            << QStringLiteral("import --table item --empty-first FILE") << QByteArray("t;ok\nt;bad")
+            << QStringLiteral("guarded") << 2 << QStringLiteral("第 2 行") << QStringLiteral("9:旧");
+        QTest::newRow("no database") << QStringLiteral("import --table item FILE") << QByteArray("t;a")
+                                     << QStringLiteral("none") << 2 << QStringLiteral("no game database") << QString();
+        QTest::newRow("missing file") << QStringLiteral("import --table item nothing.txt") << QByteArray()
+                                      << QStringLiteral("plain") << 2 << QStringLiteral("nothing.txt")
+                                      << QStringLiteral("9:旧");
+        QTest::newRow("unknown layout") << QStringLiteral("import --table item --layout csv FILE") << QByteArray("t;a")
+                                        << QStringLiteral("plain") << 2 << QStringLiteral("usage: selvin-cli")
+                                        << QStringLiteral("9:旧");
+        QTest::newRow("help") << QStringLiteral("help import") << QByteArray() << QStringLiteral("plain") << 0
+                              << QStringLiteral("1 imported with failed lines") << QStringLiteral("9:旧");
+    }
+    void exitStatuses()
+    {
+        QFETCH(QString, args);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, database);
+        QFETCH(int, status);
+        QFETCH(QString, printed);
+        QFETCH(QString, names);
+        QTemporaryDir server;
+        const QString root = server.path();
+        const QString file = test::makeServerRoot(root);
+        QVERIFY(test::insertRows(file, QStringLiteral("item"), {{{u"ClassID"_qs, u"9"_qs}, {u"Name"_qs, u"旧"_qs}}}));
+        if (database == u"guarded")
+            QVERIFY(!test::makeDatabase(file, QStringLiteral("CREATE TRIGGER guard BEFORE INSERT ON item WHEN "
+                                                             "NEW.Name = 'bad' BEGIN SELECT RAISE(ABORT, 'no'); END;"))
+                         .isEmpty());
+        if (database == u"none")
+            QVERIFY(QFile::remove(file));
+        const QString input = server.filePath(QStringLiteral("lines.txt"));
+        QVERIFY(test::writeBytes(input, bytes));
+        QStringList arguments = args.split(u' ');
+        arguments.replaceInStrings(QStringLiteral("FILE"), input);
+
+        const test::CliRun run = test::runCli(mProgram, root, arguments, bytes);
+        QVERIFY(run.exitedNormally);
+        QVERIFY2(run.status == status, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains(printed) || run.err.contains(printed), qPrintable(run.out + run.err));
+        if (status == 1) {
+            const QString report = QFileInfo(mProgram).absolutePath() + QStringLiteral("/导入错误.txt");
+            QVERIFY2(run.out.contains(QDir::toNativeSeparators(report)), qPrintable(run.out));
+            QVERIFY(QFile::remove(report));
+        }
+        if (!names.isEmpty()) {
+            QStringList got;
+            for (const QStringList &row : test::selectAll(file, QStringLiteral("SELECT ClassID, Name FROM item ORDER BY ClassID")))
+                got << row.join(u':');
+            QCOMPARE(got.join(u' '), names);
+        }
+    }
+
+private:
+    QString mProgram;
+};
+
+QTEST_GUILESS_MAIN(CliImportTest)
+#include "tst_cli_import.moc"
