@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,10 +128,8 @@ struct Env {
     template<typename T> T *ex(const QString &name) const { return on<T>(exporter.get(), name); }
     template<typename T> T *im(const QString &name) const { return on<T>(importer.get(), name); }
     QString exportFolder() const { return dir.filePath(u"导出/新建"_s); }
-    QString stored(const QString &name) const
-    {
-        return QSettings(settingsFile, QSettings::IniFormat).value(name).toString();
-    }
+    QString stored(const QString &name) const { return store.RegReadString(settingsKey(), name, {}).value_or(u"?"_s); }
+    qint32 storedNumber(const QString &name) const { return store.RegReadInteger(settingsKey(), name, -1).value_or(-1); }
 };
 
 QStringList groupTitles(QWidget *dialog)
@@ -330,10 +327,11 @@ void ExchangeDialogsTest::exportOptionsAreStoredAsTheyChange()
     QCOMPARE(env.setup.OutType, 1);
     QCOMPARE(env.setup.AddStart, u"给 "_s);
     QCOMPARE(env.setup.Addend, u" 1"_s);
-    for (const auto &[name, value] : {std::pair{u"AddMode"_s, u"3"_s}, std::pair{u"OutMode"_s, u"2"_s},
-                                      std::pair{u"OutType"_s, u"1"_s}, std::pair{u"AddStart"_s, u"给 "_s},
-                                      std::pair{u"Addend"_s, u" 1"_s}})
-        QCOMPARE(env.stored(name), value);
+    QCOMPARE(env.storedNumber(u"AddMode"_s), 3);
+    QCOMPARE(env.storedNumber(u"OutMode"_s), 2);
+    QCOMPARE(env.storedNumber(u"OutType"_s), 1);
+    QCOMPARE(env.stored(u"AddStart"_s), u"给 "_s);
+    QCOMPARE(env.stored(u"Addend"_s), u" 1"_s);
 
     // "清空" empties its box, and the empty text is stored.
     env.ex<QPushButton>(u"Button1"_s)->click();
