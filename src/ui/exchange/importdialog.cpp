@@ -65,7 +65,7 @@ ImportDialog::ImportDialog(AppContext &context, const std::array<TableTab *, 3> 
     mStart->setAutoDefault(false);
     mProgress = new QProgressBar(this);
     mProgress->setObjectName(QStringLiteral("ProgressBar1"));
-    mProgress->setRange(0, 0);
+    mProgress->setRange(0, 1); // empty, not the busy bar of a range of 0 to 0
     mProgress->setValue(0);
 
     auto *controls = new QHBoxLayout;
@@ -128,8 +128,8 @@ void ImportDialog::enableStart()
 
 void ImportDialog::showProgress(int done, int total)
 {
-    mProgress->setRange(0, std::max(total, 0));
-    mProgress->setValue(std::clamp(done, 0, std::max(total, 0)));
+    mProgress->setRange(0, std::max(total, 1));
+    mProgress->setValue(std::clamp(done, 0, std::max(total, 1)));
     // Paint, but take no clicks: the rows go into the table inside one transaction, and an
     // edit of the grid meanwhile would land in it.
     if (!mSincePaint.isValid() || mSincePaint.elapsed() >= PaintEveryMs) {
