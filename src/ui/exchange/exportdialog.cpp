@@ -8,7 +8,6 @@
 #include "platform/shell.h"
 #include "tables/tabletab.h"
 
-#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -19,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
 
 namespace selvin::ui {
 
@@ -50,8 +48,8 @@ ExportDialog::ExportDialog(AppContext &context, const std::array<TableTab *, 3> 
     mOutType = outType.group;
     mLayout = layout.group;
     mTable = table.group;
-    mLayout->button(int(ExchangeLayout::SQLite))->setChecked(true);
-    mTable->button(0)->setChecked(true);
+    checkTag(mLayout, int(ExchangeLayout::SQLite));
+    checkTag(mTable, 0);
     auto *reserved = new QGroupBox(tr("预留"), this);
     reserved->setObjectName(QStringLiteral("GroupBox8"));
 
@@ -148,12 +146,12 @@ QWidget *ExportDialog::buildRunGroup()
 
 void ExportDialog::chooseTable(GameTable table)
 {
-    mTable->button(int(table))->setChecked(true);
+    checkTag(mTable, int(table));
 }
 
 GameTable ExportDialog::chosenTable() const
 {
-    return GameTable(std::max(mTable->checkedId(), 0));
+    return GameTable(checkedTag(mTable));
 }
 
 void ExportDialog::showEvent(QShowEvent *event)
@@ -166,16 +164,11 @@ void ExportDialog::fillFromSetup()
 {
     const TSetup &setup = mContext.setup;
     mFilling = true;
-    // A stored value out of range leaves the radios of its group as they were.
-    auto check = [](QButtonGroup *group, int tag) {
-        if (QAbstractButton *radio = group->button(tag))
-            radio->setChecked(true);
-    };
-    check(mAddMode, setup.AddMode);
+    checkTag(mAddMode, setup.AddMode);
     mHead->setText(setup.AddStart);
     mTail->setText(setup.Addend);
-    check(mOutMode, setup.OutMode);
-    check(mOutType, setup.OutType);
+    checkTag(mOutMode, setup.OutMode);
+    checkTag(mOutType, setup.OutType);
     mCloseAfter->setChecked(setup.OutClose);
     mOpenAfter->setChecked(setup.OutOpenFile);
     mFilling = false;
@@ -215,10 +208,10 @@ void ExportDialog::startExport()
         return;
     ExportOptions options;
     options.table = chosenTable();
-    options.layout = ExchangeLayout(std::max(mLayout->checkedId(), 0));
-    options.outMode = std::max(mOutMode->checkedId(), 0);
-    options.outType = std::max(mOutType->checkedId(), 0);
-    options.addMode = std::max(mAddMode->checkedId(), 0);
+    options.layout = ExchangeLayout(checkedTag(mLayout));
+    options.outMode = checkedTag(mOutMode);
+    options.outType = checkedTag(mOutType);
+    options.addMode = checkedTag(mAddMode);
     options.head = mHead->text();
     options.tail = mTail->text();
     options.folder = mFolder->text();

@@ -6,7 +6,6 @@
 #include "platform/errorlog.h"
 #include "tables/tabletab.h"
 
-#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -57,8 +56,8 @@ ImportDialog::ImportDialog(AppContext &context, const std::array<TableTab *, 3> 
         this);
     mTable = table.group;
     mLayout = layout.group;
-    mTable->button(0)->setChecked(true);
-    mLayout->button(int(ExchangeLayout::SQLite))->setChecked(true);
+    checkTag(mTable, 0);
+    checkTag(mLayout, int(ExchangeLayout::SQLite));
 
     mStart = new QPushButton(tr("开始导入"), this);
     mStart->setObjectName(QStringLiteral("Button1"));
@@ -92,12 +91,12 @@ ImportDialog::ImportDialog(AppContext &context, const std::array<TableTab *, 3> 
 
 void ImportDialog::chooseTable(GameTable table)
 {
-    mTable->button(int(table))->setChecked(true);
+    checkTag(mTable, int(table));
 }
 
 GameTable ImportDialog::chosenTable() const
 {
-    return GameTable(std::max(mTable->checkedId(), 0));
+    return GameTable(checkedTag(mTable));
 }
 
 void ImportDialog::showEvent(QShowEvent *event)
@@ -150,7 +149,7 @@ void ImportDialog::startImport()
     mSincePaint.invalidate();
     TableWork work = tab.work([this](int done, int total) { showProgress(done, total); });
     const ImportResult result
-        = ImportRows(work, mText->toPlainText(), ExchangeLayout(std::max(mLayout->checkedId(), 0)),
+        = ImportRows(work, mText->toPlainText(), ExchangeLayout(checkedTag(mLayout)),
                      mEmptyFirst->isChecked(), programOutputFolder(), mContext.shell);
     mRunning = false;
     enableStart();

@@ -5,6 +5,8 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace selvin::ui {
 
 RadioBox makeRadioBox(const QString &title, const QList<RadioChoice> &choices, QWidget *parent, int perRow)
@@ -20,6 +22,17 @@ RadioBox makeRadioBox(const QString &title, const QList<RadioChoice> &choices, Q
         layout->addWidget(radio, tag / columns, tag % columns);
     }
     return {box, group, layout};
+}
+
+int checkedTag(const QButtonGroup *group)
+{
+    return std::max(group->checkedId(), 0);
+}
+
+void checkTag(QButtonGroup *group, int tag)
+{
+    if (QAbstractButton *radio = group->button(tag))
+        radio->setChecked(true);
 }
 
 } // namespace selvin::ui

@@ -24,4 +24,9 @@ struct RadioBox {
 };
 RadioBox makeRadioBox(const QString &title, const QList<RadioChoice> &choices, QWidget *parent, int perRow = 0);
 
+// The tag of the checked radio; 0 when none is.
+int checkedTag(const QButtonGroup *group);
+// Checks the radio of tag; a tag with no radio (a stored value out of range) changes nothing.
+void checkTag(QButtonGroup *group, int tag);
+
 } // namespace selvin::ui

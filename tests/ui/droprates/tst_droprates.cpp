@@ -18,6 +18,7 @@
 #include "platform/textfile.h"
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
+#include "support/watchingprompter.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
 
@@ -65,31 +66,6 @@ QString u(const char16_t *text)
 
 
 
-// Hands everything to the scripted prompter; a test may look at the window as a message shows.
-class WatchingPrompter final : public Prompter {
-public:
-    explicit WatchingPrompter(ScriptedPrompter &inner) : mInner(inner) {}
-    std::function<void(const QString &)> onMessage;
-
-    void message(const QString &text, const QString &caption, Icon icon) override
-    {
-        if (onMessage)
-            onMessage(text);
-        mInner.message(text, caption, icon);
-    }
-    bool askYesNo(const QString &text, const QString &caption, Icon icon) override
-    {
-        return mInner.askYesNo(text, caption, icon);
-    }
-    bool askOkCancel(const QString &text, const QString &caption, Icon icon) override
-    {
-        return mInner.askOkCancel(text, caption, icon);
-    }
-
-private:
-    ScriptedPrompter &mInner;
-};
-
 // The monsters of every test, in table order.
 const QStringList Monsters = {u(u"骷髅"), u(u"A\\B"), u(u"空怪"), u(u"无爆率"), QStringLiteral("Orc"), u(u"坏文件")};
 
@@ -102,7 +78,7 @@ struct Env {
     TSuite suite;
     GameDatabase database;
     ScriptedPrompter prompter;
-    WatchingPrompter watcher{prompter};
+    test::WatchingPrompter watcher{prompter};
     test::RecordingShell shell;
     FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))};
     ErrorLog log{dir.filePath(QStringLiteral("errors.log"))};

@@ -13,6 +13,7 @@
 #include "support/filebytes.h"
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
+#include "support/watchingprompter.h"
 #include "tables/datagrid.h"
 #include "tables/tabletab.h"
 
@@ -41,31 +42,6 @@ using Verb = selvin::test::RecordingShell::Verb;
 
 namespace {
 
-// Hands everything to the scripted prompter; a test may look at the window as a message shows.
-class WatchingPrompter final : public Prompter {
-public:
-    explicit WatchingPrompter(test::ScriptedPrompter &inner) : mInner(inner) {}
-    std::function<void(const QString &)> onMessage;
-
-    void message(const QString &text, const QString &caption, Icon icon) override
-    {
-        if (onMessage)
-            onMessage(text);
-        mInner.message(text, caption, icon);
-    }
-    bool askYesNo(const QString &text, const QString &caption, Icon icon) override
-    {
-        return mInner.askYesNo(text, caption, icon);
-    }
-    bool askOkCancel(const QString &text, const QString &caption, Icon icon) override
-    {
-        return mInner.askOkCancel(text, caption, icon);
-    }
-
-private:
-    test::ScriptedPrompter &mInner;
-};
-
 test::RowValues row(const QString &id, const QString &name)
 {
     return {{u"ClassID"_s, id}, {u"Name"_s, name}};
@@ -82,7 +58,7 @@ struct Env {
     TSuite suite;
     GameDatabase database;
     test::ScriptedPrompter prompter;
-    WatchingPrompter watcher{prompter};
+    test::WatchingPrompter watcher{prompter};
     test::RecordingShell shell;
     FixedClock clock{QDateTime(QDate(2026, 12, 13), QTime(5, 0))};
     ErrorLog log{dir.filePath(u"errors.log"_s)};
