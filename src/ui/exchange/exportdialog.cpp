@@ -134,7 +134,7 @@ QWidget *ExportDialog::buildRunGroup()
     mOpenAfter->setObjectName(QStringLiteral("CheckBox2"));
     auto *start = new QPushButton(tr("开始导出"), box);
     start->setObjectName(QStringLiteral("Button3"));
-    start->setDefault(true);
+    start->setAutoDefault(false); // Enter in a text box does not start an export
     auto *layout = new QHBoxLayout(box);
     layout->addWidget(mCloseAfter);
     layout->addWidget(mOpenAfter);
