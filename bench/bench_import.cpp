@@ -4,6 +4,7 @@
 // class names.
 
 #include "benchdata.h"
+#include "benchview.h"
 
 #include "common/serverlayout.h"
 #include "db/referenceschema.h"
@@ -122,29 +123,15 @@ int main(int argc, char *argv[])
     std::printf("rows: item=%d text=%.1f MB\n", rows, QFileInfo(linesFile).size() / (1024.0 * 1024.0));
 
     // The editor's state between runs: the connection and the empty item view open, a grid's model on it.
-    std::unique_ptr<SqliteConnection> connection;
-    std::unique_ptr<RowSet> view;
-    std::unique_ptr<RowSetModel> model;
+    bench::ItemEditor editor(root, pristine);
     TSetup setup;
     setup.Path = root;
     const SystemClock clock;
     bench::YesPrompter prompter;
     NoShell shell;
-    auto openEditor = [&] {
-        model.reset();
-        view.reset();
-        connection.reset();
-        QDir(ServerLayout(root).backupFolder()).removeRecursively();
-        bench::copyOver(pristine, file);
-        connection = std::make_unique<SqliteConnection>();
-        connection->open(file);
-        view = std::make_unique<RowSet>(QStringLiteral("UniStdItems"));
-        view->openTable(*connection, QStringLiteral("item"));
-        model = std::make_unique<RowSetModel>(view.get());
-    };
     ImportResult result;
-    const double ours = bench::bestOf3(openEditor, [&] {
-        TableWork work{*connection, *view, GameTable::Item, setup, clock, prompter, {}};
+    const double ours = bench::bestOf3([&] { editor.reopen(); }, [&] {
+        TableWork work{*editor.connection, *editor.view, GameTable::Item, setup, clock, prompter, {}};
         result = ImportRows(work, text, ExchangeLayout::SQLite, true, dir.path(), shell);
     });
     const QByteArray script = anchorScript(linesFile);

@@ -3,6 +3,7 @@
 // the same replacements with replace() in one transaction on a copy of the same file.
 
 #include "benchsupport.h"
+#include "benchview.h"
 
 #include "common/backup.h"
 #include "common/serverlayout.h"
@@ -123,28 +124,14 @@ int main(int argc, char *argv[])
     std::printf("rows: item=%d renamed=%d pairs=%lld\n", rows, matched, qlonglong(pairs.size()));
 
     // The editor's state between runs: the connection and the item view open, a grid's model on it.
-    std::unique_ptr<SqliteConnection> connection;
-    std::unique_ptr<RowSet> view;
-    std::unique_ptr<RowSetModel> model;
+    bench::ItemEditor editor(root, pristine);
     TSetup setup;
     setup.Path = root;
     const SystemClock clock;
     bench::YesPrompter prompter;
-    auto openEditor = [&] {
-        model.reset();
-        view.reset();
-        connection.reset();
-        QDir(ServerLayout(root).backupFolder()).removeRecursively();
-        bench::copyOver(pristine, file);
-        connection = std::make_unique<SqliteConnection>();
-        connection->open(file);
-        view = std::make_unique<RowSet>(QStringLiteral("UniStdItems"));
-        view->openTable(*connection, QStringLiteral("item"));
-        model = std::make_unique<RowSetModel>(view.get());
-    };
     bool done = true;
-    const double ours = bench::bestOf3(openEditor, [&] {
-        TableWork work{*connection, *view, GameTable::Item, setup, clock, prompter, {}};
+    const double ours = bench::bestOf3([&] { editor.reopen(); }, [&] {
+        TableWork work{*editor.connection, *editor.view, GameTable::Item, setup, clock, prompter, {}};
         done = RepItem(work, pairs).done && done;
     });
     const QByteArray script = anchorScript(pairs);

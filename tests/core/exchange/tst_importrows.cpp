@@ -1,5 +1,6 @@
 #include "exchange/importrows.h"
 #include "exchange/importtext.h"
+#include "platform/textfile.h"
 #include "fixtures/opentable.h"
 #include "platform/shell.h"
 #include "support/filebytes.h"
@@ -133,7 +134,7 @@ private slots:
         for (const QStringList &r : s.stored(u"ClassID, ClassName, ClassType, Name"_qs).mid(2))
             got << r.join(u' ');
         QCOMPARE(got, expected);
-        const int lines = int(splitImportLines(text).size());
+        const int lines = int(TextFile::splitLines(text).size());
         QCOMPARE(s.progress.last(), std::make_pair(lines, lines));
         QCOMPARE(s.view.filter(), s.setup.FieldSeach);
         QVERIFY(s.view.isFiltered());
