@@ -101,14 +101,9 @@ QByteArray anchorScript(const QList<KeywordPair> &pairs)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("Mirserver"));
-    const QString file = ServerLayout(root).database();
-    const QString pristine = dir.filePath(QStringLiteral("pristine.db"));
-    const QString anchorFile = dir.filePath(QStringLiteral("anchor.db"));
+    bench::BenchFolder folder;
     const int rows = bench::itemRowCount();
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!generate(pristine, rows) || !bench::copyOver(pristine, file)) {
+    if (!generate(folder.pristine, rows) || !bench::copyOver(folder.pristine, folder.file)) {
         std::fprintf(stderr, "could not generate the database\n");
         return 1;
     }
@@ -116,7 +111,7 @@ int main(int argc, char *argv[])
     int matched = 0;
     {
         SqliteConnection db;
-        db.open(pristine);
+        db.open(folder.pristine);
         auto select = db.prepare(QStringLiteral("SELECT Name FROM item"));
         while (select->step())
             matched += replaceKeyword(select->columnText(0), pairs).has_value() ? 1 : 0;
@@ -124,9 +119,9 @@ int main(int argc, char *argv[])
     std::printf("rows: item=%d renamed=%d pairs=%lld\n", rows, matched, qlonglong(pairs.size()));
 
     // The editor's state between runs: the connection and the item view open, a grid's model on it.
-    bench::ItemEditor editor(root, pristine);
+    bench::ItemEditor editor(folder.root, folder.pristine);
     TSetup setup;
-    setup.Path = root;
+    setup.Path = folder.root;
     const SystemClock clock;
     bench::YesPrompter prompter;
     bool done = true;
@@ -135,20 +130,20 @@ int main(int argc, char *argv[])
         done = RepItem(work, pairs).done && done;
     });
     const QByteArray script = anchorScript(pairs);
-    const double anchor = bench::bestOf3([&] { bench::copyOver(pristine, anchorFile); },
-                                         [&] { bench::runProcess(QStringLiteral("sqlite3"), {anchorFile}, script); });
+    const double anchor = bench::bestOf3([&] { bench::copyOver(folder.pristine, folder.anchorFile); },
+                                         [&] { bench::runProcess(QStringLiteral("sqlite3"), {folder.anchorFile}, script); });
     bench::printFigure("replace-names", ours, anchor);
 
     // The backup copy alone, which the editor makes before every run.
-    const double backup = bench::bestOf3([&] { QDir(ServerLayout(root).backupFolder()).removeRecursively(); },
-                                         [&] { BackupDatabase(BackupReason::Keyword, root, clock); });
-    std::printf("backup: %.4f s of the run; file=%.1f MB\n", backup, QFileInfo(file).size() / (1024.0 * 1024.0));
+    const double backup = bench::bestOf3([&] { QDir(ServerLayout(folder.root).backupFolder()).removeRecursively(); },
+                                         [&] { BackupDatabase(BackupReason::Keyword, folder.root, clock); });
+    std::printf("backup: %.4f s of the run; file=%.1f MB\n", backup, QFileInfo(folder.file).size() / (1024.0 * 1024.0));
     bench::printFigure("replace-names-without-backup", ours - backup, anchor);
 
     // Both must have given the same names.
     SqliteConnection check;
-    check.open(anchorFile);
-    check.exec(QStringLiteral("ATTACH ") + sqlText(file) + QStringLiteral(" AS ours"));
+    check.open(folder.anchorFile);
+    check.exec(QStringLiteral("ATTACH ") + sqlText(folder.file) + QStringLiteral(" AS ours"));
     auto differ = check.prepare(QStringLiteral(
         "SELECT count(*) FROM item a JOIN ours.item b ON a.ClassID = b.ClassID WHERE a.Name <> b.Name"));
     const qint64 differing = differ && differ->step() ? differ->columnInt64(0) : -1;

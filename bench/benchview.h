@@ -11,10 +11,24 @@
 #include "db/sqliteconnection.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <memory>
 
 namespace selvin::bench {
+
+// A temporary folder with a server root and the files a run compares: the generated database
+// (pristine), the server's copy of it (file) and the anchor's copy.
+struct BenchFolder {
+    QTemporaryDir dir;
+    QString root = dir.filePath(QStringLiteral("Mirserver"));
+    QString file = ServerLayout(root).database();
+    QString pristine = dir.filePath(QStringLiteral("pristine.db"));
+    QString anchorFile = dir.filePath(QStringLiteral("anchor.db"));
+
+    BenchFolder() { QDir().mkpath(QFileInfo(file).absolutePath()); }
+};
 
 class ItemEditor {
 public:
