@@ -142,6 +142,19 @@ private slots:
         QCOMPARE(s.view.totalCount(), 5);
     }
 
+    // A duplicate filter on the item view is lifted too, and stays lifted: only a category
+    // filter comes back.
+    void itemDuplicateFilterIsLifted()
+    {
+        Server s;
+        QVERIFY(s.make(GameTable::Item, {itemRow(98, u"dup"_qs), itemRow(99, u"solo"_qs)}));
+        QVERIFY(s.view.setFilter(QStringLiteral("Name='dup'")) && s.view.setFiltered(true));
+        QVERIFY(s.run(QStringLiteral("t;new"), ExchangeLayout::SQLite).ran);
+        QCOMPARE(s.stored(u"ClassID, Name"_qs).last(), (QStringList{u"100"_qs, u"new"_qs}));
+        QVERIFY(!s.view.isFiltered());
+        QCOMPARE(s.view.recordCount(), 3);
+    }
+
     void emptyingFirstStartsAtTheKeyBase_data()
     {
         QTest::addColumn<int>("table");
