@@ -21,27 +21,6 @@ using namespace selvin;
 
 namespace {
 
-bool generate(const QString &file, int rows)
-{
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!createGameDatabase(file, KeyStyle::IntegerPrimaryKey))
-        return false;
-    SqliteConnection db;
-    db.open(file);
-    db.exec(QStringLiteral("BEGIN"));
-    QRandomGenerator random(5);
-    const QList<ReferenceColumn> &columns = referenceColumns(GameTable::Item);
-    const QStringList marks(columns.size(), QStringLiteral("?"));
-    auto insert = db.prepare(QStringLiteral("INSERT INTO item VALUES (%1)").arg(marks.join(u',')));
-    for (int r = 0; r < rows; ++r) {
-        insert->reset();
-        for (int c = 0; c < columns.size(); ++c)
-            insert->bind(c + 1, bench::referenceValue(columns.at(c), c, r, random));
-        insert->step();
-    }
-    return db.exec(QStringLiteral("COMMIT"));
-}
-
 // The shell's script: the columns from ClassType on, in table order.
 QByteArray anchorScript(const QString &output)
 {
@@ -63,7 +42,7 @@ int main(int argc, char *argv[])
     const int rows = bench::itemRowCount();
     const QString root = dir.filePath(QStringLiteral("Mirserver"));
     const QString file = ServerLayout(root).database();
-    if (!generate(file, rows)) {
+    if (!bench::generateItems(file, rows, KeyStyle::IntegerPrimaryKey, [](int r) { return qint64(r); })) {
         std::fprintf(stderr, "could not generate the database\n");
         return 1;
     }

@@ -26,23 +26,7 @@ namespace {
 // Item rows stored with ClassID rows-1 down to 0: every new number is held by a later row.
 bool generate(const QString &file, int rows)
 {
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!createGameDatabase(file, KeyStyle::UniqueBesideRowid))
-        return false;
-    SqliteConnection db;
-    db.open(file);
-    db.exec(QStringLiteral("BEGIN"));
-    QRandomGenerator random(42);
-    const QList<ReferenceColumn> &columns = referenceColumns(GameTable::Item);
-    QStringList marks(columns.size(), QStringLiteral("?"));
-    auto insert = db.prepare(QStringLiteral("INSERT INTO item VALUES (%1)").arg(marks.join(u',')));
-    for (int r = 0; r < rows; ++r) {
-        insert->reset();
-        for (int c = 0; c < columns.size(); ++c)
-            insert->bind(c + 1, bench::referenceValue(columns.at(c), c, rows - 1 - r, random));
-        insert->step();
-    }
-    return db.exec(QStringLiteral("COMMIT"));
+    return bench::generateItems(file, rows, KeyStyle::UniqueBesideRowid, [rows](int r) { return qint64(rows - 1 - r); });
 }
 
 } // namespace

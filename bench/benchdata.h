@@ -5,8 +5,13 @@
 #include "benchsupport.h"
 
 #include "db/referenceschema.h"
+#include "db/sqliteconnection.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QVariant>
+
+#include <functional>
 
 namespace selvin::bench {
 
@@ -32,6 +37,29 @@ inline QVariant referenceValue(const ReferenceColumn &column, int position, qint
     // Game numbers: mostly zero or small, some large.
     const int kind = random.bounded(10);
     return kind < 5 ? 0 : kind < 9 ? random.bounded(100) : random.bounded(100000);
+}
+
+// A new database of the reference layout whose item table holds generated rows, row r with
+// ClassID key(r), in that stored order; false when it could not be made.
+inline bool generateItems(const QString &file, int rows, KeyStyle keyStyle, const std::function<qint64(int)> &key)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (!createGameDatabase(file, keyStyle))
+        return false;
+    SqliteConnection db;
+    db.open(file);
+    db.exec(QStringLiteral("BEGIN"));
+    QRandomGenerator random(42);
+    const QList<ReferenceColumn> &columns = referenceColumns(GameTable::Item);
+    const QStringList marks(columns.size(), QStringLiteral("?"));
+    auto insert = db.prepare(QStringLiteral("INSERT INTO item VALUES (%1)").arg(marks.join(u',')));
+    for (int r = 0; r < rows; ++r) {
+        insert->reset();
+        for (int c = 0; c < columns.size(); ++c)
+            insert->bind(c + 1, referenceValue(columns.at(c), c, key(r), random));
+        insert->step();
+    }
+    return db.exec(QStringLiteral("COMMIT"));
 }
 
 } // namespace selvin::bench

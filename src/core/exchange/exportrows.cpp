@@ -65,10 +65,11 @@ void walkRows(const RowSet &view, const LineShape &shape, Sink &sink)
             }
             break;
         case LineKind::Names:
+            if (shape.nameColumn < 0)
+                break; // a table without a name column gives empty lines
             if (!shape.head.isEmpty())
                 sink.value(row, kHeadColumn, shape.head);
-            if (shape.nameColumn >= 0)
-                sink.value(row, shape.nameColumn, view.text(row, shape.nameColumn));
+            sink.value(row, shape.nameColumn, view.text(row, shape.nameColumn));
             if (!shape.tail.isEmpty())
                 sink.value(row, kTailColumn, shape.tail);
             break;
@@ -262,14 +263,6 @@ QString exportFilePath(const ExportOptions &options, const QString &programFolde
 {
     const QString folder = options.folder.isEmpty() ? programFolder : options.folder;
     return QDir::toNativeSeparators(QDir(folder).filePath(exportFileName(options)));
-}
-
-QString dbcLine(const RowSet &view, int row, GameTable table, const QString &separator)
-{
-    QString line;
-    for (const DbcField &field : dbcLayout(table).fields)
-        line += (field.position >= 0 ? view.text(row, field.position) : field.fixedText) + separator;
-    return line;
 }
 
 ExportResult ExportRows(RowSet &view, const ExportOptions &options, const QString &programFolder,

@@ -32,9 +32,6 @@ QString exportFileName(const ExportOptions &options);
 // Where the export of options goes: the folder given, or programFolder when it is empty.
 QString exportFilePath(const ExportOptions &options, const QString &programFolder);
 
-// The "DBC" line of one row of a view of table, every field followed by separator.
-QString dbcLine(const RowSet &view, int row, GameTable table, const QString &separator);
-
 // Writes the rows the view shows (OutMode 2 lifts its search text for the run) to the export
 // file: GBK without a mark, CR LF between lines, none after the last, replaced atomically; a
 // missing folder is created with its parents. Shows "导出完成!", then how many values held
