@@ -4,6 +4,7 @@
 // class names.
 
 #include "benchdata.h"
+#include "benchview.h"
 
 #include "common/serverlayout.h"
 #include "db/referenceschema.h"
@@ -103,17 +104,12 @@ qint64 differingRows(const QString &ours, const QString &anchor)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("Mirserver"));
-    const QString file = ServerLayout(root).database();
-    const QString pristine = dir.filePath(QStringLiteral("pristine.db"));
-    const QString anchorFile = dir.filePath(QStringLiteral("anchor.db"));
-    const QString linesFile = dir.filePath(QStringLiteral("lines.txt"));
+    bench::BenchFolder folder;
+    const QString linesFile = folder.dir.filePath(QStringLiteral("lines.txt"));
     const int rows = bench::itemRowCount();
-    QDir().mkpath(QFileInfo(file).absolutePath());
     const QString text = generateLines(rows);
     QFile lines(linesFile);
-    if (!createGameDatabase(pristine, KeyStyle::IntegerPrimaryKey) || !lines.open(QIODevice::WriteOnly)
+    if (!createGameDatabase(folder.pristine, KeyStyle::IntegerPrimaryKey) || !lines.open(QIODevice::WriteOnly)
         || lines.write(text.toUtf8()) < 0) {
         std::fprintf(stderr, "could not generate the database or the lines\n");
         return 1;
@@ -122,39 +118,25 @@ int main(int argc, char *argv[])
     std::printf("rows: item=%d text=%.1f MB\n", rows, QFileInfo(linesFile).size() / (1024.0 * 1024.0));
 
     // The editor's state between runs: the connection and the empty item view open, a grid's model on it.
-    std::unique_ptr<SqliteConnection> connection;
-    std::unique_ptr<RowSet> view;
-    std::unique_ptr<RowSetModel> model;
+    bench::ItemEditor editor(folder.root, folder.pristine);
     TSetup setup;
-    setup.Path = root;
+    setup.Path = folder.root;
     const SystemClock clock;
     bench::YesPrompter prompter;
     NoShell shell;
-    auto openEditor = [&] {
-        model.reset();
-        view.reset();
-        connection.reset();
-        QDir(ServerLayout(root).backupFolder()).removeRecursively();
-        bench::copyOver(pristine, file);
-        connection = std::make_unique<SqliteConnection>();
-        connection->open(file);
-        view = std::make_unique<RowSet>(QStringLiteral("UniStdItems"));
-        view->openTable(*connection, QStringLiteral("item"));
-        model = std::make_unique<RowSetModel>(view.get());
-    };
     ImportResult result;
-    const double ours = bench::bestOf3(openEditor, [&] {
-        TableWork work{*connection, *view, GameTable::Item, setup, clock, prompter, {}};
-        result = ImportRows(work, text, ExchangeLayout::SQLite, true, dir.path(), shell);
+    const double ours = bench::bestOf3([&] { editor.reopen(); }, [&] {
+        TableWork work{*editor.connection, *editor.view, GameTable::Item, setup, clock, prompter, {}};
+        result = ImportRows(work, text, ExchangeLayout::SQLite, true, folder.dir.path(), shell);
     });
     const QByteArray script = anchorScript(linesFile);
-    const double anchor = bench::bestOf3([&] { bench::copyOver(pristine, anchorFile); },
-                                         [&] { bench::runProcess(QStringLiteral("sqlite3"), {anchorFile}, script); });
+    const double anchor = bench::bestOf3([&] { bench::copyOver(folder.pristine, folder.anchorFile); },
+                                         [&] { bench::runProcess(QStringLiteral("sqlite3"), {folder.anchorFile}, script); });
     bench::printFigure("import", ours, anchor);
 
-    const qint64 ourRows = countRows(file);
-    const qint64 anchorRows = countRows(anchorFile);
-    const qint64 differing = differingRows(file, anchorFile);
+    const qint64 ourRows = countRows(folder.file);
+    const qint64 anchorRows = countRows(folder.anchorFile);
+    const qint64 differing = differingRows(folder.file, folder.anchorFile);
     std::printf("rows imported: ours=%lld anchor=%lld failed lines=%d differing from the anchor=%lld\n",
                 qlonglong(ourRows), qlonglong(anchorRows), result.failedLines, qlonglong(differing));
     return result.ran && ourRows == rows && anchorRows == rows && result.failedLines == 0 && differing == 0 ? 0 : 1;

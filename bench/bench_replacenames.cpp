@@ -3,6 +3,7 @@
 // the same replacements with replace() in one transaction on a copy of the same file.
 
 #include "benchsupport.h"
+#include "benchview.h"
 
 #include "common/backup.h"
 #include "common/serverlayout.h"
@@ -100,14 +101,9 @@ QByteArray anchorScript(const QList<KeywordPair> &pairs)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("Mirserver"));
-    const QString file = ServerLayout(root).database();
-    const QString pristine = dir.filePath(QStringLiteral("pristine.db"));
-    const QString anchorFile = dir.filePath(QStringLiteral("anchor.db"));
+    bench::BenchFolder folder;
     const int rows = bench::itemRowCount();
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!generate(pristine, rows) || !bench::copyOver(pristine, file)) {
+    if (!generate(folder.pristine, rows) || !bench::copyOver(folder.pristine, folder.file)) {
         std::fprintf(stderr, "could not generate the database\n");
         return 1;
     }
@@ -115,7 +111,7 @@ int main(int argc, char *argv[])
     int matched = 0;
     {
         SqliteConnection db;
-        db.open(pristine);
+        db.open(folder.pristine);
         auto select = db.prepare(QStringLiteral("SELECT Name FROM item"));
         while (select->step())
             matched += replaceKeyword(select->columnText(0), pairs).has_value() ? 1 : 0;
@@ -123,45 +119,31 @@ int main(int argc, char *argv[])
     std::printf("rows: item=%d renamed=%d pairs=%lld\n", rows, matched, qlonglong(pairs.size()));
 
     // The editor's state between runs: the connection and the item view open, a grid's model on it.
-    std::unique_ptr<SqliteConnection> connection;
-    std::unique_ptr<RowSet> view;
-    std::unique_ptr<RowSetModel> model;
+    bench::ItemEditor editor(folder.root, folder.pristine);
     TSetup setup;
-    setup.Path = root;
+    setup.Path = folder.root;
     const SystemClock clock;
     bench::YesPrompter prompter;
-    auto openEditor = [&] {
-        model.reset();
-        view.reset();
-        connection.reset();
-        QDir(ServerLayout(root).backupFolder()).removeRecursively();
-        bench::copyOver(pristine, file);
-        connection = std::make_unique<SqliteConnection>();
-        connection->open(file);
-        view = std::make_unique<RowSet>(QStringLiteral("UniStdItems"));
-        view->openTable(*connection, QStringLiteral("item"));
-        model = std::make_unique<RowSetModel>(view.get());
-    };
     bool done = true;
-    const double ours = bench::bestOf3(openEditor, [&] {
-        TableWork work{*connection, *view, GameTable::Item, setup, clock, prompter, {}};
+    const double ours = bench::bestOf3([&] { editor.reopen(); }, [&] {
+        TableWork work{*editor.connection, *editor.view, GameTable::Item, setup, clock, prompter, {}};
         done = RepItem(work, pairs).done && done;
     });
     const QByteArray script = anchorScript(pairs);
-    const double anchor = bench::bestOf3([&] { bench::copyOver(pristine, anchorFile); },
-                                         [&] { bench::runProcess(QStringLiteral("sqlite3"), {anchorFile}, script); });
+    const double anchor = bench::bestOf3([&] { bench::copyOver(folder.pristine, folder.anchorFile); },
+                                         [&] { bench::runProcess(QStringLiteral("sqlite3"), {folder.anchorFile}, script); });
     bench::printFigure("replace-names", ours, anchor);
 
     // The backup copy alone, which the editor makes before every run.
-    const double backup = bench::bestOf3([&] { QDir(ServerLayout(root).backupFolder()).removeRecursively(); },
-                                         [&] { BackupDatabase(BackupReason::Keyword, root, clock); });
-    std::printf("backup: %.4f s of the run; file=%.1f MB\n", backup, QFileInfo(file).size() / (1024.0 * 1024.0));
+    const double backup = bench::bestOf3([&] { QDir(ServerLayout(folder.root).backupFolder()).removeRecursively(); },
+                                         [&] { BackupDatabase(BackupReason::Keyword, folder.root, clock); });
+    std::printf("backup: %.4f s of the run; file=%.1f MB\n", backup, QFileInfo(folder.file).size() / (1024.0 * 1024.0));
     bench::printFigure("replace-names-without-backup", ours - backup, anchor);
 
     // Both must have given the same names.
     SqliteConnection check;
-    check.open(anchorFile);
-    check.exec(QStringLiteral("ATTACH ") + sqlText(file) + QStringLiteral(" AS ours"));
+    check.open(folder.anchorFile);
+    check.exec(QStringLiteral("ATTACH ") + sqlText(folder.file) + QStringLiteral(" AS ours"));
     auto differ = check.prepare(QStringLiteral(
         "SELECT count(*) FROM item a JOIN ours.item b ON a.ClassID = b.ClassID WHERE a.Name <> b.Name"));
     const qint64 differing = differ && differ->step() ? differ->columnInt64(0) : -1;

@@ -47,6 +47,7 @@ int runMakeDemo(Context &context, const QStringList &args);
 QList<Command> dropRateCommands(); // droprates.cpp
 QList<Command> tableCommands();    // tables.cpp
 Command exportCommand();           // exchange.cpp
+Command importCommand();           // importcmd.cpp
 
 const QList<Command> &commands()
 {
@@ -59,7 +60,7 @@ const QList<Command> &commands()
                         "opens. DIR must not exist yet or be empty. With --settings the store in FILE\n"
                         "gets DIR as its server root, so `selvin --settings FILE` opens the demo.\n"),
          runMakeDemo},
-    } + dropRateCommands() + tableCommands() + QList<Command>{exportCommand()};
+    } + dropRateCommands() + tableCommands() + QList<Command>{exportCommand(), importCommand()};
     return list;
 }
 

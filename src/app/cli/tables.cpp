@@ -4,7 +4,6 @@
 
 namespace selvin::cli {
 
-Command importCommand();       // importcmd.cpp
 Command renumberCommand();     // renumber.cpp
 Command replaceNamesCommand(); // replacenames.cpp
 
@@ -70,7 +69,7 @@ Command duplicatesCommand()
 
 QList<Command> tableCommands()
 {
-    return {renumberCommand(), replaceNamesCommand(), duplicatesCommand(), importCommand()};
+    return {renumberCommand(), replaceNamesCommand(), duplicatesCommand()};
 }
 
 } // namespace selvin::cli

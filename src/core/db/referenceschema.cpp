@@ -49,7 +49,8 @@ const TypedColumn skillTypes[] = {
     {u"SkillName", u"VARCHAR(50)"}, {u"Job", u"TINYINT"},       {u"OnTeam", u"TINYINT"},
     {u"OnEnemy", u"TINYINT"},       {u"OnSummon", u"TINYINT"},  {u"OnCorpse", u"TINYINT"},
     {u"OnTrigger", u"TINYINT"},     {u"PVPFix", u"REAL"},       {u"MaxTrainLv", u"TINYINT"},
-    {u"Script", u"VARCHAR(100)"},   {u"SkillEndScript", u"VARCHAR(100)"},
+    {u"Script", u"VARCHAR(100)"},   {u"SkillEndScript", u"VARCHAR(100)"}, {u"Buff", u"VARCHAR(50)"},
+    {u"BuffType", u"VARCHAR(50)"},
 };
 
 template <std::size_t N>

@@ -8,6 +8,7 @@
 #include "exchange/importfill.h"
 #include "exchange/importtext.h"
 #include "platform/prompter.h"
+#include "platform/textfile.h"
 #include "platform/setup.h"
 
 #include <QLocale>
@@ -188,7 +189,7 @@ ImportResult ImportRows(TableWork &work, const QString &text, ExchangeLayout lay
 {
     ImportResult result;
     Prompter &prompter = work.prompter;
-    const QStringList lines = splitImportLines(text);
+    const QStringList lines = TextFile::splitLines(text); // CR LF, LF or CR
     if (layout == ExchangeLayout::DBC
         && splitImportValues(lines.value(0), u';').size() != dbcLayout(work.table).valueCount()) {
         result.failure = dbcFormatMessage(work.table);

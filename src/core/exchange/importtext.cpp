@@ -56,25 +56,6 @@ QStringList splitImportValues(QStringView line, QChar separator)
     return values;
 }
 
-QStringList splitImportLines(const QString &text)
-{
-    QStringList lines;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
-}
-
 QChar sqliteSeparatorOf(const QStringList &lines)
 {
     constexpr qsizetype kLook = 29;

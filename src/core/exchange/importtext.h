@@ -13,9 +13,6 @@ namespace selvin {
 // inside; a separator that ends the line adds one more, empty, value.
 QStringList splitImportValues(QStringView line, QChar separator);
 
-// The text's lines (CR LF, LF or CR end a line; a final line end adds no empty line).
-QStringList splitImportLines(const QString &text);
-
 // The separator of "SQLite" lines: ',' when the text, its lines joined with CR LF, has a
 // comma among its first 29 characters, else ';'.
 QChar sqliteSeparatorOf(const QStringList &lines);

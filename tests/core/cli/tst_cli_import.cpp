@@ -1,3 +1,6 @@
+#include "common/serverlayout.h"
+#include "demo/demoserver.h"
+#include "exchange/dbclayout.h"
 #include "fixtures/gamedatabase.h"
 #include "support/clirun.h"
 #include "support/filebytes.h"
@@ -108,6 +111,79 @@ private slots:
             for (const QStringList &row : test::selectAll(file, QStringLiteral("SELECT ClassID, Name FROM item ORDER BY ClassID")))
                 got << row.join(u':');
             QCOMPARE(got.join(u' '), names);
+        }
+    }
+
+    // The demo's table exported and imported back into the emptied table: every value the layout
+    // carries comes back at its position, under new keys in the same order.
+    void demoRoundTrip_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("layout");
+        for (const QString &table : {u"item"_qs, u"monster"_qs, u"skill"_qs}) {
+            for (const QString &layout : {u"sqlite"_qs, u"dbc"_qs})
+                QTest::newRow(qPrintable(table + u' ' + layout)) << table << layout;
+        }
+    }
+    void demoRoundTrip()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, layout);
+        QTemporaryDir server;
+        const QString root = server.filePath(u"demo"_qs);
+        QString error;
+        QVERIFY2(makeDemoServer(root, nullptr, &error), qPrintable(error));
+        const QString file = ServerLayout(root).database();
+        const QString select = QStringLiteral("SELECT * FROM %1 ORDER BY _rowid_").arg(table);
+        const QList<QStringList> before = test::selectAll(file, select);
+        QVERIFY(before.size() > 1);
+
+        const test::CliRun exported = test::runCli(
+            mProgram, root, {u"export"_qs, u"--table"_qs, table, u"--layout"_qs, layout, u"--out"_qs, server.path()});
+        QVERIFY2(exported.status == 0, qPrintable(exported.out + exported.err));
+        const QString text = exported.out.trimmed().section(u'\n', -1).trimmed();
+        QVERIFY2(QFileInfo::exists(text), qPrintable(exported.out));
+        const test::CliRun imported = test::runCli(
+            mProgram, root, {u"import"_qs, u"--table"_qs, table, u"--layout"_qs, layout, u"--empty-first"_qs, text});
+        QVERIFY2(imported.status == 0, qPrintable(imported.out + imported.err));
+
+        const QList<QStringList> after = test::selectAll(file, select);
+        QCOMPARE(after.size(), before.size());
+        const GameTable game = table == u"item" ? GameTable::Item : table == u"monster" ? GameTable::Monster : GameTable::Skill;
+        const qint64 base = game == GameTable::Item ? 0 : game == GameTable::Monster ? 200000 : 100000;
+        // Which position comes back into which, and whether an empty value comes back as "0".
+        struct Carried {
+            int to;
+            int from;
+            bool zero;
+        };
+        QList<Carried> carried;
+        if (layout == u"sqlite") {
+            for (int p = 2; p < before.first().size(); ++p)
+                carried.append({p, p, false});
+        } else {
+            for (const DbcField &field : dbcLayout(game).fields) {
+                if (field.read == DbcRead::Skip)
+                    continue;
+                const bool zero = field.read == DbcRead::ZeroIfEmpty;
+                carried.append({field.position, field.position, zero});
+                if (field.pairedPosition >= 0)
+                    carried.append({field.pairedPosition, field.position, zero});
+            }
+        }
+        for (qsizetype r = 0; r < before.size(); ++r) {
+            QCOMPARE(after.at(r).at(0), QString::number(base + r));
+            for (const auto &[position, from, zero] : carried) {
+                QString expected = before.at(r).at(from);
+                if (expected.isEmpty() && zero)
+                    expected = u"0"_qs;
+                // A NULL leaves as an empty value; SkillType comes back as U+0000.
+                if (expected.isEmpty() && game == GameTable::Skill && position == 4)
+                    expected = QString(QChar(0));
+                QVERIFY2(after.at(r).at(position) == expected,
+                         qPrintable(QStringLiteral("row %1 position %2: %3 / %4")
+                                        .arg(r).arg(position).arg(after.at(r).at(position), expected)));
+            }
         }
     }
 

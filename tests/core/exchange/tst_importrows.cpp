@@ -1,5 +1,6 @@
 #include "exchange/importrows.h"
 #include "exchange/importtext.h"
+#include "platform/textfile.h"
 #include "fixtures/opentable.h"
 #include "platform/shell.h"
 #include "support/filebytes.h"
@@ -133,12 +134,25 @@ private slots:
         for (const QStringList &r : s.stored(u"ClassID, ClassName, ClassType, Name"_qs).mid(2))
             got << r.join(u' ');
         QCOMPARE(got, expected);
-        const int lines = int(splitImportLines(text).size());
+        const int lines = int(TextFile::splitLines(text).size());
         QCOMPARE(s.progress.last(), std::make_pair(lines, lines));
         QCOMPARE(s.view.filter(), s.setup.FieldSeach);
         QVERIFY(s.view.isFiltered());
         QCOMPARE(s.view.searchText(), QStringLiteral("a"));
         QCOMPARE(s.view.totalCount(), 5);
+    }
+
+    // A duplicate filter on the item view is lifted too, and stays lifted: only a category
+    // filter comes back.
+    void itemDuplicateFilterIsLifted()
+    {
+        Server s;
+        QVERIFY(s.make(GameTable::Item, {itemRow(98, u"dup"_qs), itemRow(99, u"solo"_qs)}));
+        QVERIFY(s.view.setFilter(QStringLiteral("Name='dup'")) && s.view.setFiltered(true));
+        QVERIFY(s.run(QStringLiteral("t;new"), ExchangeLayout::SQLite).ran);
+        QCOMPARE(s.stored(u"ClassID, Name"_qs).last(), (QStringList{u"100"_qs, u"new"_qs}));
+        QVERIFY(!s.view.isFiltered());
+        QCOMPARE(s.view.recordCount(), 3);
     }
 
     void emptyingFirstStartsAtTheKeyBase_data()

@@ -1,5 +1,6 @@
 #include "exchange/importrows.h"
 #include "exchange/importtext.h"
+#include "platform/textfile.h"
 
 #include <QTest>
 
@@ -56,14 +57,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, separator);
-        QCOMPARE(sqliteSeparatorOf(splitImportLines(text)), separator.at(0));
-    }
-
-    void splitsLinesAtEveryLineEnd()
-    {
-        QCOMPARE(splitImportLines(QStringLiteral("a\r\nb\nc\rd\r\n")),
-                 (QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
-        QCOMPARE(splitImportLines(QStringLiteral("a\n\nb")), (QStringList{u"a"_qs, QString(), u"b"_qs}));
+        QCOMPARE(sqliteSeparatorOf(TextFile::splitLines(text)), separator.at(0));
     }
 
     void recognisesHeadersAndBlankText()
