@@ -8,7 +8,7 @@
 #include "db/rowset.h"
 #include "db/rowsetmodel.h"
 #include "db/sqliteconnection.h"
-#include "exchange/exportrows.h"
+#include "transfer/exportrows.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "db/rowset.h"
 #include "db/rowsetmodel.h"
 #include "db/sqliteconnection.h"
-#include "exchange/importrows.h"
+#include "transfer/importrows.h"
 #include "platform/clock.h"
 #include "platform/setup.h"
 #include "platform/shell.h"

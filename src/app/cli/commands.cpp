@@ -46,7 +46,7 @@ int refuse(Context &context, const QString &usage)
 int runMakeDemo(Context &context, const QStringList &args);
 QList<Command> dropRateCommands(); // droprates.cpp
 QList<Command> tableCommands();    // tables.cpp
-Command exportCommand();           // exchange.cpp
+Command exportCommand();           // transfer.cpp
 Command importCommand();           // importcmd.cpp
 
 const QList<Command> &commands()

@@ -1,6 +1,6 @@
 #include "tablesupport.h"
 
-#include "exchange/importrows.h"
+#include "transfer/importrows.h"
 #include "platform/errorlog.h"
 #include "platform/filereading.h"
 

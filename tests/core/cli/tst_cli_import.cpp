@@ -1,6 +1,6 @@
 #include "common/serverlayout.h"
 #include "demo/demoserver.h"
-#include "exchange/dbclayout.h"
+#include "transfer/dbclayout.h"
 #include "fixtures/gamedatabase.h"
 #include "support/clirun.h"
 #include "support/filebytes.h"

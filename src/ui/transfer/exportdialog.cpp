@@ -1,7 +1,7 @@
-#include "exchange/exportdialog.h"
+#include "transfer/exportdialog.h"
 
-#include "exchange/exportrows.h"
-#include "exchange/radiogroup.h"
+#include "transfer/exportrows.h"
+#include "transfer/radiogroup.h"
 #include "main/appcontext.h"
 #include "main/directoryedit.h"
 #include "platform/errorlog.h"

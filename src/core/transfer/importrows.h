@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/dbclayout.h"
+#include "transfer/dbclayout.h"
 #include "tables/tablework.h"
 
 #include <QString>

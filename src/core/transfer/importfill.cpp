@@ -1,6 +1,6 @@
-#include "exchange/importfill.h"
+#include "transfer/importfill.h"
 
-#include "exchange/importtext.h"
+#include "transfer/importtext.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "exchange/importtext.h"
+#include "transfer/importtext.h"
 
-#include "exchange/dbclayout.h"
+#include "transfer/dbclayout.h"
 
 namespace selvin {
 namespace {

@@ -1,4 +1,4 @@
-#include "exchange/exportrows.h"
+#include "transfer/exportrows.h"
 
 #include "db/gamedatabase.h"
 #include "db/rowset.h"

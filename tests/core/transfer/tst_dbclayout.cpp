@@ -1,4 +1,4 @@
-#include "exchange/dbclayout.h"
+#include "transfer/dbclayout.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/fielddictionary.h"
-#include "exchange/dbclayout.h"
+#include "transfer/dbclayout.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "tablesupport.h"
 
-#include "exchange/exportrows.h"
+#include "transfer/exportrows.h"
 #include "platform/errorlog.h"
 
 #include <QDir>

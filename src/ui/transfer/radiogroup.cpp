@@ -1,4 +1,4 @@
-#include "exchange/radiogroup.h"
+#include "transfer/radiogroup.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

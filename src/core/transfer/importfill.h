@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/rowset.h"
-#include "exchange/dbclayout.h"
+#include "transfer/dbclayout.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "db/referenceschema.h"
-#include "exchange/exportrows.h"
+#include "transfer/exportrows.h"
 #include "fixtures/opentable.h"
 #include "support/filebytes.h"
 

@@ -1,5 +1,5 @@
-#include "exchange/importrows.h"
-#include "exchange/importtext.h"
+#include "transfer/importrows.h"
+#include "transfer/importtext.h"
 #include "platform/textfile.h"
 
 #include <QTest>

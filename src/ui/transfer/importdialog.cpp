@@ -1,7 +1,7 @@
-#include "exchange/importdialog.h"
+#include "transfer/importdialog.h"
 
-#include "exchange/importrows.h"
-#include "exchange/radiogroup.h"
+#include "transfer/importrows.h"
+#include "transfer/radiogroup.h"
 #include "main/appcontext.h"
 #include "platform/errorlog.h"
 #include "tables/tabletab.h"

@@ -1,5 +1,5 @@
-#include "exchange/exportdialog.h"
-#include "exchange/importdialog.h"
+#include "transfer/exportdialog.h"
+#include "transfer/importdialog.h"
 #include "fixtures/gamedatabase.h"
 #include "main/mainwindow.h"
 #include "ui/main/startedwindow.h"
