@@ -45,8 +45,8 @@ class ModalHandler : public QObject {
 public:
     explicit ModalHandler(std::function<void(QDialog *)> onDialog = {}) : mOnDialog(std::move(onDialog))
     {
-        connect(&mPoll, &QTimer::timeout, this, &ModalHandler::poll);
-        mPoll.start(10);
+            connect(&mPoll, &QTimer::timeout, this, &ModalHandler::poll);
+            mPoll.start(10);
     }
     QStringList messages;
     QStringList dialogs;
@@ -54,22 +54,22 @@ public:
 private:
     void poll()
     {
-        if (mHandled && !mHandled->isVisible())
-            mHandled = nullptr;
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || qobject_cast<QProgressDialog *>(modal) || modal == mHandled)
-            return;
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            messages << box->text();
-            box->buttons().constFirst()->click();
-        } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
-            mHandled = dialog;
-            dialogs << dialog->objectName();
-            if (mOnDialog)
-                mOnDialog(dialog);
-            if (!mOnDialog || QTest::currentTestFailed()) // a failed check leaves it open
-                QTimer::singleShot(0, dialog, &QDialog::reject);
-        }
+            if (mHandled && !mHandled->isVisible())
+                mHandled = nullptr;
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || qobject_cast<QProgressDialog *>(modal) || modal == mHandled)
+                return;
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                messages << box->text();
+                box->buttons().constFirst()->click();
+            } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+                mHandled = dialog;
+                dialogs << dialog->objectName();
+                if (mOnDialog)
+                    mOnDialog(dialog);
+                if (!mOnDialog || QTest::currentTestFailed()) // a failed check leaves it open
+                    QTimer::singleShot(0, dialog, &QDialog::reject);
+            }
     }
 
     std::function<void(QDialog *)> mOnDialog;
@@ -326,34 +326,36 @@ void TableCommandsTest::batchDialogWritesTheSequenceAndKeepsTheClipboard()
     select(tab, QStringLiteral("StdMode"), 0, 2);
     QGuiApplication::clipboard()->setText(QStringLiteral("操作员的剪贴板"));
 
-    ModalHandler modals([](QDialog *dialog) {
-        QCOMPARE(dialog->windowTitle(), u"您当前正在批量修改：StdMode字段"_s);
-        auto *base = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("RzSpinEdit1"));
-        auto *increment = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("RzSpinEdit2"));
-        QCOMPARE(base->toolTip(), u"基础数值，从第一个值开始"_s);
-        QCOMPARE(increment->toolTip(), u"每次增长的数值，如不需要增长填写0即可"_s);
-        for (QDoubleSpinBox *box : {base, increment}) {
-            QCOMPARE(box->minimum(), -9999999999999.0);
-            QCOMPARE(box->maximum(), 9999999999999.0);
-            QCOMPARE(box->alignment(), Qt::AlignCenter);
-            QCOMPARE(box->value(), 0.0);
-        }
-        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
-        // Only digits, "-" and backspace are typed.
-        base->selectAll();
-        QTest::keyClicks(base, QStringLiteral("1x,0.5"));
-        QCOMPARE(base->text(), QStringLiteral("105"));
-        QTest::keyClick(base, Qt::Key_Backspace);
-        increment->selectAll();
-        QTest::keyClicks(increment, QStringLiteral("+5"));
-        QCOMPARE(increment->value(), 5.0);
-        clickLater(dialog->findChild<QPushButton *>(QStringLiteral("Button1")));
-    });
-    trigger(*window, GameTable::Item, "N8");
-    QCOMPARE(modals.dialogs, QStringList{QStringLiteral("TForm10")});
-    QCOMPARE(items(QStringLiteral("StdMode")),
-             (QList<QStringList>{{QStringLiteral("10")}, {QStringLiteral("15")}, {QStringLiteral("20")}, {QStringLiteral("15")}}));
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("操作员的剪贴板"));
+    {
+        ModalHandler modals([](QDialog *dialog) {
+            QCOMPARE(dialog->windowTitle(), u"您当前正在批量修改：StdMode字段"_s);
+            auto *base = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("RzSpinEdit1"));
+            auto *increment = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("RzSpinEdit2"));
+            QCOMPARE(base->toolTip(), u"基础数值，从第一个值开始"_s);
+            QCOMPARE(increment->toolTip(), u"每次增长的数值，如不需要增长填写0即可"_s);
+            for (QDoubleSpinBox *box : {base, increment}) {
+                QCOMPARE(box->minimum(), -9999999999999.0);
+                QCOMPARE(box->maximum(), 9999999999999.0);
+                QCOMPARE(box->alignment(), Qt::AlignCenter);
+                QCOMPARE(box->value(), 0.0);
+            }
+            QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+            // Only digits, "-" and backspace are typed.
+            base->selectAll();
+            QTest::keyClicks(base, QStringLiteral("1x,0.5"));
+            QCOMPARE(base->text(), QStringLiteral("105"));
+            QTest::keyClick(base, Qt::Key_Backspace);
+            increment->selectAll();
+            QTest::keyClicks(increment, QStringLiteral("+5"));
+            QCOMPARE(increment->value(), 5.0);
+            clickLater(dialog->findChild<QPushButton *>(QStringLiteral("Button1")));
+        });
+        trigger(*window, GameTable::Item, "N8");
+        QCOMPARE(modals.dialogs, QStringList{QStringLiteral("TForm10")});
+        QCOMPARE(items(QStringLiteral("StdMode")),
+                 (QList<QStringList>{{QStringLiteral("10")}, {QStringLiteral("15")}, {QStringLiteral("20")}, {QStringLiteral("15")}}));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("操作员的剪贴板"));
+    } // this handler stops before the dialog shows again
 
     // The values stay for the next use; "取消" changes nothing.
     ModalHandler again([](QDialog *dialog) {
@@ -370,34 +372,38 @@ void TableCommandsTest::batchDialogWritesTheSequenceAndKeepsTheClipboard()
 void TableCommandsTest::keywordDialogFollowsTheTab()
 {
     auto window = startedWindow();
-    ModalHandler items([](QDialog *dialog) {
-        QCOMPARE(dialog->windowTitle(), u"关键字替换"_s);
-        QStringList groups;
-        for (QGroupBox *group : dialog->findChildren<QGroupBox *>())
-            groups << group->title();
-        QCOMPARE(groups, (QStringList{u"被替换关键字"_s, u"替换为"_s, u"数据库"_s, u"可选项"_s}));
-        QVERIFY(dialog->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")));
-        QVERIFY(dialog->findChild<QPlainTextEdit *>(QStringLiteral("Memo2")));
-        QCOMPARE(dialog->findChild<QAbstractButton *>(QStringLiteral("Button1"))->text(), u"开始替换"_s);
-        QVERIFY(dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton1"))->isChecked());
-        QVERIFY(!dialog->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->isEnabled());
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-    });
-    trigger(*window, GameTable::Item, "N13");
-    QCOMPARE(items.dialogs, QStringList{QStringLiteral("TForm7")});
-
-    ModalHandler monsters([](QDialog *dialog) {
-        auto *option = dialog->findChild<QCheckBox *>(QStringLiteral("CheckBox1"));
-        QVERIFY(dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton2"))->isChecked());
-        QCOMPARE(option->text(), u"同步修改爆率文件名"_s);
-        QVERIFY(option->isEnabled());
-        dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton1"))->click();
-        QVERIFY(!option->isEnabled());
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-    });
-    trigger(*window, GameTable::Monster, "N13");
-    QCOMPARE(monsters.dialogs, QStringList{QStringLiteral("TForm7")});
-
+    // One handler at a time: the dialog is the same object each time, and a handler still
+    // polling would take the next showing for its own.
+    {
+        ModalHandler items([](QDialog *dialog) {
+            QCOMPARE(dialog->windowTitle(), u"关键字替换"_s);
+            QStringList groups;
+            for (QGroupBox *group : dialog->findChildren<QGroupBox *>())
+                groups << group->title();
+            QCOMPARE(groups, (QStringList{u"被替换关键字"_s, u"替换为"_s, u"数据库"_s, u"可选项"_s}));
+            QVERIFY(dialog->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")));
+            QVERIFY(dialog->findChild<QPlainTextEdit *>(QStringLiteral("Memo2")));
+            QCOMPARE(dialog->findChild<QAbstractButton *>(QStringLiteral("Button1"))->text(), u"开始替换"_s);
+            QVERIFY(dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton1"))->isChecked());
+            QVERIFY(!dialog->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->isEnabled());
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        });
+        trigger(*window, GameTable::Item, "N13");
+        QCOMPARE(items.dialogs, QStringList{QStringLiteral("TForm7")});
+    }
+    {
+        ModalHandler monsters([](QDialog *dialog) {
+            auto *option = dialog->findChild<QCheckBox *>(QStringLiteral("CheckBox1"));
+            QVERIFY(dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton2"))->isChecked());
+            QCOMPARE(option->text(), u"同步修改爆率文件名"_s);
+            QVERIFY(option->isEnabled());
+            dialog->findChild<QRadioButton *>(QStringLiteral("RadioButton1"))->click();
+            QVERIFY(!option->isEnabled());
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        });
+        trigger(*window, GameTable::Monster, "N13");
+        QCOMPARE(monsters.dialogs, QStringList{QStringLiteral("TForm7")});
+    }
     ModalHandler skills;
     trigger(*window, GameTable::Skill, "N13");
     QTest::qWait(50);
