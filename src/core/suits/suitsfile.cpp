@@ -173,7 +173,7 @@ bool SuitsFile::readFile(const QString &path)
         text = TextFile::decodeLossy(*bytes);
     }
     mSections = SuitSections::fromLines(text->lines, &mReadStats);
-    return true;
+    return mReport.readProblem.isEmpty();
 }
 
 bool SuitsFile::fillSuitTable(QString *error)

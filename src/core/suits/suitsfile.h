@@ -43,7 +43,8 @@ public:
     const QString &customText() const { return mCustom; }
 
     // Empties the table and the store, finds the file (SuitePath records the candidate) and
-    // reads it. A missing file is told through the prompter; false then.
+    // reads it. A missing file is told through the prompter; false then, and false for a
+    // file that does not decode without loss (read as well as it goes, report says why).
     bool loadSuitsFile(Prompter &prompter);
     // Rebuilds the table from the store. False with the reason when a value does not fit
     // its column; the suits before it stay in the table.
