@@ -2,6 +2,8 @@
 
 #include "common/texthelpers.h"
 
+#include <limits>
+
 namespace selvin {
 
 namespace {
@@ -37,18 +39,24 @@ std::optional<qint64> parseWholeNumber(QStringView text)
         base = 16;
         t = t.mid(2);
     }
-    if (t.isEmpty())
+    if (t.isEmpty() || t.size() > 16)
         return std::nullopt;
+    // Accumulated by hand: at most 16 digits fit a qint64, and no text is allocated.
+    qint64 value = 0;
     for (const QChar c : t) {
-        const bool digit = c >= u'0' && c <= u'9';
-        const bool hex = base == 16 && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
-        if (!digit && !hex)
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c.unicode() - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            digit = c.unicode() - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            digit = c.unicode() - u'A' + 10;
+        if (digit < 0)
             return std::nullopt;
+        if (value > (std::numeric_limits<qint64>::max() - digit) / base)
+            return std::nullopt;
+        value = value * base + digit;
     }
-    bool ok = false;
-    const qint64 value = t.toLongLong(&ok, base);
-    if (!ok)
-        return std::nullopt;
     return negative ? -value : value;
 }
 
@@ -114,6 +122,15 @@ void SuitSections::append(const QString &section, const QString &key, const QStr
     sectionFor(section).entries.append(Entry{key, value});
 }
 
+void SuitSections::appendSection(const QString &name, QList<Entry> entries)
+{
+    Section &s = sectionFor(name);
+    if (s.entries.isEmpty())
+        s.entries = std::move(entries);
+    else
+        s.entries.append(entries);
+}
+
 SuitSections SuitSections::fromLines(const QStringList &lines, IniReadStats *stats)
 {
     SuitSections result;
@@ -146,8 +163,11 @@ SuitSections SuitSections::fromLines(const QStringList &lines, IniReadStats *sta
 QStringList SuitSections::toLines() const
 {
     QStringList lines;
+    qsizetype total = 0;
+    for (const Section &s : mSections)
+        total += s.entries.size() + 2;
+    lines.reserve(total);
     for (const Section &s : mSections) {
-        lines.reserve(lines.size() + s.entries.size() + 2);
         lines << u'[' + s.name + u']';
         for (const Entry &e : s.entries)
             lines << e.key + u'=' + e.value;

@@ -44,6 +44,10 @@ public:
     // Appends without looking for an earlier entry: for writers that fill a fresh section.
     void append(const QString &section, const QString &key, const QString &value);
 
+    // Appends a section of that name with these entries; for a writer that builds the store
+    // from scratch, each name once.
+    void appendSection(const QString &name, QList<Entry> entries);
+
     // Reads lines by the INI rules; stats counts what was passed over.
     static SuitSections fromLines(const QStringList &lines, IniReadStats *stats = nullptr);
     // "[name]", its entries as key=value, then one empty line, for each section in order.

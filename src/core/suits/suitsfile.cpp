@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace selvin {
@@ -40,13 +41,39 @@ const QString kUseItems = QStringLiteral("UseItems");
 const QString kAttribute = QStringLiteral("Attribute");
 const QString kSkillPlus = QStringLiteral("SkillPlus");
 
-bool isSuitKey(const QString &key)
+enum SuitKey { KeyName, KeyItemColor, KeyAbilColor, KeyClientShow, KeyCalcByPercent, KeyHint, KeyUseItems,
+               KeyAttribute, KeySkillPlus, SuitKeyCount };
+const std::array<const QString *, SuitKeyCount> kSuitKeys = {&kName, &kItemColor, &kAbilColor, &kClientShow,
+                                                             &kCalcByPercent, &kHint, &kUseItems, &kAttribute,
+                                                             &kSkillPlus};
+
+int suitKeyIndex(const QString &key)
 {
-    for (const QString *known : {&kName, &kItemColor, &kAbilColor, &kClientShow, &kCalcByPercent, &kHint,
-                                 &kUseItems, &kAttribute, &kSkillPlus})
-        if (key.compare(*known, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    for (int k = 0; k < SuitKeyCount; ++k)
+        if (key.size() == kSuitKeys[size_t(k)]->size() && key.compare(*kSuitKeys[size_t(k)], Qt::CaseInsensitive) == 0)
+            return k;
+    return -1;
+}
+
+// The first value of each key of a suit section, nullptr where missing; the entries that
+// are not read (unknown keys, repeats) are counted.
+using SuitValues = std::array<const QString *, SuitKeyCount>;
+SuitValues suitValues(const SuitSections::Section &section, int *unread)
+{
+    SuitValues values{};
+    for (const SuitSections::Entry &e : section.entries) {
+        const int k = suitKeyIndex(e.key);
+        if (k < 0 || values[size_t(k)])
+            ++*unread;
+        else
+            values[size_t(k)] = &e.value;
+    }
+    return values;
+}
+
+QString textOf(const QString *value)
+{
+    return value ? *value : QString();
 }
 
 // The suit number a section name stands for: plain decimal without leading zeros.
@@ -93,6 +120,10 @@ QString numberText(const QString &cell, const QString &empty)
 {
     if (cell.isEmpty())
         return empty;
+    const bool plain = std::all_of(cell.cbegin(), cell.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })
+                       && (cell.size() == 1 || cell.front() != u'0');
+    if (plain)
+        return cell;
     const std::optional<qint64> number = parseWholeNumber(cell);
     return number ? QString::number(*number) : cell;
 }
@@ -188,25 +219,22 @@ bool SuitsFile::fillSuitTable(QString *error)
 
     // Only the sections named 0 ... Count-1 are suits; visiting the sections that exist
     // instead of every number keeps a huge Count cheap.
-    std::map<qint64, const SuitSections::Section *> suits;
+    std::map<qint64, std::pair<const SuitSections::Section *, SuitValues>> suits;
     int unknownSections = 0;
     int unknownKeys = 0;
     for (const SuitSections::Section &s : mSections.sections()) {
         const std::optional<qint64> number = suitNumberOf(s.name);
-        const bool list = s.name.compare(kListSection, Qt::CaseInsensitive) == 0;
         if (number && *number < count) {
-            suits.emplace(*number, &s);
-        } else if (!list) {
+            suits.emplace(*number, std::pair{&s, suitValues(s, &unknownKeys)});
+        } else if (s.name.compare(kListSection, Qt::CaseInsensitive) == 0) {
+            bool seen = false;
+            for (const SuitSections::Entry &e : s.entries) {
+                const bool counted = !seen && e.key.compare(kCount, Qt::CaseInsensitive) == 0;
+                seen = seen || counted;
+                unknownKeys += counted ? 0 : 1;
+            }
+        } else {
             ++unknownSections;
-            continue;
-        }
-        QStringList seen;
-        for (const SuitSections::Entry &e : s.entries) {
-            const bool known = list ? e.key.compare(kCount, Qt::CaseInsensitive) == 0 : isSuitKey(e.key);
-            if (!known || seen.contains(e.key, Qt::CaseInsensitive))
-                ++unknownKeys; // a repeated key is read once and written once
-            else
-                seen << e.key;
         }
     }
 
@@ -214,16 +242,17 @@ bool SuitsFile::fillSuitTable(QString *error)
     int surplus = 0;
     QString problem;
     QStringList row;
-    for (const auto &[number, section] : suits) {
-        const QString name = section->name;
-        const QString useItems = mSections.readString(name, kUseItems);
+    for (const auto &[number, suit] : suits) {
+        const auto &[section, values] = suit;
+        const QString &name = section->name;
+        const QString useItems = textOf(values[KeyUseItems]);
         if (useItems.isEmpty()) {
             skipped << name;
             continue;
         }
         row.fill(QString(), SuitColumn::Count);
         row[SuitColumn::Number] = name;
-        row[SuitColumn::Name] = mSections.readString(name, kName);
+        row[SuitColumn::Name] = textOf(values[KeyName]);
 
         QStringView rest = useItems;
         for (int column = SuitColumn::FirstSlot; column <= SuitColumn::LastSlot; ++column) {
@@ -237,20 +266,20 @@ bool SuitsFile::fillSuitTable(QString *error)
         if (!NextToken(rest, u",").token.isEmpty())
             ++surplus;
 
-        const std::pair<int, const QString *> numbers[] = {{SuitColumn::ItemColor, &kItemColor},
-                                                           {SuitColumn::AbilColor, &kAbilColor},
-                                                           {SuitColumn::ClientShow, &kClientShow},
-                                                           {SuitColumn::CalcByPercent, &kCalcByPercent}};
+        const std::pair<int, SuitKey> numbers[] = {{SuitColumn::ItemColor, KeyItemColor},
+                                                   {SuitColumn::AbilColor, KeyAbilColor},
+                                                   {SuitColumn::ClientShow, KeyClientShow},
+                                                   {SuitColumn::CalcByPercent, KeyCalcByPercent}};
         for (const auto &[column, key] : numbers) {
-            const qint64 value = mSections.readInteger(name, *key, kDefaultColor);
-            const std::optional<QString> stored =
-                columnNumber(column, mSections.readString(name, *key), value, &problem);
+            const QString text = textOf(values[key]);
+            const qint64 value = parseWholeNumber(text).value_or(kDefaultColor);
+            const std::optional<QString> stored = columnNumber(column, text, value, &problem);
             if (!stored)
                 break;
             row[column] = *stored;
         }
 
-        const QString attribute = mSections.readString(name, kAttribute);
+        const QString attribute = textOf(values[KeyAttribute]);
         rest = attribute;
         for (int column = SuitColumn::FirstAttribute; problem.isEmpty() && column <= SuitColumn::LastAttribute; ++column) {
             const TokenSpan cut = NextToken(rest, u",");
@@ -267,8 +296,8 @@ bool SuitsFile::fillSuitTable(QString *error)
         }
         if (!NextToken(rest, u",").token.isEmpty())
             ++surplus;
-        row[SuitColumn::Skills] = mSections.readString(name, kSkillPlus);
-        row[SuitColumn::Hint] = mSections.readString(name, kHint);
+        row[SuitColumn::Skills] = textOf(values[KeySkillPlus]);
+        row[SuitColumn::Hint] = textOf(values[KeyHint]);
         mTable.appendRowTexts(row);
     }
 
@@ -342,28 +371,35 @@ void SuitsFile::buildSections()
     mSections.clear();
     const int rows = mTable.recordCount();
     mSections.append(kListSection, kCount, QString::number(rows));
+    std::array<QString, SuitColumn::Count> cells;
     QString items;
     QString attributes;
     for (int r = 0; r < rows; ++r) {
-        const QString section = QString::number(r);
-        const auto cell = [&](int column) { return mTable.text(r, column); };
-        mSections.append(section, kName, cell(SuitColumn::Name));
-        mSections.append(section, kItemColor, numberText(cell(SuitColumn::ItemColor), QString()));
-        mSections.append(section, kAbilColor, numberText(cell(SuitColumn::AbilColor), QString()));
-        mSections.append(section, kClientShow, numberText(cell(SuitColumn::ClientShow), QString()));
-        mSections.append(section, kCalcByPercent, numberText(cell(SuitColumn::CalcByPercent), QString()));
-        mSections.append(section, kHint, cell(SuitColumn::Hint));
+        // One pass over the stored row: its cells are packed one after another.
+        mTable.forEachStoredCell(r, [&](int c, const std::optional<QByteArrayView> &cell) {
+            if (c < SuitColumn::Count)
+                cells[size_t(c)] = cell ? QString::fromUtf8(*cell) : QString();
+        });
         items.clear();
         for (int c = SuitColumn::FirstSlot; c <= SuitColumn::LastSlot; ++c) {
-            const QString slot = cell(c);
-            items += (slot.isEmpty() ? QStringLiteral("NULL") : slot) + u',';
+            items.append(cells[size_t(c)].isEmpty() ? QStringLiteral("NULL") : cells[size_t(c)]);
+            items.append(u',');
         }
-        mSections.append(section, kUseItems, items);
         attributes.clear();
-        for (int c = SuitColumn::FirstAttribute; c <= SuitColumn::LastAttribute; ++c)
-            attributes += numberText(cell(c), QStringLiteral("0")) + u',';
-        mSections.append(section, kAttribute, attributes);
-        mSections.append(section, kSkillPlus, cell(SuitColumn::Skills));
+        for (int c = SuitColumn::FirstAttribute; c <= SuitColumn::LastAttribute; ++c) {
+            attributes.append(numberText(cells[size_t(c)], QStringLiteral("0")));
+            attributes.append(u',');
+        }
+        mSections.appendSection(QString::number(r),
+                                {{kName, cells[SuitColumn::Name]},
+                                 {kItemColor, numberText(cells[SuitColumn::ItemColor], QString())},
+                                 {kAbilColor, numberText(cells[SuitColumn::AbilColor], QString())},
+                                 {kClientShow, numberText(cells[SuitColumn::ClientShow], QString())},
+                                 {kCalcByPercent, numberText(cells[SuitColumn::CalcByPercent], QString())},
+                                 {kHint, cells[SuitColumn::Hint]},
+                                 {kUseItems, items},
+                                 {kAttribute, attributes},
+                                 {kSkillPlus, cells[SuitColumn::Skills]}});
     }
 }
 

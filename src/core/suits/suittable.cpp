@@ -1,5 +1,7 @@
 #include "suits/suittable.h"
 
+#include <array>
+
 namespace selvin {
 
 namespace {
@@ -50,25 +52,31 @@ void openSuitTable(RowSet &table)
 
 bool suitColumnRange(int column, qint64 *lowest, qint64 *highest)
 {
-    if (column < 0 || column >= SuitColumn::Count)
+    struct Range {
+        bool numeric;
+        qint64 low;
+        qint64 high;
+    };
+    // Worked out once: fills check every numeric cell of every suit.
+    static const std::array<Range, SuitColumn::Count> ranges = [] {
+        std::array<Range, SuitColumn::Count> r{};
+        for (int c = 0; c < SuitColumn::Count; ++c) {
+            const QString &type = suitTableColumns().at(c).declaredType;
+            if (type == QLatin1String(SuitColumnType::Int32))
+                r[size_t(c)] = {true, -2147483648LL, 2147483647LL};
+            else if (type == QLatin1String(SuitColumnType::UInt8))
+                r[size_t(c)] = {true, 0, 255};
+            else if (type == QLatin1String(SuitColumnType::UInt32))
+                r[size_t(c)] = {true, 0, 4294967295LL};
+        }
+        return r;
+    }();
+    if (column < 0 || column >= SuitColumn::Count || !ranges[size_t(column)].numeric)
         return false;
-    const QString &type = suitTableColumns().at(column).declaredType;
-    qint64 low = 0;
-    qint64 high = 0;
-    if (type == QLatin1String(SuitColumnType::Int32)) {
-        low = -2147483648LL;
-        high = 2147483647LL;
-    } else if (type == QLatin1String(SuitColumnType::UInt8)) {
-        high = 255;
-    } else if (type == QLatin1String(SuitColumnType::UInt32)) {
-        high = 4294967295LL;
-    } else {
-        return false;
-    }
     if (lowest)
-        *lowest = low;
+        *lowest = ranges[size_t(column)].low;
     if (highest)
-        *highest = high;
+        *highest = ranges[size_t(column)].high;
     return true;
 }
 
