@@ -42,14 +42,22 @@ namespace {
 const QString kResaveUsage = QStringLiteral("selvin-cli [--root DIR] resave-suits [--file PATH]");
 const QString kListUsage = QStringLiteral("selvin-cli [--root DIR] list-suits [--file PATH]");
 
-int runResaveSuits(Context &context, const QStringList &args)
+// Reads [--file PATH] and loads the suits; the exit status when that did not work.
+std::optional<int> openSuits(Context &context, const QStringList &args, const QString &usage, SuitsRun &run)
 {
     QString custom;
     if (!parseSuitsFileOption(args, &custom))
-        return refuse(context, kResaveUsage);
-    SuitsRun run;
+        return refuse(context, usage);
     if (!loadSuitsForCommand(context, custom, run))
         return Refused;
+    return std::nullopt;
+}
+
+int runResaveSuits(Context &context, const QStringList &args)
+{
+    SuitsRun run;
+    if (const std::optional<int> refused = openSuits(context, args, kResaveUsage, run))
+        return *refused;
     QString error;
     const SystemClock clock;
     if (run.file.saveSuitsFile(context.prompter, clock, &error) != SuitsSaveResult::Saved) {
@@ -61,12 +69,9 @@ int runResaveSuits(Context &context, const QStringList &args)
 
 int runListSuits(Context &context, const QStringList &args)
 {
-    QString custom;
-    if (!parseSuitsFileOption(args, &custom))
-        return refuse(context, kListUsage);
     SuitsRun run;
-    if (!loadSuitsForCommand(context, custom, run))
-        return Refused;
+    if (const std::optional<int> refused = openSuits(context, args, kListUsage, run))
+        return *refused;
     QStringList slotTexts;
     for (int row = 0; row < run.table.recordCount(); ++row) {
         slotTexts.clear();
