@@ -39,7 +39,9 @@ SuitReplaceResult ReplaceSuitKeywords(SuitEdits &edits, QStringList &keywords, Q
         for (const int column : columns) {
             const QString text = suits.text(row, column);
             const std::optional<QString> replaced = replaceKeyword(text, pairs);
-            if (!replaced)
+            // A keyword found only in another letter case leaves the text as it is; no later
+            // keyword is tried on it, and there is nothing to store.
+            if (!replaced || *replaced == text)
                 continue;
             QString error;
             if (column != SuitColumn::Name && column != SuitColumn::Hint && !slotNameRefusal(*replaced).isEmpty()) {
