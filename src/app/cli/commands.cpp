@@ -48,6 +48,7 @@ QList<Command> dropRateCommands(); // droprates.cpp
 QList<Command> tableCommands();    // tables.cpp
 Command exportCommand();           // transfer.cpp
 Command importCommand();           // importcmd.cpp
+QList<Command> suitCommands();     // suits.cpp
 
 const QList<Command> &commands()
 {
@@ -60,7 +61,7 @@ const QList<Command> &commands()
                         "opens. DIR must not exist yet or be empty. With --settings the store in FILE\n"
                         "gets DIR as its server root, so `selvin --settings FILE` opens the demo.\n"),
          runMakeDemo},
-    } + dropRateCommands() + tableCommands() + QList<Command>{exportCommand(), importCommand()};
+    } + dropRateCommands() + tableCommands() + QList<Command>{exportCommand(), importCommand()} + suitCommands();
     return list;
 }
 

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "suits/suitsections.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace selvin {
+
+class Clock;
+class Prompter;
+class RowSet;
+struct TSetup;
+struct TSuite;
+
+// How far the last load got, for the suits tab and for the save's question.
+struct SuitsLoadReport {
+    bool found = false;
+    QString readProblem;    // the file was there but not read whole (decoding, size, access)
+    QString stopProblem;    // the table filling stopped at a bad value
+    QString droppedSummary; // what a save will not write back; empty when nothing
+
+    // The table does not hold the whole file: saving it would lose suits or values.
+    bool incomplete() const { return !readProblem.isEmpty() || !stopProblem.isEmpty(); }
+    QString incompleteReason() const;
+};
+
+enum class SuitsSaveResult { Saved, Declined, Failed };
+
+// The suits file, its section store and the suits table that mirrors it: finding and
+// reading the file, filling the table, and writing the table back after a backup.
+class SuitsFile {
+public:
+    static const QString MissingFileMessage; // "  套装文件不存在！加载失败！", after the path
+    static const QString SavedMessage;       // "保存完成！"
+
+    SuitsFile(TSetup &setup, TSuite &suite, RowSet &table);
+
+    // The custom-file text of the suits tab: a server root or a suits file; empty for the
+    // suits file below the configured server root.
+    void setCustomText(const QString &text) { mCustom = text; }
+    const QString &customText() const { return mCustom; }
+
+    // Empties the table and the store, finds the file (SuitePath records the candidate) and
+    // reads it. A missing file is told through the prompter; false then.
+    bool loadSuitsFile(Prompter &prompter);
+    // Rebuilds the table from the store. False with the reason when a value does not fit
+    // its column; the suits before it stay in the table.
+    bool fillSuitTable(QString *error = nullptr);
+    // Both, as every reload runs them.
+    bool reload(Prompter &prompter, QString *error = nullptr);
+
+    // Backs up the server's suits file (only without a custom file), renumbers the rows and
+    // writes them to SuitePath. When the last load was incomplete the prompter is asked
+    // first. A failure leaves the file untouched and SuitsModified as it was.
+    SuitsSaveResult saveSuitsFile(Prompter &prompter, const Clock &clock, QString *error = nullptr);
+
+    // The file as last read or written.
+    const SuitSections &sections() const { return mSections; }
+    const SuitsLoadReport &report() const { return mReport; }
+
+private:
+    void switchOffFilters();
+    void emptyTable();
+    bool readFile(const QString &path);
+    bool backup(const Clock &clock, QString *error) const;
+    void buildSections();
+
+    TSetup &mSetup;
+    TSuite &mSuite;
+    RowSet &mTable;
+    QString mCustom;
+    SuitSections mSections;
+    IniReadStats mReadStats;
+    SuitsLoadReport mReport;
+};
+
+// The backup name for a save at the given local time: "套装备份_yyyy年MM月dd日HH时mm分ss秒.txt",
+// with "_2", "_3" ... before ".txt" for the later saves of the same second.
+QString suitBackupName(const QDateTime &at, int sequence = 1);
+
+} // namespace selvin
