@@ -1,6 +1,5 @@
 #include "suitscli.h"
 
-#include "platform/clock.h"
 #include "platform/textfile.h"
 #include "suits/suitediting.h"
 #include "suits/suitkeywords.h"
@@ -45,13 +44,7 @@ int runReplaceSuits(Context &context, const QStringList &args)
     QStringList replacements = TextFile::splitLines(*replacementText);
     if (ReplaceSuitKeywords(edits, keywords, replacements, context.prompter).refused)
         return Refused;
-    QString error;
-    const SystemClock clock;
-    if (run.file.saveSuitsFile(context.prompter, clock, &error) != SuitsSaveResult::Saved) {
-        context.err << error << Qt::endl;
-        return Refused;
-    }
-    return Success;
+    return saveSuitsForCommand(context, run);
 }
 
 } // namespace
