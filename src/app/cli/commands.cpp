@@ -49,6 +49,7 @@ QList<Command> tableCommands();    // tables.cpp
 Command exportCommand();           // transfer.cpp
 Command importCommand();           // importcmd.cpp
 QList<Command> suitCommands();     // suits.cpp
+Command replaceSuitsCommand();     // suitreplace.cpp
 
 const QList<Command> &commands()
 {
@@ -61,7 +62,8 @@ const QList<Command> &commands()
                         "opens. DIR must not exist yet or be empty. With --settings the store in FILE\n"
                         "gets DIR as its server root, so `selvin --settings FILE` opens the demo.\n"),
          runMakeDemo},
-    } + dropRateCommands() + tableCommands() + QList<Command>{exportCommand(), importCommand()} + suitCommands();
+    } + dropRateCommands() + tableCommands() + QList<Command>{exportCommand(), importCommand()} + suitCommands()
+        + QList<Command>{replaceSuitsCommand()};
     return list;
 }
 

@@ -37,6 +37,17 @@ bool loadSuitsForCommand(Context &context, const QString &customText, SuitsRun &
     return true;
 }
 
+int saveSuitsForCommand(Context &context, SuitsRun &run)
+{
+    QString error;
+    const SystemClock clock;
+    if (run.file.saveSuitsFile(context.prompter, clock, &error) != SuitsSaveResult::Saved) {
+        context.err << error << Qt::endl;
+        return Refused;
+    }
+    return Success;
+}
+
 namespace {
 
 const QString kResaveUsage = QStringLiteral("selvin-cli [--root DIR] resave-suits [--file PATH]");
@@ -58,13 +69,7 @@ int runResaveSuits(Context &context, const QStringList &args)
     SuitsRun run;
     if (const std::optional<int> refused = openSuits(context, args, kResaveUsage, run))
         return *refused;
-    QString error;
-    const SystemClock clock;
-    if (run.file.saveSuitsFile(context.prompter, clock, &error) != SuitsSaveResult::Saved) {
-        context.err << error << Qt::endl;
-        return Refused;
-    }
-    return Success;
+    return saveSuitsForCommand(context, run);
 }
 
 int runListSuits(Context &context, const QStringList &args)

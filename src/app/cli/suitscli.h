@@ -22,6 +22,9 @@ struct SuitsRun {
 // file that does not decode without loss. False after saying why.
 bool loadSuitsForCommand(Context &context, const QString &customText, SuitsRun &run);
 
+// Saves as 保存数据 does; Success, or Refused after printing why.
+int saveSuitsForCommand(Context &context, SuitsRun &run);
+
 // Reads "--file PATH" from args; false for anything else.
 bool parseSuitsFileOption(const QStringList &args, QString *customText);
 

@@ -1,0 +1,187 @@
+#include "suits/suitediting.h"
+
+#include "db/categories.h"
+#include "db/records.h"
+#include "db/rowset.h"
+#include "platform/setup.h"
+#include "suits/suittable.h"
+
+#include <QStringEncoder>
+
+namespace selvin {
+namespace {
+
+const QString kNewHint() { return QStringLiteral("套装已激活."); }
+
+} // namespace
+
+void SuitCategoryFilters::toggle(const QString &caption)
+{
+    if (mChecked.removeAll(caption) > 0)
+        return;
+    for (const SuitCategory &category : suitCategories()) {
+        if (category.caption == caption) {
+            mChecked.append(caption);
+            return;
+        }
+    }
+}
+
+QString SuitCategoryFilters::filterText() const
+{
+    QStringList conditions;
+    for (const SuitCategory &category : suitCategories()) {
+        if (mChecked.contains(category.caption))
+            conditions << category.condition;
+    }
+    return conditions.join(QStringLiteral(" or "));
+}
+
+bool TZFieldSeach(RowSet &suits, const SuitCategoryFilters &filters, TSetup &setup, QString *error)
+{
+    const QString text = filters.filterText();
+    if (!suits.setFilter(text, error) || !suits.setFiltered(!text.isEmpty(), error))
+        return false;
+    setup.TZFieldSeach = text;
+    return true;
+}
+
+QString slotNameRefusal(const QString &name)
+{
+    QStringEncoder gbk("windows-936", QStringConverter::Flag::Stateless);
+    const QByteArray bytes = gbk.encode(name);
+    if (bytes.size() <= SuitSlotBytes)
+        return QString();
+    return QStringLiteral("物品名称最多%1个字节（一个汉字占2个字节），“%2”有%3个字节。")
+        .arg(SuitSlotBytes)
+        .arg(name)
+        .arg(bytes.size());
+}
+
+SuitEdits::SuitEdits(RowSet &suits, TSuite &suite, QObject *parent)
+    : QObject(parent), mSuits(suits), mSuite(suite)
+{
+    // Filter, search and reopening replace the shown rows wholesale and change no data, so
+    // only the row-level signals count; commands that work with notifications suspended
+    // set the flag themselves.
+    const auto changed = [this] {
+        if (mQuiet == 0)
+            markModified();
+    };
+    connect(&mSuits, &RowSet::rowChanged, this, changed);
+    connect(&mSuits, &RowSet::rowsInserted, this, changed);
+    connect(&mSuits, &RowSet::rowsRemoved, this, changed);
+}
+
+bool SuitEdits::isModified() const
+{
+    return mSuite.Save;
+}
+
+void SuitEdits::markModified()
+{
+    mSuite.Save = true;
+}
+
+void SuitEdits::reload(const std::function<void()> &load)
+{
+    ++mQuiet;
+    load();
+    --mQuiet;
+    mSuite.Save = false;
+}
+
+bool SuitEdits::save(const std::function<bool()> &write)
+{
+    const bool wasModified = mSuite.Save;
+    ++mQuiet; // renumbering the rows while saving is no edit
+    const bool ok = write();
+    --mQuiet;
+    mSuite.Save = ok ? false : wasModified;
+    return ok;
+}
+
+bool SuitEdits::setCell(int column, const QString &text, QString *error)
+{
+    if (column >= SuitColumn::FirstSlot && column <= SuitColumn::LastSlot) {
+        const QString refusal = slotNameRefusal(text);
+        if (!refusal.isEmpty()) {
+            if (error)
+                *error = refusal;
+            return false;
+        }
+    }
+    if (!mSuits.setText(column, text, error))
+        return false;
+    if (!mSuits.post(error))
+        return false;
+    markModified();
+    return true;
+}
+
+bool SuitEdits::newSuit(QString *error)
+{
+    if ((mSuits.recordCount() > 0 && !mSuits.last(error)) || !mSuits.append(error))
+        return false;
+    mSuits.setText(SuitColumn::Number, QString::number(mSuite.Cout));
+    mSuits.setText(SuitColumn::Name, QStringLiteral("待编辑"));
+    mSuits.setText(SuitColumn::ItemColor, QStringLiteral("215"));
+    mSuits.setText(SuitColumn::AbilColor, QStringLiteral("215"));
+    mSuits.setText(SuitColumn::ClientShow, QStringLiteral("1"));
+    mSuits.setText(SuitColumn::CalcByPercent, QStringLiteral("1"));
+    mSuits.setText(SuitColumn::Hint, kNewHint());
+    if (!mSuits.post(error))
+        return false;
+    ++mSuite.Cout;
+    markModified();
+    return true;
+}
+
+bool SuitEdits::duplicateSuit(QString *error)
+{
+    const int source = mSuits.currentRow();
+    if (source < 0)
+        return false;
+    if (!mSuits.post(error))
+        return false;
+    const QStringList values = mSuits.rowTexts(source);
+    const RowSet::Bookmark keep = mSuits.bookmark();
+    mSuits.suspendNotifications();
+    bool ok = mSuits.append(error);
+    if (ok) {
+        mSuits.setText(SuitColumn::Number, QString::number(mSuite.Cout));
+        for (int c = SuitColumn::Name; c <= SuitColumn::LastSlot; ++c)
+            mSuits.setText(c, values.at(c));
+        for (int c = SuitColumn::ItemColor; c <= SuitColumn::LastAttribute; ++c)
+            mSuits.setText(c, values.at(c).isEmpty() ? QStringLiteral("0") : values.at(c));
+        mSuits.setText(SuitColumn::Skills, values.at(SuitColumn::Skills));
+        mSuits.setText(SuitColumn::Hint,
+                       values.at(SuitColumn::Hint).isEmpty() ? kNewHint() : values.at(SuitColumn::Hint));
+        ok = mSuits.post(error);
+        if (!ok)
+            mSuits.cancel();
+    }
+    if (ok)
+        ++mSuite.Cout;
+    mSuits.gotoBookmark(keep);
+    mSuits.resumeNotifications();
+    if (ok)
+        markModified();
+    return ok;
+}
+
+bool SuitEdits::deleteSuits(const QList<int> &marked, QString *error)
+{
+    QList<int> rows = marked;
+    if (rows.isEmpty() && mSuits.currentRow() >= 0)
+        rows << mSuits.currentRow();
+    if (rows.isEmpty())
+        return true;
+    if (!mSuits.deleteRows(rows, error))
+        return false;
+    mSuite.Cout -= int(rows.size());
+    markModified();
+    return true;
+}
+
+} // namespace selvin

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace selvin {
+
+class RowSet;
+struct TSetup;
+struct TSuite;
+
+// SuitCategoryFilters: the checked suit categories, caption -> condition.
+class SuitCategoryFilters {
+public:
+    bool isChecked(const QString &caption) const { return mChecked.contains(caption); }
+    // Checks an unchecked category and unchecks a checked one; unknown captions are ignored.
+    void toggle(const QString &caption);
+    void clear() { mChecked.clear(); }
+    // The conditions of the checked categories joined by " or ".
+    QString filterText() const;
+
+private:
+    QList<QString> mChecked;
+};
+
+// TZFieldSeach: the checked categories' filter into setup.TZFieldSeach and onto the suits
+// view, filtering on when it is not empty. False with the reason when a pending edit of
+// the view could not be posted first.
+bool TZFieldSeach(RowSet &suits, const SuitCategoryFilters &filters, TSetup &setup, QString *error = nullptr);
+
+// Why an item name cannot go into a slot (longer than the slot's width in the file's code
+// page); empty when it fits. Cutting it would change the name silently, so it is refused.
+QString slotNameRefusal(const QString &name);
+
+// The suits view together with its "changed since load or save" flag (suite.Save). Every
+// change of the view's rows sets the flag, whoever makes it (grids, side panel, commands),
+// so no edit can be forgotten when the window closes; loading and saving clear it.
+class SuitEdits : public QObject {
+    Q_OBJECT
+public:
+    SuitEdits(RowSet &suits, TSuite &suite, QObject *parent = nullptr);
+
+    RowSet &suits() { return mSuits; }
+    TSuite &suite() { return mSuite; }
+    bool isModified() const;
+    void markModified();
+
+    // Runs a load of the table: what it changes is not an edit; the flag ends cleared.
+    void reload(const std::function<void()> &load);
+    // Runs a save: the flag is cleared only when the save succeeded.
+    bool save(const std::function<bool()> &write);
+
+    // One cell of the current row, posted; slot texts are checked by slotNameRefusal.
+    bool setCell(int column, const QString &text, QString *error = nullptr);
+
+    // A new suit at the end, current: 编号 NextSuitNumber (then counted up), "待编辑",
+    // colours 215, shown, percentages, hint "套装已激活.".
+    bool newSuit(QString *error = nullptr);
+    // A copy of the current suit with the next number appended; the source stays current.
+    // An empty hint becomes "套装已激活.", empty numbers become 0.
+    bool duplicateSuit(QString *error = nullptr);
+    // Deletes the marked rows, or the current row when none is marked; NextSuitNumber goes
+    // down by the number deleted.
+    bool deleteSuits(const QList<int> &marked, QString *error = nullptr);
+
+private:
+    RowSet &mSuits;
+    TSuite &mSuite;
+    int mQuiet = 0;
+};
+
+} // namespace selvin

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+
+namespace selvin {
+
+class Prompter;
+class SuitEdits;
+
+struct SuitReplaceResult {
+    bool refused = false; // the lists could not be paired; nothing changed
+    int changedCells = 0;
+    // Slot results longer than a slot takes: left as they were, one line each.
+    QStringList tooLong;
+};
+
+// 开始替换 over the suits: removes the blank lines from both lists (the caller shows the
+// cleaned lists), refuses unpairable lists with their message, else replaces in 套装名称,
+// the 17 slots and 套装注释 of every row the category filter lets through (the search text
+// lifted for the run): per cell the first keyword it contains, letter case ignored, has its
+// exact-case occurrences replaced. Ends with "替换完成！".
+SuitReplaceResult ReplaceSuitKeywords(SuitEdits &edits, QStringList &keywords, QStringList &replacements,
+                                      Prompter &prompter);
+
+} // namespace selvin
