@@ -13,37 +13,21 @@ namespace {
 
 const QString kNewHint() { return QStringLiteral("套装已激活."); }
 
+QList<CategoryFilters::Category> suitCategoryConditions()
+{
+    QList<CategoryFilters::Category> list;
+    for (const SuitCategory &category : suitCategories())
+        list.append({category.caption, category.condition});
+    return list;
+}
+
 } // namespace
 
-void SuitCategoryFilters::toggle(const QString &caption)
-{
-    if (mChecked.removeAll(caption) > 0)
-        return;
-    for (const SuitCategory &category : suitCategories()) {
-        if (category.caption == caption) {
-            mChecked.append(caption);
-            return;
-        }
-    }
-}
-
-QString SuitCategoryFilters::filterText() const
-{
-    QStringList conditions;
-    for (const SuitCategory &category : suitCategories()) {
-        if (mChecked.contains(category.caption))
-            conditions << category.condition;
-    }
-    return conditions.join(QStringLiteral(" or "));
-}
+SuitCategoryFilters::SuitCategoryFilters() : CategoryFilters(suitCategoryConditions()) {}
 
 bool TZFieldSeach(RowSet &suits, const SuitCategoryFilters &filters, TSetup &setup, QString *error)
 {
-    const QString text = filters.filterText();
-    if (!suits.setFilter(text, error) || !suits.setFiltered(!text.isEmpty(), error))
-        return false;
-    setup.TZFieldSeach = text;
-    return true;
+    return filters.applyTo(suits, setup.TZFieldSeach, error);
 }
 
 QString slotNameRefusal(const QString &name)

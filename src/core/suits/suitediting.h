@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tables/categoryfilters.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,17 +15,9 @@ struct TSetup;
 struct TSuite;
 
 // SuitCategoryFilters: the checked suit categories, caption -> condition.
-class SuitCategoryFilters {
+class SuitCategoryFilters : public CategoryFilters {
 public:
-    bool isChecked(const QString &caption) const { return mChecked.contains(caption); }
-    // Checks an unchecked category and unchecks a checked one; unknown captions are ignored.
-    void toggle(const QString &caption);
-    void clear() { mChecked.clear(); }
-    // The conditions of the checked categories joined by " or ".
-    QString filterText() const;
-
-private:
-    QList<QString> mChecked;
+    SuitCategoryFilters();
 };
 
 // TZFieldSeach: the checked categories' filter into setup.TZFieldSeach and onto the suits

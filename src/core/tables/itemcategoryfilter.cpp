@@ -5,41 +5,23 @@
 #include "platform/setup.h"
 
 namespace selvin {
+namespace {
 
-bool ItemCategoryFilters::isChecked(const QString &caption) const
+QList<CategoryFilters::Category> itemCategoryConditions()
 {
-    return mChecked.contains(caption);
+    QList<CategoryFilters::Category> list;
+    for (const ItemCategory &category : itemCategories())
+        list.append({category.caption, category.condition});
+    return list;
 }
 
-void ItemCategoryFilters::toggle(const QString &caption)
-{
-    if (mChecked.removeAll(caption) > 0)
-        return;
-    for (const ItemCategory &category : itemCategories()) {
-        if (category.caption == caption) {
-            mChecked.append(caption);
-            return;
-        }
-    }
-}
+} // namespace
 
-QString ItemCategoryFilters::filterText() const
-{
-    QStringList conditions;
-    for (const ItemCategory &category : itemCategories()) {
-        if (mChecked.contains(category.caption))
-            conditions << category.condition;
-    }
-    return conditions.join(QStringLiteral(" or "));
-}
+ItemCategoryFilters::ItemCategoryFilters() : CategoryFilters(itemCategoryConditions()) {}
 
 bool FieldSeach(RowSet &items, const ItemCategoryFilters &filters, TSetup &setup, QString *error)
 {
-    const QString text = filters.filterText();
-    if (!items.setFilter(text, error) || !items.setFiltered(!text.isEmpty(), error))
-        return false;
-    setup.FieldSeach = text;
-    return true;
+    return filters.applyTo(items, setup.FieldSeach, error);
 }
 
 } // namespace selvin

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QList>
+#include "tables/categoryfilters.h"
+
 #include <QString>
 
 namespace selvin {
@@ -9,18 +10,9 @@ class RowSet;
 struct TSetup;
 
 // ItemCategoryFilters: the checked item categories, caption -> condition.
-class ItemCategoryFilters {
+class ItemCategoryFilters : public CategoryFilters {
 public:
-    bool isChecked(const QString &caption) const;
-    // Checks an unchecked category and unchecks a checked one; unknown captions are ignored.
-    void toggle(const QString &caption);
-    void clear() { mChecked.clear(); }
-    bool isEmpty() const { return mChecked.isEmpty(); }
-    // The conditions of the checked categories joined by " or ", in the categories' order.
-    QString filterText() const;
-
-private:
-    QList<QString> mChecked;
+    ItemCategoryFilters();
 };
 
 // FieldSeach: puts the filter text of the checked categories into setup.FieldSeach and

@@ -35,7 +35,6 @@ TableRunResult CopyDatas(TableWork &work)
     const TableNumbering &numbering = numberingOf(work.table);
     const qint64 key = numbering.base + *total;
     const int source = view.currentRow();
-    const RowSet::Bookmark back = view.bookmark();
     QStringList names;
     QStringList marks;
     QStringList values;
@@ -66,10 +65,10 @@ TableRunResult CopyDatas(TableWork &work)
         result.failure = work.connection.lastError();
         work.prompter.message(QStringLiteral("请检查ClassID值是否连贯"));
     }
+    // Re-read with the source row current again: it is kept by its bookmark.
     QString error;
     if (!view.refresh(&error) && result.failure.isEmpty())
         result.failure = error;
-    view.gotoBookmark(back);
     result.done = added;
     return result;
 }

@@ -41,7 +41,6 @@ QString ViewWorkScope::finish()
     QString error;
     mView.cancel(); // a command that stopped half-way leaves no edit behind
     mView.refresh(&error);
-    mView.first();
     mView.setSearch(mSavedSearch, mSavedSearchColumns);
     if (!mCategoryFilter.isEmpty()) {
         mView.setFilter(mCategoryFilter);
