@@ -9,6 +9,7 @@
 #include "main/aboutdialog.h"
 #include "main/changelogview.h"
 #include "main/directoryedit.h"
+#include "suits/suittab.h"
 #include "platform/runjournal.h"
 #include "tables/batchdialog.h"
 #include "tables/datagrid.h"
@@ -155,7 +156,8 @@ void MainWindow::buildPages()
     };
     mDropRateTab = new DropRateTab(mContext, mPages);
     mPages->addTab(mDropRateTab, tr("爆率设置"));
-    mPages->addTab(placeholder(QStringLiteral("TabSheet5"), tr("套装修改将在此显示")), tr("套装修改"));
+    mSuitTab = new SuitTab(mContext, mSuitTable, mPages);
+    mPages->addTab(mSuitTab, tr("套装修改"));
 
     QWidget *quick = placeholder(QStringLiteral("TabSheet6"), tr("快速打开将在此显示"));
     mVersionName = new QLabel(quick);

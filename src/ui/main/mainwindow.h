@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/appcontext.h"
+#include "db/rowset.h"
 #include "main/guiservices.h"
 #include "platform/clock.h"
 
@@ -21,6 +22,7 @@ class DropRateTab;
 class ExportDialog;
 class ImportDialog;
 class KeywordDialog;
+class SuitTab;
 class TableTab;
 
 // TForm1: the frame of the editor. It assembles the tabs, runs the start-up sequence when
@@ -35,6 +37,7 @@ public:
     TableTab *tableTab(GameTable table) const { return mTableTabs[size_t(table)]; }
     DirectoryEdit *rootField() const { return mRootField; }
     DropRateTab *dropRateTab() const { return mDropRateTab; }
+    SuitTab *suitTab() const { return mSuitTab; }
     QMenu *tableMenu() const { return mTableMenu; }
     ExportDialog *exportDialog() const { return mExportDialog; }
     ImportDialog *importDialog() const { return mImportDialog; }
@@ -70,6 +73,7 @@ private:
     SettingsStore mSettings;
     TSetup mSetup;
     TSuite mSuite;
+    RowSet mSuitTable{QStringLiteral("SuitTable")};
     GameDatabase mDatabase;
     MessageBoxPrompter mPrompter{this};
     DesktopShell mShell{mPrompter};
@@ -82,6 +86,7 @@ private:
     QMenu *mTableMenu = nullptr;
     std::array<TableTab *, 3> mTableTabs{};
     DropRateTab *mDropRateTab = nullptr;
+    SuitTab *mSuitTab = nullptr;
     BatchDialog *mBatchDialog = nullptr;
     KeywordDialog *mKeywordDialog = nullptr;
     ExportDialog *mExportDialog = nullptr;

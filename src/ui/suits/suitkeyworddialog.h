@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+
+namespace selvin::ui {
+
+// TForm9: keyword and replacement lists for the suits; the lists keep their text
+// between openings.
+class SuitKeywordDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SuitKeywordDialog(QWidget *parent = nullptr);
+    QString keywords() const;
+    QString replacements() const;
+
+signals:
+    void replaceRequested();
+
+private:
+    QPlainTextEdit *mKeywords = nullptr;
+    QPlainTextEdit *mReplacements = nullptr;
+};
+
+} // namespace selvin::ui

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "main/appcontext.h"
+
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+
+namespace selvin {
+class RowSet;
+}
+
+namespace selvin::ui {
+
+class DataGrid;
+class SkillAddDialog;
+class SuitKeywordDialog;
+class SuitPanel;
+
+// TabSheet5: the suits of the suits file as a grid, with the side panel of editors for the
+// current suit, the file commands, the category filter and the navigator.
+class SuitTab : public QWidget {
+    Q_OBJECT
+public:
+    SuitTab(AppContext &context, RowSet &suits, QWidget *parent = nullptr);
+
+    SuitPanel *panel() const { return mPanel; }
+    DataGrid *suitsGrid() const { return mSuitsGrid; }
+    SkillAddDialog *skillAddDialog() const { return mSkillAddDialog; }
+    SuitKeywordDialog *keywordDialog() const { return mKeywordDialog; }
+    // The suits file text of the custom-file field as last loaded.
+    QString customFile() const { return mLoadedFile; }
+    // Marks the table as loaded only in part; a save then asks first.
+    void setIncomplete(bool incomplete);
+    // Refreshes the side panel, the items line and the skill grid from the current suit.
+    void showCurrentSuit();
+    // Runs 保存数据: asks first when the table is incomplete. True when the save may go ahead.
+    bool confirmSave();
+
+signals:
+    // The suits are to be read again (the custom file in customFile(), empty: the default).
+    void loadRequested();
+    void saveRequested();
+
+private:
+    QWidget *buildFileGroup();
+    QWidget *buildSideButtons();
+    QWidget *buildSuitsArea();
+    QWidget *buildCategories();
+    void commitFileField();
+    void browseFile();
+    void clearFile();
+    void reloadFile();
+    bool keepUnsavedChanges();
+    void dropTableForLoad();
+    void showItemsLine();
+
+    AppContext &mContext;
+    RowSet &mSuits;
+    QString mLoadedFile;
+    bool mIncomplete = false;
+    QSplitter *mSplitter = nullptr;
+    QWidget *mSide = nullptr;
+    QLineEdit *mFileField = nullptr;
+    SuitPanel *mPanel = nullptr;
+    DataGrid *mSkillGrid = nullptr;
+    QMenu *mSkillMenu = nullptr;
+    QPushButton *mAddSkill = nullptr;
+    QLabel *mItemsLine = nullptr;
+    QLabel *mIncompleteHint = nullptr;
+    DataGrid *mSuitsGrid = nullptr;
+    SkillAddDialog *mSkillAddDialog = nullptr;
+    SuitKeywordDialog *mKeywordDialog = nullptr;
+};
+
+} // namespace selvin::ui
