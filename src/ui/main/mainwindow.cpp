@@ -158,6 +158,8 @@ void MainWindow::buildPages()
     mPages->addTab(mDropRateTab, tr("爆率设置"));
     mSuitTab = new SuitTab(mContext, mSuitTable, mPages);
     mPages->addTab(mSuitTab, tr("套装修改"));
+    connect(mSuitTab, &SuitTab::loadRequested, this, &MainWindow::loadSuits);
+    connect(mSuitTab, &SuitTab::saveRequested, this, &MainWindow::saveSuits);
 
     QWidget *quick = placeholder(QStringLiteral("TabSheet6"), tr("快速打开将在此显示"));
     mVersionName = new QLabel(quick);
@@ -243,7 +245,7 @@ GameDatabase::OpenSteps MainWindow::openSteps(bool withSuits)
             tab->ApplyColumnLayout();
     };
     if (withSuits)
-        steps.loadSuits = [] {}; // the suits file loads here once the suits editor exists
+        steps.loadSuits = [this] { loadSuits(); };
     // A hand-chosen file gets its captions back too: its fresh grids have lost them.
     steps.applyCaptions = [this] {
         for (TableTab *tab : mTableTabs)
@@ -277,6 +279,26 @@ void MainWindow::showVersionLabels()
                                            QStringLiteral("GameConf"), QStringLiteral("GameName"));
     mVersionName->setText(tr("当前版本：") + name);
     mVersionPath->setText(tr("版本路径：") + mSetup.MirPath);
+}
+
+void MainWindow::loadSuits()
+{
+    mSuitsFile.setCustomText(mSuitTab->customFile());
+    QString error;
+    mSuitsFile.reload(mPrompter, &error);
+    reportError(error);
+    mSuitTab->setIncomplete(mSuitsFile.report().incompleteReason());
+    if (!mSuitsFile.report().droppedSummary.isEmpty()) // what a save will not keep, said once
+        statusBar()->showMessage(mSuitsFile.report().droppedSummary, kErrorShownMs);
+}
+
+// False when the suits stay unsaved: the window then stays open.
+bool MainWindow::saveSuits()
+{
+    QString error;
+    const SuitsSaveResult result = mSuitsFile.saveSuitsFile(mPrompter, mClock, &error);
+    reportError(error);
+    return result == SuitsSaveResult::Saved;
 }
 
 void MainWindow::onRootChanged(const QString &text)
@@ -371,8 +393,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     if (mSuite.Save) {
-        if (mPrompter.askYesNo(tr("套装已修改，尚未保存，是否开始保存"), tr("提示"), Prompter::Icon::Question)) {
-            // The suits save runs here once the suits editor exists; a failed save keeps the window.
+        if (mPrompter.askYesNo(tr("套装已修改，尚未保存，是否开始保存"), tr("提示"), Prompter::Icon::Question)
+            && !saveSuits()) {
+            event->ignore();
+            return;
         }
     }
     event->accept();

@@ -3,6 +3,7 @@
 #include "main/appcontext.h"
 #include "db/rowset.h"
 #include "main/guiservices.h"
+#include "suits/suitsfile.h"
 #include "platform/clock.h"
 
 #include <QMainWindow>
@@ -68,12 +69,15 @@ private:
     QString commitOpenEditors();
     bool refusedBeforeReopen();
     void showVersionLabels();
+    void loadSuits();
+    bool saveSuits();
 
     // Shared state of the run.
     SettingsStore mSettings;
     TSetup mSetup;
     TSuite mSuite;
     RowSet mSuitTable{QStringLiteral("SuitTable")};
+    SuitsFile mSuitsFile{mSetup, mSuite, mSuitTable};
     GameDatabase mDatabase;
     MessageBoxPrompter mPrompter{this};
     DesktopShell mShell{mPrompter};

@@ -1,6 +1,7 @@
 #include "suits/suittab.h"
 
 #include "db/rowset.h"
+#include "db/rowsetmodel.h"
 #include "platform/prompter.h"
 #include "suits/skilladddialog.h"
 #include "suits/suitkeyworddialog.h"
@@ -59,7 +60,7 @@ SuitTab::SuitTab(AppContext &context, RowSet &suits, QWidget *parent)
     auto *side = new QVBoxLayout(mSide);
     side->setContentsMargins(0, 0, 0, 0);
     side->addWidget(buildFileGroup());
-    mIncompleteHint = new QLabel(tr("套装文件未完整载入：保存将丢失未载入的部分"), mSide);
+    mIncompleteHint = new QLabel(mSide);
     mIncompleteHint->setObjectName(QStringLiteral("IncompleteHint"));
     mIncompleteHint->setStyleSheet(QStringLiteral("color: #C00000"));
     mIncompleteHint->setWordWrap(true);
@@ -130,10 +131,7 @@ QWidget *SuitTab::buildSideButtons()
     row->addWidget(button(QStringLiteral("Button14"), tr("新增套装"), box));
     row->addWidget(save);
     connect(mAddSkill, &QPushButton::clicked, this, [this] { mSkillAddDialog->exec(); });
-    connect(save, &QPushButton::clicked, this, [this] {
-        if (confirmSave())
-            emit saveRequested();
-    });
+    connect(save, &QPushButton::clicked, this, &SuitTab::saveRequested);
     mSkillMenu = new QMenu(this);
     mSkillMenu->setObjectName(QStringLiteral("SkillMenu"));
     mSkillAddDialog = new SkillAddDialog(this);
@@ -161,6 +159,7 @@ QWidget *SuitTab::buildSuitsArea()
     layout->addWidget(info);
 
     mSuitsGrid = new DataGrid(QStringLiteral("SuitesGrid"), area);
+    mSuitsGrid->setModel(new RowSetModel(&mSuits, mSuitsGrid));
     mSuitsGrid->setFrozenColumnCount(2);
     mSuitsGrid->setEmptyText(tr("暂无数据"));
     auto *menu = new QMenu(mSuitsGrid);
@@ -173,6 +172,15 @@ QWidget *SuitTab::buildSuitsArea()
         menu->popup(mSuitsGrid->tableView()->viewport()->mapToGlobal(at));
     });
     layout->addWidget(mSuitsGrid, 1);
+    connect(mSuitsGrid, &DataGrid::currentRowChanged, this, [this](int row) {
+        QString error;
+        if (row != mSuits.currentRow() && !mSuits.setCurrentRow(row, &error) && mContext.reportError)
+            mContext.reportError(error);
+    });
+    connect(mSuitsGrid, &DataGrid::cellClicked, this, &SuitTab::showCurrentSuit);
+    connect(mSuitsGrid, &DataGrid::upDownReleased, this, &SuitTab::showCurrentSuit);
+    // The wheel refreshes only the items line; the panel keeps its row.
+    connect(mSuitsGrid, &DataGrid::wheelTurned, this, &SuitTab::showItemsLine);
     layout->addWidget(buildCategories());
 
     auto *bottom = new QHBoxLayout;
@@ -213,17 +221,10 @@ QWidget *SuitTab::buildCategories()
     return group;
 }
 
-void SuitTab::setIncomplete(bool incomplete)
+void SuitTab::setIncomplete(const QString &reason)
 {
-    mIncomplete = incomplete;
-    mIncompleteHint->setVisible(incomplete);
-}
-
-bool SuitTab::confirmSave()
-{
-    return !mIncomplete
-        || mContext.prompter.askYesNo(tr("套装文件未完整载入，保存将丢失未载入的部分，是否仍然保存"), tr("提示"),
-                                      Prompter::Icon::Warning);
+    mIncompleteHint->setText(reason.isEmpty() ? QString() : tr("套装表不完整：") + reason);
+    mIncompleteHint->setVisible(!reason.isEmpty());
 }
 
 // Unsaved edits go only when the user says so.

@@ -36,12 +36,10 @@ public:
     SuitKeywordDialog *keywordDialog() const { return mKeywordDialog; }
     // The suits file text of the custom-file field as last loaded.
     QString customFile() const { return mLoadedFile; }
-    // Marks the table as loaded only in part; a save then asks first.
-    void setIncomplete(bool incomplete);
+    // Shows why the table holds only part of the file; empty: the whole file.
+    void setIncomplete(const QString &reason);
     // Refreshes the side panel, the items line and the skill grid from the current suit.
     void showCurrentSuit();
-    // Runs 保存数据: asks first when the table is incomplete. True when the save may go ahead.
-    bool confirmSave();
 
 signals:
     // The suits are to be read again (the custom file in customFile(), empty: the default).
@@ -64,7 +62,6 @@ private:
     AppContext &mContext;
     RowSet &mSuits;
     QString mLoadedFile;
-    bool mIncomplete = false;
     QSplitter *mSplitter = nullptr;
     QWidget *mSide = nullptr;
     QLineEdit *mFileField = nullptr;

@@ -83,7 +83,7 @@ private slots:
     void fileFieldLoadsOnCommitAndAsksFirst();
     void reloadAndClearAskBeforeDroppingEdits_data();
     void reloadAndClearAskBeforeDroppingEdits();
-    void incompleteTableAsksBeforeSave();
+    void incompleteTableIsShown();
 };
 
 void TestSuitTab::layoutNamesAndTexts()
@@ -221,24 +221,17 @@ void TestSuitTab::reloadAndClearAskBeforeDroppingEdits()
     QCOMPARE(env.find<QLineEdit>(QStringLiteral("SuiteFileEdit"))->text(), fieldAfter);
 }
 
-void TestSuitTab::incompleteTableAsksBeforeSave()
+void TestSuitTab::incompleteTableIsShown()
 {
     Env env;
-    QSignalSpy saves(env.tab.get(), &ui::SuitTab::saveRequested);
-    auto *save = env.find<QPushButton>(QStringLiteral("SuitesSave"));
-    QTest::mouseClick(save, Qt::LeftButton);
-    QCOMPARE(saves.count(), 1);
-    QVERIFY(env.prompter.shown().isEmpty());
-
     env.tab->show();
-    env.tab->setIncomplete(true);
-    QVERIFY(env.find<QLabel>(QStringLiteral("IncompleteHint"))->isVisible());
-    env.prompter.queueAnswers({false, true});
-    QTest::mouseClick(save, Qt::LeftButton);
-    QCOMPARE(saves.count(), 1);
-    QTest::mouseClick(save, Qt::LeftButton);
-    QCOMPARE(saves.count(), 2);
-    QCOMPARE(env.prompter.shown().size(), 2);
+    auto *hint = env.find<QLabel>(QStringLiteral("IncompleteHint"));
+    QVERIFY(!hint->isVisible());
+    env.tab->setIncomplete(QStringLiteral("bad number"));
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->text().contains(QStringLiteral("bad number")));
+    env.tab->setIncomplete(QString());
+    QVERIFY(!hint->isVisible());
 }
 
 QTEST_MAIN(TestSuitTab)
