@@ -156,7 +156,7 @@ void MainWindow::buildPages()
     };
     mDropRateTab = new DropRateTab(mContext, mPages);
     mPages->addTab(mDropRateTab, tr("爆率设置"));
-    mSuitTab = new SuitTab(mContext, mSuitTable, mPages);
+    mSuitTab = new SuitTab(mContext, mSuitEdits, mSkillCatalog, mPages);
     mPages->addTab(mSuitTab, tr("套装修改"));
     connect(mSuitTab, &SuitTab::loadRequested, this, &MainWindow::loadSuits);
     connect(mSuitTab, &SuitTab::saveRequested, this, &MainWindow::saveSuits);
@@ -285,7 +285,7 @@ void MainWindow::loadSuits()
 {
     mSuitsFile.setCustomText(mSuitTab->customFile());
     QString error;
-    mSuitsFile.reload(mPrompter, &error);
+    mSuitEdits.reload([&] { mSuitsFile.reload(mPrompter, &error); });
     reportError(error);
     mSuitTab->setIncomplete(mSuitsFile.report().incompleteReason());
     if (!mSuitsFile.report().droppedSummary.isEmpty()) // what a save will not keep, said once
@@ -296,9 +296,10 @@ void MainWindow::loadSuits()
 bool MainWindow::saveSuits()
 {
     QString error;
-    const SuitsSaveResult result = mSuitsFile.saveSuitsFile(mPrompter, mClock, &error);
+    const bool saved = mSuitEdits.save(
+        [&] { return mSuitsFile.saveSuitsFile(mPrompter, mClock, &error) == SuitsSaveResult::Saved; });
     reportError(error);
-    return result == SuitsSaveResult::Saved;
+    return saved;
 }
 
 void MainWindow::onRootChanged(const QString &text)
@@ -366,7 +367,12 @@ void MainWindow::onPageChanged(int index)
         }
         break;
     case 4:
-        break; // the suits editor fills its skill catalogue here
+        if (mSkillCatalog.isEmpty() && mDatabase.connection().isOpen()) {
+            QString error;
+            if (!FillSkillCatalog(mDatabase.connection(), mSkillCatalog, &error))
+                reportError(error);
+        }
+        break;
     case 6:
         mChangelog->reload();
         break;

@@ -3,7 +3,9 @@
 #include "main/appcontext.h"
 #include "db/rowset.h"
 #include "main/guiservices.h"
+#include "suits/suitediting.h"
 #include "suits/suitsfile.h"
+#include "suits/suitskills.h"
 #include "platform/clock.h"
 
 #include <QMainWindow>
@@ -78,6 +80,8 @@ private:
     TSuite mSuite;
     RowSet mSuitTable{QStringLiteral("SuitTable")};
     SuitsFile mSuitsFile{mSetup, mSuite, mSuitTable};
+    SuitEdits mSuitEdits{mSuitTable, mSuite};
+    SkillCatalog mSkillCatalog; // read once, the first time the suits tab shows
     GameDatabase mDatabase;
     MessageBoxPrompter mPrompter{this};
     DesktopShell mShell{mPrompter};

@@ -3,9 +3,10 @@
 #include "db/rowset.h"
 #include "db/rowsetmodel.h"
 #include "platform/prompter.h"
-#include "suits/skilladddialog.h"
+#include "suits/suitediting.h"
 #include "suits/suitkeyworddialog.h"
 #include "suits/suitpanel.h"
+#include "suits/suitskillgrid.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
 #include "tables/navigator.h"
@@ -46,8 +47,8 @@ QPushButton *button(const QString &objectName, const QString &caption, QWidget *
 
 } // namespace
 
-SuitTab::SuitTab(AppContext &context, RowSet &suits, QWidget *parent)
-    : QWidget(parent), mContext(context), mSuits(suits)
+SuitTab::SuitTab(AppContext &context, SuitEdits &edits, const SkillCatalog &catalog, QWidget *parent)
+    : QWidget(parent), mContext(context), mEdits(edits), mSuits(edits.suits())
 {
     setObjectName(QStringLiteral("TabSheet5"));
     auto *layout = new QVBoxLayout(this);
@@ -68,9 +69,8 @@ SuitTab::SuitTab(AppContext &context, RowSet &suits, QWidget *parent)
     side->addWidget(mIncompleteHint);
     mPanel = new SuitPanel(mSuits, mSide);
     side->addWidget(mPanel);
-    mSkillGrid = new DataGrid(QStringLiteral("SuitesSkillGrid"), mSide);
-    mSkillGrid->setMinimumHeight(120);
-    side->addWidget(mSkillGrid, 1);
+    mSkills = new SuitSkillGrid(mContext, mEdits, catalog, mSide);
+    side->addWidget(mSkills, 1);
     side->addWidget(buildSideButtons());
     mSplitter->addWidget(mSide);
     mSplitter->addWidget(buildSuitsArea());
@@ -130,16 +130,8 @@ QWidget *SuitTab::buildSideButtons()
     row->addWidget(mAddSkill);
     row->addWidget(button(QStringLiteral("Button14"), tr("新增套装"), box));
     row->addWidget(save);
-    connect(mAddSkill, &QPushButton::clicked, this, [this] { mSkillAddDialog->exec(); });
+    connect(mAddSkill, &QPushButton::clicked, mSkills, &SuitSkillGrid::openAddDialog);
     connect(save, &QPushButton::clicked, this, &SuitTab::saveRequested);
-    mSkillMenu = new QMenu(this);
-    mSkillMenu->setObjectName(QStringLiteral("SkillMenu"));
-    mSkillAddDialog = new SkillAddDialog(this);
-    mSkillMenu->addAction(tr("添加技能"), mSkillAddDialog, &QDialog::exec);
-    mSkillMenu->addSeparator();
-    mSkillMenu->addAction(tr("删除技能"));
-    mSkillMenu->addSeparator();
-    mSkillMenu->addAction(tr("清空技能"));
     return box;
 }
 
@@ -274,7 +266,7 @@ void SuitTab::reloadFile()
         return;
     const QString search = mSuitsGrid->searchBox()->text();
     mSuitsGrid->setSearchText(QString());
-    mSkillGrid->tableView()->setContextMenuPolicy(Qt::DefaultContextMenu);
+    mSkills->setMenuAttached(false);
     dropTableForLoad();
     mSuitsGrid->setSearchText(search);
 }
@@ -290,6 +282,8 @@ void SuitTab::showCurrentSuit()
 {
     mPanel->fill();
     showItemsLine();
+    mSkills->showCurrentSuit();
+    mSkills->setMenuAttached(mSuits.currentRow() >= 0);
     mAddSkill->setEnabled(mSuits.currentRow() >= 0);
 }
 

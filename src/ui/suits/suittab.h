@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/appcontext.h"
+#include "suits/suitskills.h"
 
 #include <QWidget>
 
@@ -14,25 +15,26 @@ class QSplitter;
 
 namespace selvin {
 class RowSet;
+class SuitEdits;
 }
 
 namespace selvin::ui {
 
 class DataGrid;
-class SkillAddDialog;
 class SuitKeywordDialog;
 class SuitPanel;
+class SuitSkillGrid;
 
 // TabSheet5: the suits of the suits file as a grid, with the side panel of editors for the
 // current suit, the file commands, the category filter and the navigator.
 class SuitTab : public QWidget {
     Q_OBJECT
 public:
-    SuitTab(AppContext &context, RowSet &suits, QWidget *parent = nullptr);
+    SuitTab(AppContext &context, SuitEdits &edits, const SkillCatalog &catalog, QWidget *parent = nullptr);
 
     SuitPanel *panel() const { return mPanel; }
     DataGrid *suitsGrid() const { return mSuitsGrid; }
-    SkillAddDialog *skillAddDialog() const { return mSkillAddDialog; }
+    SuitSkillGrid *skillGrid() const { return mSkills; }
     SuitKeywordDialog *keywordDialog() const { return mKeywordDialog; }
     // The suits file text of the custom-file field as last loaded.
     QString customFile() const { return mLoadedFile; }
@@ -60,19 +62,18 @@ private:
     void showItemsLine();
 
     AppContext &mContext;
+    SuitEdits &mEdits;
     RowSet &mSuits;
     QString mLoadedFile;
     QSplitter *mSplitter = nullptr;
     QWidget *mSide = nullptr;
     QLineEdit *mFileField = nullptr;
     SuitPanel *mPanel = nullptr;
-    DataGrid *mSkillGrid = nullptr;
-    QMenu *mSkillMenu = nullptr;
+    SuitSkillGrid *mSkills = nullptr;
     QPushButton *mAddSkill = nullptr;
     QLabel *mItemsLine = nullptr;
     QLabel *mIncompleteHint = nullptr;
     DataGrid *mSuitsGrid = nullptr;
-    SkillAddDialog *mSkillAddDialog = nullptr;
     SuitKeywordDialog *mKeywordDialog = nullptr;
 };
 

@@ -7,7 +7,9 @@
 #include "platform/setup.h"
 #include "suits/skilladddialog.h"
 #include "suits/suitkeyworddialog.h"
+#include "suits/suitediting.h"
 #include "suits/suitpanel.h"
+#include "suits/suitskillgrid.h"
 #include "suits/suittab.h"
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
@@ -46,6 +48,8 @@ struct Env {
     ErrorLog log{dir.filePath(QStringLiteral("errors.log"))};
     ui::AppContext context{store, setup, suite, database, prompter, shell, clock, log, false, {}};
     RowSet suits{QStringLiteral("SuitTable")};
+    SuitEdits edits{suits, suite};
+    SkillCatalog catalog;
     std::unique_ptr<ui::SuitTab> tab;
 
     Env()
@@ -58,7 +62,8 @@ struct Env {
                               u(u"210"), u(u"1"), u(u"套装已激活.")});
         suits.appendRowTexts({u(u"2"), u(u"天魔套"), QString(), u(u"天魔剑"), u(u"5"), u(u"0"), u(u"9"),
                               u(u"0"), QString()});
-        tab = std::make_unique<ui::SuitTab>(context, suits);
+        suite.Save = false; // the rows above are the loaded file
+        tab = std::make_unique<ui::SuitTab>(context, edits, catalog);
     }
     template<typename T> T *find(const QString &name) const { return tab->findChild<T *>(name); }
     QString cell(int row, const QString &column) const { return suits.text(row, suits.columnIndex(column)); }
@@ -117,7 +122,7 @@ void TestSuitTab::layoutNamesAndTexts()
 void TestSuitTab::dialogsCaptionsAndSizes()
 {
     Env env;
-    ui::SkillAddDialog *add = env.tab->skillAddDialog();
+    ui::SkillAddDialog *add = env.tab->skillGrid()->addDialog();
     QCOMPARE(add->objectName(), QStringLiteral("TForm8"));
     QCOMPARE(add->windowTitle(), u(u"技能添加"));
     QCOMPARE(add->size(), QSize(407, 298));
