@@ -1,0 +1,177 @@
+#include "editors/triggereditor.h"
+
+#include "common/texthelpers.h"
+#include "editors/triggerscript.h"
+#include "platform/filereading.h"
+#include "platform/filewriter.h"
+#include "platform/prompter.h"
+#include "platform/shell.h"
+#include "platform/textfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace selvin {
+namespace {
+
+const qsizetype kHeaderStartLength = 13; // "[@StdModeFunc"
+
+QString describeError(const QString &path, const QString &reason)
+{
+    return TextFileError{path, reason}.describe();
+}
+
+} // namespace
+
+QString TriggerEditor::conflictText(int number)
+{
+    return QStringLiteral("提示：该") + TriggerHeader(number) + QStringLiteral("段已存在!");
+}
+
+bool TriggerEditor::open(const TriggerItem &item, QString *error)
+{
+    mItem = item;
+    mPrepared.clear();
+    mReadBytes.clear();
+    mSection.clear();
+    if (!isTriggerEditable(item.stdMode, item.aniCount))
+        return false;
+    mOpening = TriggerNumber(item.aniCount, item.reserved);
+    mPaneNumber = mOpening;
+    TextFileError failure;
+    if (const std::optional<TextFile> file = TextFile::load(mFile, &failure))
+        mSection = ReadTriggerSection(file->lines, mOpening);
+    else if (error)
+        *error = failure.describe();
+    if (mSection.isEmpty())
+        mSection.append(TriggerHeader(mOpening));
+    return true;
+}
+
+QString TriggerEditor::spinChanged(const QString &pane, int spinValue)
+{
+    mPrepared.clear();
+    QStringList lines = TextFile::splitLines(pane);
+    for (QString &line : lines) {
+        if (!mentionsTriggerHeader(line))
+            continue;
+        mPaneNumber = TriggerNumber(spinValue, mItem.reserved);
+        line = TriggerHeader(mPaneNumber);
+        return lines.join(u'\n');
+    }
+    return pane;
+}
+
+QStringList TriggerEditor::trimmedPane(const QString &pane) const
+{
+    QStringList lines = TextFile::splitLines(pane);
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (!isTriggerHeader(lines.at(i), mPaneNumber))
+            continue;
+        for (qsizetype above = i - 1; above >= 0; --above) {
+            if (TrimBlanks(lines.at(above)).isEmpty())
+                lines.removeAt(above);
+        }
+        break;
+    }
+    return lines;
+}
+
+TriggerModifyResult TriggerEditor::modify(const QString &pane, int spinValue, Prompter &prompter,
+                                          const std::function<void(const QString &)> &showLabel)
+{
+    using Status = TriggerModifyStatus;
+    if (SameTextAscii(TextFile::splitLines(pane).join(u'\n'), sectionText()))
+        return {Status::Unchanged, {}, {}};
+
+    const QStringList paneLines = trimmedPane(pane);
+    QString number = paneLines.value(0).mid(kHeaderStartLength);
+    if (number.contains(u']'))
+        number.chop(1);
+    bool isNumber = false;
+    const int paneNumber = number.toInt(&isNumber);
+    if (!isNumber)
+        return {Status::Stopped, {}, {}};
+    mPaneNumber = paneNumber;
+
+    QString reason;
+    std::optional<QByteArray> bytes = readRegularFile(mFile, &reason);
+    std::optional<TextFile> file = bytes ? TextFile::decode(*bytes, &reason) : std::nullopt;
+    if (!file)
+        return {Status::Failed, {}, describeError(mFile, reason)};
+
+    const int target = TriggerNumber(spinValue, mItem.reserved);
+    if (TriggerNumberTaken(file->lines, target, mSection.value(0)))
+        return {Status::Conflict, conflictText(target), {}};
+
+    const TriggerRange range = FindTriggerRange(file->lines, mOpening);
+    const QStringList unseen = UnseenTriggerLines(file->lines, range, mSection);
+    QString label;
+    if (!unseen.isEmpty()) {
+        label = QStringLiteral("提示：该") + TriggerHeader(mOpening)
+                              + QStringLiteral("段还有以下行未在编辑框中显示，修改后将被删除：\n")
+                              + unseen.join(u'\n');
+        if (showLabel)
+            showLabel(label);
+        const QString question = QStringLiteral("以下行未在编辑框中显示，修改后将从QF文本中删除：\r\n")
+                                 + unseen.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n是否继续？");
+        if (!prompter.askYesNo(question, QStringLiteral("提示"), Prompter::Icon::Question))
+            return {Status::Declined, label, {}};
+    }
+
+    const TextFile prepared(ReplaceTriggerRange(file->lines, range, paneLines), file->encoding);
+    std::optional<QByteArray> newBytes = prepared.encode(FinalLineBreak::Yes, &reason);
+    if (!newBytes)
+        return {Status::Failed, {}, describeError(mFile, reason)};
+    mPrepared = std::move(*newBytes);
+    mReadBytes = std::move(*bytes);
+    mPreparedAniCount = spinValue;
+    mWrittenNumber = mPaneNumber;
+    return {Status::Prepared, label, {}};
+}
+
+TriggerSaveResult TriggerEditor::save()
+{
+    TriggerSaveResult result;
+    if (mPrepared.isEmpty())
+        return result;
+    // Someone may have edited the file in Notepad since "修改" read it; writing would undo that.
+    QString reason;
+    const std::optional<QByteArray> now = readRegularFile(mFile, &reason);
+    if (!now || *now != mReadBytes) {
+        mPrepared.clear();
+        result.status = TriggerSaveStatus::FileChanged;
+        result.message = QStringLiteral("QF文本在点击“修改”之后已被改动，未保存。请重新点击“修改”。");
+        return result;
+    }
+    if (!writeFileAtomically(mFile, mPrepared, &reason)) {
+        result.status = TriggerSaveStatus::Failed;
+        result.error = describeError(mFile, reason);
+        return result;
+    }
+    mPrepared.clear();
+    result.status = TriggerSaveStatus::Saved;
+    result.aniCount = mPreparedAniCount;
+    return result;
+}
+
+QString TriggerEditor::itemRefusedMessage(const QString &reason) const
+{
+    return QStringLiteral("QF文本已保存，但物品的AniCount未能写入：") + reason + QStringLiteral("\r\n")
+           + QStringLiteral("QF文本中该段现在是") + TriggerHeader(mWrittenNumber)
+           + QStringLiteral("，请手动设置物品的AniCount。");
+}
+
+void TriggerEditor::openTriggerFile(Prompter &prompter, Shell &shell) const
+{
+    if (QFileInfo(mFile).isFile()) {
+        shell.openInTextEditor(mFile);
+        return;
+    }
+    prompter.message(QDir::toNativeSeparators(mFile) + QStringLiteral("\r\n") + QStringLiteral("文件不存在，打开失败！"),
+                     QStringLiteral("打开错误"), Prompter::Icon::Information);
+}
+
+} // namespace selvin

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace selvin {
+
+class Prompter;
+class Shell;
+
+// The values of the item row the editor opens on.
+struct TriggerItem {
+    QString name;
+    int stdMode = 0;
+    int aniCount = 0;
+    int reserved = 0;
+};
+
+enum class TriggerModifyStatus {
+    Unchanged, // the pane is the section as read: close without accepting
+    Stopped,   // the pane's first line is no header with a number: nothing happens
+    Failed,    // the trigger file could not be read or the pane not encoded: error says why
+    Conflict,  // label holds the conflict text
+    Declined,  // lines the pane never showed would be dropped and the user said No
+    Prepared,  // "保存" may write
+};
+
+struct TriggerModifyResult {
+    TriggerModifyStatus status = TriggerModifyStatus::Stopped;
+    QString label; // for Label2 when not empty
+    QString error; // for the status bar and the log when not empty
+};
+
+enum class TriggerSaveStatus { Saved, NotPrepared, FileChanged, Failed };
+
+struct TriggerSaveResult {
+    TriggerSaveStatus status = TriggerSaveStatus::NotPrepared;
+    int aniCount = 0; // when saved: the value for the item's AniCount
+    QString message;  // FileChanged: a message box text
+    QString error;    // Failed: for the status bar and the log
+};
+
+// The state of the trigger number editor, reused for every opening: the item's numbers, the
+// section as read, the pane number and the prepared file. The widget keeps the pane's text
+// and the spin box; this class holds every rule.
+class TriggerEditor {
+public:
+    explicit TriggerEditor(QString triggerFile = QString()) : mFile(std::move(triggerFile)) {}
+    void setTriggerFile(const QString &path) { mFile = path; }
+    const QString &triggerFile() const { return mFile; }
+
+    // Resets the state for the item. False when the item is not one the editor works on (the
+    // drop-down closes at once). A file that cannot be read leaves the header alone in the
+    // pane; *error then says why (a missing file included).
+    bool open(const TriggerItem &item, QString *error = nullptr);
+
+    const QString &itemName() const { return mItem.name; }
+    int openingAniCount() const { return mItem.aniCount; }
+    int reserved() const { return mItem.reserved; }
+    int openingNumber() const { return mOpening; }
+    int paneNumber() const { return mPaneNumber; }
+    const QStringList &sectionAsRead() const { return mSection; }
+    QString sectionText() const { return mSection.join(u'\n'); } // the pane at opening
+    bool canSave() const { return !mPrepared.isEmpty(); }
+
+    // The spin box moved: the pane with its first "[@StdModeFunc" line replaced by the header
+    // of the new number, or unchanged when it has none. Any prepared file is dropped, so "保存"
+    // cannot store a number the file does not carry.
+    QString spinChanged(const QString &pane, int spinValue);
+
+    // "修改": checks the number and builds the new file from the one on disk. Before dropping
+    // lines that the pane never showed, it shows them through showLabel and asks.
+    TriggerModifyResult modify(const QString &pane, int spinValue, Prompter &prompter,
+                               const std::function<void(const QString &)> &showLabel = {});
+    // The pane with its empty lines above the pane number's header removed.
+    QStringList trimmedPane(const QString &pane) const;
+
+    // "保存": writes the prepared file if the trigger file is still the one "修改" read.
+    TriggerSaveResult save();
+
+    // The item row refused the saved AniCount: what to tell the user.
+    QString itemRefusedMessage(const QString &reason) const;
+
+    // "打开QF文本".
+    void openTriggerFile(Prompter &prompter, Shell &shell) const;
+
+    static QString conflictText(int number);
+
+private:
+    QString mFile;
+    TriggerItem mItem;
+    int mOpening = 0;
+    int mPaneNumber = 0;
+    QStringList mSection;
+    QByteArray mPrepared;   // the new file's bytes
+    QByteArray mReadBytes;  // the file as "修改" read it
+    int mPreparedAniCount = 0;
+    int mWrittenNumber = 0; // the number the saved file carries for the item
+};
+
+} // namespace selvin
