@@ -50,6 +50,7 @@ Command exportCommand();           // transfer.cpp
 Command importCommand();           // importcmd.cpp
 QList<Command> suitCommands();     // suits.cpp
 Command replaceSuitsCommand();     // suitreplace.cpp
+QList<Command> triggerCommands();  // trigger.cpp
 
 const QList<Command> &commands()
 {
@@ -63,7 +64,7 @@ const QList<Command> &commands()
                         "gets DIR as its server root, so `selvin --settings FILE` opens the demo.\n"),
          runMakeDemo},
     } + dropRateCommands() + tableCommands() + QList<Command>{exportCommand(), importCommand()} + suitCommands()
-        + QList<Command>{replaceSuitsCommand()};
+        + QList<Command>{replaceSuitsCommand()} + triggerCommands();
     return list;
 }
 
