@@ -13,6 +13,12 @@ QByteArray gbk(const QString &text)
     return encoder.encode(text);
 }
 
+QByteArray gbkCrlf(const QString &text)
+{
+    QString crlf = text;
+    return gbk(crlf.replace(u'\n', QStringLiteral("\r\n")));
+}
+
 QByteArray readBytes(const QString &path)
 {
     QFile file(path);

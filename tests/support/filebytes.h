@@ -8,6 +8,8 @@ namespace selvin::test {
 
 // Text in the servers' legacy code page, as a file would hold it.
 QByteArray gbk(const QString &text);
+// The same with every "\n" written as CR LF, for whole files given as one literal.
+QByteArray gbkCrlf(const QString &text);
 // A file's bytes; "<missing>" when it cannot be read, so a missing file never passes for an empty one.
 QByteArray readBytes(const QString &path);
 // Writes bytes as they are, creating the folders on the way.

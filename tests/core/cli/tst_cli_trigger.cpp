@@ -10,17 +10,11 @@
 #include <QTest>
 
 using namespace selvin;
-using selvin::test::gbk;
+using selvin::test::gbkCrlf;
 using selvin::test::readBytes;
 using selvin::test::writeBytes;
 
 namespace {
-
-QByteArray script(const QString &text)
-{
-    QString crlf = text;
-    return gbk(crlf.replace(u'\n', QStringLiteral("\r\n")));
-}
 
 const QString kScript = QStringLiteral("[@StdModeFunc261]\n#IF\nCHECKLEVEL 10\n\n[@StdModeFunc300]\n#ACT\n");
 
@@ -54,7 +48,7 @@ void CliTriggerTest::trigger_data()
     QTest::addColumn<QString>("aniCount");   // of item 1 afterwards
 
     const QByteArray moved =
-        script(QStringLiteral("[@StdModeFunc262]\n#IF\nCHECKLEVEL 10\n\n[@StdModeFunc300]\n#ACT\n"));
+        gbkCrlf(QStringLiteral("[@StdModeFunc262]\n#IF\nCHECKLEVEL 10\n\n[@StdModeFunc300]\n#ACT\n"));
     const QString plain = QStringLiteral("plain");
     QTest::newRow("section") << QStringLiteral("trigger-section 261") << plain << 0
                              << QStringLiteral("[@StdModeFunc261]\n#IF\nCHECKLEVEL 10\n") << QByteArray() << u"5"_qs;
@@ -68,7 +62,7 @@ void CliTriggerTest::trigger_data()
                           << QStringLiteral("AniCount of item 1: 6") << moved << u"6"_qs;
     QTest::newRow("pane from a file") << QStringLiteral("move-trigger --item 1 --to 5 --pane PANE") << plain << 0
                                       << QStringLiteral("saved")
-                                      << script(QStringLiteral("[@StdModeFunc261]\n#IF\nCHECKLEVEL 20\n\n"
+                                      << gbkCrlf(QStringLiteral("[@StdModeFunc261]\n#IF\nCHECKLEVEL 20\n\n"
                                                                "[@StdModeFunc300]\n#ACT\n"))
                                       << u"5"_qs;
     QTest::newRow("unchanged pane") << QStringLiteral("move-trigger --item 1 --to 5") << plain << 1
@@ -114,7 +108,7 @@ void CliTriggerTest::trigger()
                                                              "BEGIN SELECT RAISE(ABORT, 'locked'); END;"))
                      .isEmpty());
     const QString file = ServerLayout(root).triggerScript();
-    const QByteArray before = script(kScript);
+    const QByteArray before = gbkCrlf(kScript);
     if (setup != u"no file")
         QVERIFY(writeBytes(file, before));
     const QString pane = server.filePath(QStringLiteral("pane.txt"));

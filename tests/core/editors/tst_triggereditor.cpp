@@ -9,20 +9,13 @@
 #include <QTest>
 
 using namespace selvin;
-using selvin::test::gbk;
+using selvin::test::gbkCrlf;
 using selvin::test::readBytes;
 using selvin::test::writeBytes;
 
 namespace {
 
-// A trigger file as the servers keep it: GBK, CR LF.
-QByteArray script(const QString &text)
-{
-    QString crlf = text;
-    return gbk(crlf.replace(u'\n', QStringLiteral("\r\n")));
-}
-
-const QByteArray kTwoSections = script(QStringLiteral("; 触发\n[@StdModeFunc261]\n#IF\nCHECKLEVEL 10\n\n"
+const QByteArray kTwoSections = gbkCrlf(QStringLiteral("; 触发\n[@StdModeFunc261]\n#IF\nCHECKLEVEL 10\n\n"
                                                       "[@StdModeFunc300]\n#ACT\nGIVE 金条 1\n"));
 
 constexpr int Unchanged = int(TriggerModifyStatus::Unchanged);
@@ -87,7 +80,7 @@ void TriggerEditorTest::modifyAndSave_data()
     QTest::newRow("5 + 1 x 256 moves to 262")
         << kTwoSections << 5 << 1 << QStringLiteral("[@StdModeFunc261]\n#IF\nCHECKLEVEL 10") << 6 << QString() << true
         << Prepared << QString()
-        << script(QStringLiteral("; 触发\n[@StdModeFunc262]\n#IF\nCHECKLEVEL 10\n\n"
+        << gbkCrlf(QStringLiteral("; 触发\n[@StdModeFunc262]\n#IF\nCHECKLEVEL 10\n\n"
                                  "[@StdModeFunc300]\n#ACT\nGIVE 金条 1\n"));
     QTest::newRow("unchanged pane") << kTwoSections << 5 << 1 << QStringLiteral("[@StdModeFunc261]\n#IF\nCHECKLEVEL 10")
                                     << 5 << QString() << true << Unchanged << QString() << QByteArray();
@@ -98,50 +91,50 @@ void TriggerEditorTest::modifyAndSave_data()
         << kTwoSections << 5 << 1 << QString() << 44 << QString() << true << Conflict
         << QStringLiteral("提示：该[@StdModeFunc300]段已存在!") << QByteArray();
     QTest::newRow("two sections of one number")
-        << script(QStringLiteral("[@StdModeFunc10]\nA\n[@StdModeFunc12]\nB\n[@stdmodefunc12]\nC\n")) << 10 << 0
+        << gbkCrlf(QStringLiteral("[@StdModeFunc10]\nA\n[@StdModeFunc12]\nB\n[@stdmodefunc12]\nC\n")) << 10 << 0
         << QString() << 12 << QString() << true << Conflict << QStringLiteral("提示：该[@StdModeFunc12]段已存在!")
         << QByteArray();
     QTest::newRow("two sections of its own number")
-        << script(QStringLiteral("[@StdModeFunc10]\nA\n[@StdModeFunc10]\nB\n")) << 10 << 0 << QString() << 10
+        << gbkCrlf(QStringLiteral("[@StdModeFunc10]\nA\n[@StdModeFunc10]\nB\n")) << 10 << 0 << QString() << 10
         << QStringLiteral("[@StdModeFunc10]\nA2") << true << Conflict << QStringLiteral("提示：该[@StdModeFunc10]段已存在!")
         << QByteArray();
     QTest::newRow("commented header is no conflict")
-        << script(QStringLiteral("[@StdModeFunc10]\nA\n[@StdModeFunc11]\n;[@StdModeFunc12]\n")) << 10 << 0 << QString()
+        << gbkCrlf(QStringLiteral("[@StdModeFunc10]\nA\n[@StdModeFunc11]\n;[@StdModeFunc12]\n")) << 10 << 0 << QString()
         << 12 << QString() << true << Prepared << QString()
-        << script(QStringLiteral("[@StdModeFunc12]\nA\n\n[@StdModeFunc11]\n;[@StdModeFunc12]\n"));
+        << gbkCrlf(QStringLiteral("[@StdModeFunc12]\nA\n\n[@StdModeFunc11]\n;[@StdModeFunc12]\n"));
     QTest::newRow("body edited in place, trailing empty lines gone")
-        << script(QStringLiteral("; top\n[@StdModeFunc10]\nA\nB\n[@StdModeFunc11]\nC\n\n  \n")) << 10 << 0
+        << gbkCrlf(QStringLiteral("; top\n[@StdModeFunc10]\nA\nB\n[@StdModeFunc11]\nC\n\n  \n")) << 10 << 0
         << QStringLiteral("[@StdModeFunc10]\nA\nB") << 10 << QStringLiteral("[@StdModeFunc10]\nA\nB2") << true
-        << Prepared << QString() << script(QStringLiteral("; top\n[@StdModeFunc10]\nA\nB2\n\n[@StdModeFunc11]\nC\n"));
+        << Prepared << QString() << gbkCrlf(QStringLiteral("; top\n[@StdModeFunc10]\nA\nB2\n\n[@StdModeFunc11]\nC\n"));
     QTest::newRow("braces shown and written without")
-        << script(QStringLiteral("[@StdModeFunc10]\n{\n  A\n}\n[@StdModeFunc11]\n")) << 10 << 0
+        << gbkCrlf(QStringLiteral("[@StdModeFunc10]\n{\n  A\n}\n[@StdModeFunc11]\n")) << 10 << 0
         << QStringLiteral("[@StdModeFunc10]\nA") << 10 << QStringLiteral("[@StdModeFunc10]\nA2") << true << Prepared
-        << QString() << script(QStringLiteral("[@StdModeFunc10]\nA2\n\n[@StdModeFunc11]\n"));
+        << QString() << gbkCrlf(QStringLiteral("[@StdModeFunc10]\nA2\n\n[@StdModeFunc11]\n"));
     QTest::newRow("missing section appended at the end")
-        << script(QStringLiteral("[@StdModeFunc11]\nC\n\n")) << 10 << 0 << QStringLiteral("[@StdModeFunc10]") << 10
+        << gbkCrlf(QStringLiteral("[@StdModeFunc11]\nC\n\n")) << 10 << 0 << QStringLiteral("[@StdModeFunc10]") << 10
         << QStringLiteral("[@StdModeFunc10]\nNEW") << true << Prepared << QString()
-        << script(QStringLiteral("[@StdModeFunc11]\nC\n\n[@StdModeFunc10]\nNEW\n\n"));
+        << gbkCrlf(QStringLiteral("[@StdModeFunc11]\nC\n\n[@StdModeFunc10]\nNEW\n\n"));
     QTest::newRow("empty lines above the header trimmed")
-        << script(QStringLiteral("[@StdModeFunc10]\nA\n")) << 10 << 0 << QString() << 10
+        << gbkCrlf(QStringLiteral("[@StdModeFunc10]\nA\n")) << 10 << 0 << QString() << 10
         << QStringLiteral("\n  \n[@StdModeFunc10]\n\nA2") << true << Prepared << QString()
-        << script(QStringLiteral("[@StdModeFunc10]\n\nA2\n\n"));
-    QTest::newRow("first line no header") << script(QStringLiteral("[@StdModeFunc10]\nA\n")) << 10 << 0 << QString()
+        << gbkCrlf(QStringLiteral("[@StdModeFunc10]\n\nA2\n\n"));
+    QTest::newRow("first line no header") << gbkCrlf(QStringLiteral("[@StdModeFunc10]\nA\n")) << 10 << 0 << QString()
                                           << 10 << QStringLiteral("; note\n[@StdModeFunc10]\nA2") << true << Stopped
                                           << QString() << QByteArray();
-    QTest::newRow("header without a number") << script(QStringLiteral("[@StdModeFunc10]\nA\n")) << 10 << 0 << QString()
+    QTest::newRow("header without a number") << gbkCrlf(QStringLiteral("[@StdModeFunc10]\nA\n")) << 10 << 0 << QString()
                                              << 10 << QStringLiteral("[@StdModeFuncX]\nA2") << true << Stopped
                                              << QString() << QByteArray();
 
     // Lines of the replaced range that the pane never showed.
     const QByteArray hidden =
-        script(QStringLiteral("[@StdModeFunc10]\n{\nA\n}\n; 旧注释\nOLD\n\n[@StdModeFunc11]\nC\n"));
+        gbkCrlf(QStringLiteral("[@StdModeFunc10]\n{\nA\n}\n; 旧注释\nOLD\n\n[@StdModeFunc11]\nC\n"));
     QTest::newRow("unseen lines kept on No") << hidden << 10 << 0 << QStringLiteral("[@StdModeFunc10]\nA") << 10
                                              << QStringLiteral("[@StdModeFunc10]\nA2") << false << Declined
                                              << QStringLiteral("; 旧注释\nOLD") << QByteArray();
     QTest::newRow("unseen lines dropped on Yes") << hidden << 10 << 0 << QString() << 10
                                                  << QStringLiteral("[@StdModeFunc10]\nA2") << true << Prepared
                                                  << QStringLiteral("; 旧注释\nOLD")
-                                                 << script(QStringLiteral("[@StdModeFunc10]\nA2\n\n[@StdModeFunc11]\nC\n"));
+                                                 << gbkCrlf(QStringLiteral("[@StdModeFunc10]\nA2\n\n[@StdModeFunc11]\nC\n"));
 
     // The file keeps its encoding.
     const QByteArray mark("\xEF\xBB\xBF");
@@ -149,7 +142,7 @@ void TriggerEditorTest::modifyAndSave_data()
                                      << QStringLiteral("[@StdModeFunc10]\n甲") << 10
                                      << QStringLiteral("[@StdModeFunc10]\n乙") << true << Prepared << QString()
                                      << mark + QStringLiteral("[@StdModeFunc10]\r\n乙\r\n\r\n").toUtf8();
-    QTest::newRow("pane text GBK cannot hold") << script(QStringLiteral("[@StdModeFunc10]\n甲\n")) << 10 << 0
+    QTest::newRow("pane text GBK cannot hold") << gbkCrlf(QStringLiteral("[@StdModeFunc10]\n甲\n")) << 10 << 0
                                                << QString() << 10 << QStringLiteral("[@StdModeFunc10]\n😀") << true
                                                << Failed << QString() << QByteArray();
     QTest::newRow("file not decodable without loss")
@@ -224,7 +217,7 @@ void TriggerEditorTest::saveWritesOnlyWhatModifyRead()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("QFunction-0.txt"));
-    const QByteArray original = script(QStringLiteral("[@StdModeFunc10]\nA\n"));
+    const QByteArray original = gbkCrlf(QStringLiteral("[@StdModeFunc10]\nA\n"));
     QVERIFY(writeBytes(path, original));
     TriggerEditor editor(path);
     test::ScriptedPrompter prompter;
@@ -232,7 +225,7 @@ void TriggerEditorTest::saveWritesOnlyWhatModifyRead()
 
     // Edited in Notepad between "修改" and "保存": the edit stays.
     QCOMPARE(editor.modify(QStringLiteral("[@StdModeFunc10]\nB"), 10, prompter).status, TriggerModifyStatus::Prepared);
-    const QByteArray edited = script(QStringLiteral("[@StdModeFunc10]\nA\n[@StdModeFunc20]\nNEW\n"));
+    const QByteArray edited = gbkCrlf(QStringLiteral("[@StdModeFunc10]\nA\n[@StdModeFunc20]\nNEW\n"));
     QVERIFY(writeBytes(path, edited));
     const TriggerSaveResult changed = editor.save();
     QCOMPARE(changed.status, TriggerSaveStatus::FileChanged);
