@@ -111,8 +111,7 @@ TriggerModifyResult TriggerEditor::modify(const QString &pane, int spinValue, Pr
     QString label;
     if (!unseen.isEmpty()) {
         label = QStringLiteral("提示：该") + TriggerHeader(mOpening)
-                              + QStringLiteral("段还有以下行未在编辑框中显示，修改后将被删除：\n")
-                              + unseen.join(u'\n');
+                + QStringLiteral("段还有以下行未在编辑框中显示，修改后将被删除：\n") + unseen.join(u'\n');
         if (showLabel)
             showLabel(label);
         const QString question = QStringLiteral("以下行未在编辑框中显示，修改后将从QF文本中删除：\r\n")
