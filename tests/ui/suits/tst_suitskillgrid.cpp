@@ -1,20 +1,11 @@
-#include "db/records.h"
-#include "db/rowset.h"
 #include "fixtures/gamedatabase.h"
 #include "fixtures/suitrows.h"
-#include "main/appcontext.h"
-#include "platform/clock.h"
-#include "platform/errorlog.h"
-#include "platform/settingsstore.h"
-#include "platform/setup.h"
+#include "suitcontext.h"
 #include "suits/skilladddialog.h"
 #include "suits/skilllist.h"
 #include "suits/skillpicker.h"
-#include "suits/suitediting.h"
 #include "suits/suitskillgrid.h"
 #include "suits/suittable.h"
-#include "support/recordingshell.h"
-#include "support/scriptedprompter.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
 
@@ -25,7 +16,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -58,20 +48,7 @@ QString skillsText(int count)
 
 // One suit whose 技能 is the given text, shown in a skill grid inside an active window with a
 // field outside the grid to move the focus to.
-struct Env {
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath(QStringLiteral("settings.ini"))};
-    TSetup setup;
-    TSuite suite;
-    GameDatabase database;
-    test::ScriptedPrompter prompter;
-    test::RecordingShell shell;
-    FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))};
-    ErrorLog log{dir.filePath(QStringLiteral("errors.log"))};
-    ui::AppContext context{store, setup, suite, database, prompter, shell, clock, log, false, {}};
-    RowSet suits{QStringLiteral("SuitTable")};
-    SuitEdits edits{suits, suite};
-    SkillCatalog catalog;
+struct Env : test::SuitContext {
     QWidget window;
     ui::SuitSkillGrid *grid = nullptr;
     QLineEdit *outside = nullptr;
