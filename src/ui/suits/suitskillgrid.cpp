@@ -60,6 +60,11 @@ bool isDeleteRowKey(const QKeyEvent *key)
     return key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier;
 }
 
+bool isDownKey(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier;
+}
+
 } // namespace
 
 SuitSkillGrid::SuitSkillGrid(AppContext &context, SuitEdits &edits, const SkillCatalog &catalog, QWidget *parent)
@@ -131,12 +136,19 @@ void SuitSkillGrid::layOutColumns()
 void SuitSkillGrid::showCurrentSuit()
 {
     QString error;
+    if (!LoadSuitSkills(mSkills, currentSuitSkills().value_or(QString()), &error))
+        report(error);
+    mEdited = false;
+}
+
+std::optional<QString> SuitSkillGrid::currentSuitSkills() const
+{
     const RowSet &suits = mEdits.suits();
     const int row = suits.currentRow();
     const int column = suits.columnIndex(QStringLiteral("技能"));
-    if (!LoadSuitSkills(mSkills, row >= 0 && column >= 0 ? suits.text(row, column) : QString(), &error))
-        report(error);
-    mEdited = false;
+    if (row < 0 || column < 0)
+        return std::nullopt;
+    return suits.text(row, column);
 }
 
 void SuitSkillGrid::setMenuAttached(bool attached)
@@ -201,7 +213,24 @@ bool SuitSkillGrid::eventFilter(QObject *watched, QEvent *event)
             deleteSkills();
         return true;
     }
+    if (watched == mGrid->tableView() && event->type() == QEvent::KeyPress
+        && isDownKey(static_cast<QKeyEvent *>(event)) && appendAtEnd())
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+// Down on the last row opens a new one for the picker, as long as the last row has its skill.
+bool SuitSkillGrid::appendAtEnd()
+{
+    const int count = mSkills.recordCount();
+    if (count > 0 && (mGrid->currentRow() != count - 1 || mSkills.text(count - 1, SuitSkillColumn::Skill).isEmpty()))
+        return false;
+    if (mSkills.isEditing() && !mSkills.post())
+        return false;
+    const QString zero = QStringLiteral("0");
+    mSkills.appendRowTexts({QString(), zero, zero, zero});
+    mGrid->tableView()->setCurrentIndex(mGrid->model()->index(count, SuitSkillColumn::Skill));
+    return true;
 }
 
 void SuitSkillGrid::dropDownPicker(int row)
@@ -233,6 +262,17 @@ void SuitSkillGrid::storeOnLeaving()
     if (!mEdited)
         return;
     mEdited = false;
+    // A row without a skill holds nothing to keep, and its entry would stop the next reading.
+    QList<int> empty;
+    for (int row = 0; row < mSkills.recordCount(); ++row) {
+        if (mSkills.text(row, SuitSkillColumn::Skill).isEmpty())
+            empty << row;
+    }
+    if (!empty.isEmpty() && !mSkills.deleteRows(empty))
+        return;
+    const std::optional<QString> stored = currentSuitSkills();
+    if (!stored || *stored == suitSkillText(mSkills))
+        return; // no suit, or nothing to change: no reason to count the suits as modified
     StoreSuitSkills(mSkills, mEdits);
 }
 

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <optional>
+
 class QAction;
 class QMenu;
 
@@ -47,10 +49,13 @@ protected:
 
 private:
     void layOutColumns();
+    // 技能 of the current suit; nullopt without a current suit.
+    std::optional<QString> currentSuitSkills() const;
     void showMenu(QWidget *view, const QPoint &at);
     void addSkill(const SuitSkillChoice &choice);
     void deleteSkills();
     void clearSkills();
+    bool appendAtEnd();
     void dropDownPicker(int row);
     void takePick(const QString &skillId);
     void storeOnLeaving();

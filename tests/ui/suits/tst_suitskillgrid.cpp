@@ -220,7 +220,10 @@ void TestSuitSkillGrid::pickerTakesAnySkill()
     Env env(skillsText(13));
     QVERIFY(env.activate());
     RowSet &skills = env.grid->skills();
-    skills.appendRowTexts({QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
+    env.view()->setFocus();
+    env.view()->setCurrentIndex(env.at(12, 0));
+    QTest::keyClick(env.view(), Qt::Key_Down); // a new row after the last
+    QCOMPARE(skills.recordCount(), 14);
     const QRect cell = env.view()->visualRect(env.at(13, 0));
     QTest::mouseClick(env.view()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 3, cell.center().y()));
     ui::SkillPicker *picker = env.grid->picker();
@@ -237,6 +240,18 @@ void TestSuitSkillGrid::pickerTakesAnySkill()
     env.leaveGrid();
     QCOMPARE(env.skillText(), skillsText(13) + QStringLiteral("|1,0,0,0"));
     QVERIFY(env.suite.Save);
+
+    // A new row left without a skill is dropped rather than stored as an unreadable entry.
+    env.view()->setFocus();
+    env.view()->setCurrentIndex(env.at(13, 1));
+    QTest::keyClick(env.view(), Qt::Key_Down);
+    QTest::keyClick(env.view(), Qt::Key_Down);
+    QCOMPARE(skills.recordCount(), 15);
+    env.suite.Save = false;
+    env.leaveGrid();
+    QVERIFY(!env.suite.Save);
+    QCOMPARE(skills.recordCount(), 14);
+    QCOMPARE(env.skillText(), skillsText(13) + QStringLiteral("|1,0,0,0"));
 
     // Back to 12 rows, the picked one among them: the dialog refuses it as a repeat.
     QVERIFY(skills.deleteRows({0, 1}));
