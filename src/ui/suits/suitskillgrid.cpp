@@ -41,7 +41,7 @@ public:
         case Qt::DisplayRole:
             if (!isNumber)
                 return idText;
-            return unknown ? QCoreApplication::translate("SuitSkillGrid", "%1（未知技能）").arg(idText)
+            return unknown ? QCoreApplication::translate("SuitSkillGrid", "%1（未知）").arg(idText)
                            : suitSkillCaption(mCatalog, id);
         case Qt::ForegroundRole:
             return unknown ? QVariant(QBrush(Qt::red)) : QVariant();
