@@ -1,6 +1,6 @@
 #include "suits/skilladddialog.h"
 
-#include "tables/datagrid.h"
+#include "suits/skilllist.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -12,15 +12,13 @@
 
 namespace selvin::ui {
 
-SkillAddDialog::SkillAddDialog(QWidget *parent) : QDialog(parent)
+SkillAddDialog::SkillAddDialog(SqliteConnection &db, QWidget *parent) : QDialog(parent), mDb(db)
 {
     setObjectName(QStringLiteral("TForm8"));
     setWindowTitle(tr("技能添加"));
     setFixedSize(407, 298);
     auto *layout = new QHBoxLayout(this);
-    mList = new DataGrid(QStringLiteral("SkillAddList"), this);
-    mList->setEmptyText(tr("暂无数据"));
-    mList->setReadOnly(true);
+    mList = new SkillList(QStringLiteral("SkillAddList"), this);
     layout->addWidget(mList, 1);
 
     auto *group = new QGroupBox(tr("技能设置"), this);
@@ -53,18 +51,36 @@ SkillAddDialog::SkillAddDialog(QWidget *parent) : QDialog(parent)
     buttons->addWidget(cancel);
     form->addRow(buttons);
     layout->addWidget(group);
+    connect(mList, &DataGrid::cellClicked, this, [this](const QModelIndex &index) { choose(index.row()); });
     connect(add, &QPushButton::clicked, this, [this] {
-        emit addRequested(mSkill->text(), mLevel->value(), mPower->value(), mResistance->value());
+        emit addRequested(SuitSkillChoice{mSkill->text(), mChosenId, quint32(mLevel->value()),
+                                          quint32(mPower->value()), quint32(mResistance->value())});
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void SkillAddDialog::choose(int row)
+{
+    if (row < 0 || row >= mList->rowCount())
+        return;
+    mSkill->setText(mList->skillName(row));
+    mChosenId = mList->skillId(row).toInt();
+}
+
 void SkillAddDialog::showEvent(QShowEvent *event)
 {
+    QString error;
+    if (!mList->reload(mDb, &error))
+        emit listFailed(error);
     mSkill->clear();
+    mChosenId = 0;
     mLevel->setValue(0);
     mPower->setValue(0);
     mResistance->setValue(0);
+    if (const QWidget *parent = parentWidget()) {
+        const QWidget *main = parent->window();
+        move(main->geometry().center() - QPoint(width() / 2, height() / 2));
+    }
     QDialog::showEvent(event);
 }
 

@@ -1,35 +1,46 @@
 #pragma once
 
+#include "suits/suitskills.h"
+
 #include <QDialog>
 
 class QLineEdit;
 class QSpinBox;
 
+namespace selvin {
+class SqliteConnection;
+}
+
 namespace selvin::ui {
 
-class DataGrid;
+class SkillList;
 
 // TForm8: picks a skill from the skill list and adds it with its level, power and
 // resistance to the current suit; stays open for the next one.
 class SkillAddDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SkillAddDialog(QWidget *parent = nullptr);
-    DataGrid *skillList() const { return mList; }
+    explicit SkillAddDialog(SqliteConnection &db, QWidget *parent = nullptr);
+    SkillList *skillList() const { return mList; }
 
 signals:
-    // 添加 with the chosen skill's name and the three numbers.
-    void addRequested(const QString &skill, int level, int power, int resistance);
+    // 添加 with the 技能： field, the id of the row last clicked and the three numbers.
+    void addRequested(const selvin::SuitSkillChoice &choice);
+    void listFailed(const QString &reason);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    DataGrid *mList = nullptr;
+    void choose(int row);
+
+    SqliteConnection &mDb;
+    SkillList *mList = nullptr;
     QLineEdit *mSkill = nullptr;
     QSpinBox *mLevel = nullptr;
     QSpinBox *mPower = nullptr;
     QSpinBox *mResistance = nullptr;
+    qint32 mChosenId = 0;
 };
 
 } // namespace selvin::ui

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "db/rowset.h"
 #include "main/appcontext.h"
 #include "suits/suitskills.h"
 
+#include <QSet>
 #include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QMenu;
 
 namespace selvin {
 class SuitEdits;
@@ -13,6 +20,7 @@ namespace selvin::ui {
 
 class DataGrid;
 class SkillAddDialog;
+class SkillPicker;
 
 // The current suit's skills below the side panel's editors: the skill grid with its
 // context menu and picker, and the add dialog. Every command stores the skills into 技能
@@ -31,17 +39,43 @@ public:
     void openAddDialog();
 
     DataGrid *grid() const { return mGrid; }
+    QMenu *menu() const { return mMenu; }
     SkillAddDialog *addDialog() const { return mAddDialog; }
+    SkillPicker *picker() const { return mPicker; }
     RowSet &skills() { return mSkills; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void layOutColumns();
+    // 技能 of the current suit; nullopt without a current suit.
+    std::optional<QString> currentSuitSkills() const;
+    void showMenu(QWidget *view, const QPoint &at);
+    void addSkill(const SuitSkillChoice &choice);
+    void deleteSkills();
+    void clearSkills();
+    bool appendAtEnd();
+    void dropDownPicker(int row);
+    void takePick(const QString &skillId);
+    void storeOnLeaving();
+    void report(const QString &error);
+
     AppContext &mContext;
     SuitEdits &mEdits;
     const SkillCatalog &mCatalog;
     RowSet mSkills{QStringLiteral("SuitSkillTable")};
     DataGrid *mGrid = nullptr;
+    QMenu *mMenu = nullptr;
+    QAction *mDeleteAction = nullptr;
     SkillAddDialog *mAddDialog = nullptr;
+    SkillPicker *mPicker = nullptr;
+    QSet<qint32> mPresent; // SuitSkillIds, rebuilt each time the add dialog opens
+    int mPickRow = -1;
     bool mMenuAttached = false;
+    // The table changed since it was listed: only then does leaving the grid store it, so
+    // looking at a suit never rewrites (or, after a malformed text, cuts) its 技能.
+    bool mEdited = false;
 };
 
 } // namespace selvin::ui
