@@ -79,7 +79,7 @@ SuitGridArea::SuitGridArea(AppContext &context, SuitEdits &edits, QWidget *paren
     // The wheel refreshes only the items line; the panel keeps its row.
     connect(mGrid, &DataGrid::wheelTurned, this, &SuitGridArea::showItemsLine);
     connect(mGrid, &DataGrid::f1Pressed, this, &SuitGridArea::duplicateSuit);
-    connect(mGrid, &DataGrid::focusLeft, this, &SuitGridArea::postOnLeaving);
+    connect(mGrid, &DataGrid::focusLeft, this, &SuitGridArea::postPendingEdit);
 }
 
 void SuitGridArea::buildMenu()
@@ -250,9 +250,7 @@ void SuitGridArea::pressNavigator(NavigatorButton button)
         if (!mContext.prompter.askYesNo(GameDatabase::deleteQuestion(), GameDatabase::deleteCaption(),
                                         Prompter::Icon::Question))
             return;
-        if (!mEdits.deleteSuits(mGrid->markedRows(), &error))
-            break;
-        emit currentSuitChanged();
+        showCurrentAfter(mEdits.deleteSuits(mGrid->markedRows(), &error), error);
         return;
     case NavigatorButton::Edit:
         mEdits.markModified();
@@ -278,12 +276,9 @@ void SuitGridArea::newSuit()
     if (!commitOpenEditor())
         return;
     QString error;
-    if (!mEdits.newSuit(&error)) {
-        report(error);
-        return;
-    }
+    const bool added = mEdits.newSuit(&error);
     // The panel writes into the current row: it shows the new suit, not the one before.
-    emit currentSuitChanged();
+    showCurrentAfter(added, error);
 }
 
 void SuitGridArea::duplicateSuit()
@@ -307,11 +302,8 @@ void SuitGridArea::deleteWithGridKey()
         return;
     // NextSuitNumber stays; the table counts as changed like after any other delete.
     QString error;
-    if (!mSuits.deleteRows(rows, &error)) {
-        report(error);
-        return;
-    }
-    emit currentSuitChanged();
+    const bool deleted = mSuits.deleteRows(rows, &error);
+    showCurrentAfter(deleted, error);
 }
 
 void SuitGridArea::replaceKeywords()
@@ -320,17 +312,23 @@ void SuitGridArea::replaceKeywords()
         mKeywordDialog->exec();
 }
 
-// Leaving the grid with a typed edit posts it and shows the row in the panel.
-void SuitGridArea::postOnLeaving()
+// Leaving the grid or a line of the record view with a typed edit posts it and shows the
+// row in the panel.
+void SuitGridArea::postPendingEdit()
 {
     if (!mSuits.isEditing())
         return;
     QString error;
-    if (!mSuits.post(&error)) {
+    const bool posted = mSuits.post(&error);
+    showCurrentAfter(posted, error);
+}
+
+void SuitGridArea::showCurrentAfter(bool done, const QString &error)
+{
+    if (done)
+        emit currentSuitChanged();
+    else
         report(error);
-        return;
-    }
-    emit currentSuitChanged();
 }
 
 void SuitGridArea::report(const QString &error)

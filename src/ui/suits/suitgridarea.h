@@ -41,6 +41,8 @@ public:
     void duplicateSuit();
     void deleteWithGridKey();
     void replaceKeywords();
+    // Posts a typed edit of the current suit; done, the panel shows the suit again.
+    void postPendingEdit();
 
 signals:
     void cellClicked();
@@ -57,7 +59,7 @@ private:
     void toggleCategory(const QString &caption);
     void applyCategories();
     void applySearch(const QString &text);
-    void postOnLeaving();
+    void showCurrentAfter(bool done, const QString &error);
     bool commitOpenEditor();
     void report(const QString &error);
 

@@ -93,6 +93,8 @@ SuitTab::SuitTab(AppContext &context, SuitEdits &edits, const SuitsFile &file, c
         mRecordView->setRowHidden(mSuits.columnIndex(QStringLiteral("技能")), true);
         showCurrentSuit();
     });
+    connect(mRecordView->selectionModel(), &QItemSelectionModel::currentRowChanged, mArea,
+            &SuitGridArea::postPendingEdit);
     connect(mArea, &SuitGridArea::upDownReleased, this, &SuitTab::showCurrentSuit);
     connect(mArea, &SuitGridArea::currentSuitChanged, this, &SuitTab::refreshPanel);
     connect(mArea, &SuitGridArea::sidePanelHidden, this, &SuitTab::showSidePanel);
@@ -163,21 +165,6 @@ void SuitTab::buildRecordView()
         if (mContext.reportError)
             mContext.reportError(reason);
     });
-    connect(mRecordView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &SuitTab::postRecordLine);
-}
-
-// Leaving a line of the record view with a typed edit posts it and shows the row in the panel.
-void SuitTab::postRecordLine()
-{
-    if (!mSuits.isEditing())
-        return;
-    QString error;
-    if (!mSuits.post(&error)) {
-        if (mContext.reportError)
-            mContext.reportError(error);
-        return;
-    }
-    refreshPanel();
 }
 
 void SuitTab::showSidePanel(bool hidden)

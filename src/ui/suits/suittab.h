@@ -77,7 +77,6 @@ private:
     void openText();
     bool keepUnsavedChanges();
     void refreshPanel();
-    void postRecordLine();
     void showSidePanel(bool hidden);
 
     AppContext &mContext;

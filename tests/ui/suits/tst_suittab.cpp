@@ -125,7 +125,7 @@ private slots:
     void f1CopiesTheCurrentSuit();
     void keywordDialogRefusesAndReplaces();
     void slotNamesWiderThanTheSlotAreRefused();
-    void recordViewPostsWhenItsLineIsLeft();
+    void leavingAViewPostsAndShowsTheSuit();
     void exportWritesTheFileAsLastRead();
     void openTextOnlyForAnExistingFile();
 };
@@ -295,6 +295,8 @@ void TestSuitTab::gridLayoutAndItemColumnsSwitch()
         }
         return hidden;
     };
+    QTest::sendKeyEvent(QTest::Click, grid->searchBox(), Qt::Key_unknown, u(u"法神"), Qt::NoModifier);
+    QCOMPARE(env.names(), QStringList{u(u"法神套")});
     QCOMPARE(hiddenColumns(), (QList<int>{SuitColumn::Name, SuitColumn::Skills}));
     auto *hideItems = env.find<QCheckBox>(QStringLiteral("CheckBox34"));
     hideItems->click();
@@ -307,6 +309,9 @@ void TestSuitTab::gridLayoutAndItemColumnsSwitch()
     QCOMPARE(hiddenColumns(), withSlots);
     hideItems->click();
     QCOMPARE(hiddenColumns(), (QList<int>{SuitColumn::Name, SuitColumn::Skills}));
+
+    // The swatches show the game's colours: 215 is 10FF00.
+    QCOMPARE(env.find<QLabel>(QStringLiteral("ZBFColorSwatch"))->palette().color(QPalette::Window), QColor(0x10FF00));
 }
 
 void TestSuitTab::categoriesFilterTheSuits()
@@ -473,7 +478,7 @@ void TestSuitTab::slotNamesWiderThanTheSlotAreRefused()
     QVERIFY(grid->setData(grid->index(0, SuitColumn::Name), wide + wide)); // names are not slots
 }
 
-void TestSuitTab::recordViewPostsWhenItsLineIsLeft()
+void TestSuitTab::leavingAViewPostsAndShowsTheSuit()
 {
     Env env;
     QVERIFY(env.suits.setCurrentRow(1));
@@ -496,6 +501,12 @@ void TestSuitTab::recordViewPostsWhenItsLineIsLeft()
     QVERIFY(view->isRowHidden(SuitColumn::Skills));
     QCOMPARE(env.suits.currentRow(), 0);
     QCOMPARE(env.find<QLineEdit>(QStringLiteral("GroupName"))->text(), u(u"赤月套"));
+
+    QVERIFY(grid->model()->setData(grid->model()->index(0, SuitColumn::Hint), u(u"新提示")));
+    QVERIFY(env.suits.isEditing());
+    emit env.tab->suitsGrid()->focusLeft();
+    QVERIFY(!env.suits.isEditing());
+    QCOMPARE(env.find<QLineEdit>(QStringLiteral("GroupHint"))->text(), u(u"新提示"));
 }
 
 void TestSuitTab::exportWritesTheFileAsLastRead()
