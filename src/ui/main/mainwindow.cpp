@@ -156,7 +156,7 @@ void MainWindow::buildPages()
     };
     mDropRateTab = new DropRateTab(mContext, mPages);
     mPages->addTab(mDropRateTab, tr("爆率设置"));
-    mSuitTab = new SuitTab(mContext, mSuitEdits, mSkillCatalog, mPages);
+    mSuitTab = new SuitTab(mContext, mSuitEdits, mSuitsFile, mSkillCatalog, mPages);
     mPages->addTab(mSuitTab, tr("套装修改"));
     connect(mSuitTab, &SuitTab::loadRequested, this, &MainWindow::loadSuits);
     connect(mSuitTab, &SuitTab::saveRequested, this, &MainWindow::saveSuits);
@@ -283,10 +283,12 @@ void MainWindow::showVersionLabels()
 
 void MainWindow::loadSuits()
 {
+    mSuitTab->prepareForLoad(); // also on a root change, before the table goes
     mSuitsFile.setCustomText(mSuitTab->customFile());
     QString error;
     mSuitEdits.reload([&] { mSuitsFile.reload(mPrompter, &error); });
     reportError(error);
+    mSuitTab->clearCategories();
     mSuitTab->setIncomplete(mSuitsFile.report().incompleteReason());
     if (!mSuitsFile.report().droppedSummary.isEmpty()) // what a save will not keep, said once
         statusBar()->showMessage(mSuitsFile.report().droppedSummary, kErrorShownMs);
@@ -299,6 +301,7 @@ bool MainWindow::saveSuits()
     const bool saved = mSuitEdits.save(
         [&] { return mSuitsFile.saveSuitsFile(mPrompter, mClock, &error) == SuitsSaveResult::Saved; });
     reportError(error);
+    mSuitTab->clearCategories();
     return saved;
 }
 
@@ -322,6 +325,10 @@ QString MainWindow::commitOpenEditors()
         if (!refusal.isEmpty())
             refusals << refusal;
     }
+    // A suit typed into the suits grid counts before the close prompt asks about the suits.
+    const QString suits = mSuitTab->settleEdits();
+    if (!suits.isEmpty())
+        refusals << suits;
     return refusals.join(QStringLiteral("；"));
 }
 

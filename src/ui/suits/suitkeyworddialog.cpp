@@ -48,4 +48,10 @@ SuitKeywordDialog::SuitKeywordDialog(QWidget *parent) : QDialog(parent)
 QString SuitKeywordDialog::keywords() const { return mKeywords->toPlainText(); }
 QString SuitKeywordDialog::replacements() const { return mReplacements->toPlainText(); }
 
+void SuitKeywordDialog::setLists(const QStringList &keywords, const QStringList &replacements)
+{
+    mKeywords->setPlainText(keywords.join(u'\n'));
+    mReplacements->setPlainText(replacements.join(u'\n'));
+}
+
 } // namespace selvin::ui

@@ -1,25 +1,28 @@
 #include "suits/suittab.h"
 
 #include "db/rowset.h"
-#include "db/rowsetmodel.h"
+#include "platform/filewriter.h"
 #include "platform/prompter.h"
+#include "platform/shell.h"
+#include "platform/textfile.h"
+#include "suits/gamepalette.h"
 #include "suits/suitediting.h"
-#include "suits/suitkeyworddialog.h"
+#include "suits/suitgridarea.h"
+#include "suits/suitmodels.h"
 #include "suits/suitpanel.h"
+#include "suits/suitsfile.h"
 #include "suits/suitskillgrid.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
-#include "tables/navigator.h"
+#include "tables/recordview.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
@@ -27,16 +30,6 @@
 
 namespace selvin::ui {
 namespace {
-
-const char16_t *const kCategories[] = {
-    u"衣服", u"武器", u"勋章", u"项链", u"头盔", u"手镯", u"戒指", u"毒符",
-    u"腰带", u"靴子", u"宝石", u"斗笠", u"军鼓", u"马牌", u"时装",
-};
-
-const char16_t *const kSlots[] = {
-    u"衣服", u"武器", u"勋章", u"项链", u"头盔", u"左手镯", u"右手镯", u"左戒指", u"右戒指",
-    u"毒符", u"腰带", u"靴子", u"宝石", u"斗笠", u"军鼓", u"马牌", u"时装",
-};
 
 QPushButton *button(const QString &objectName, const QString &caption, QWidget *parent)
 {
@@ -47,8 +40,9 @@ QPushButton *button(const QString &objectName, const QString &caption, QWidget *
 
 } // namespace
 
-SuitTab::SuitTab(AppContext &context, SuitEdits &edits, const SkillCatalog &catalog, QWidget *parent)
-    : QWidget(parent), mContext(context), mEdits(edits), mSuits(edits.suits())
+SuitTab::SuitTab(AppContext &context, SuitEdits &edits, const SuitsFile &file, const SkillCatalog &catalog,
+                 QWidget *parent)
+    : QWidget(parent), mContext(context), mEdits(edits), mFile(file), mSuits(edits.suits())
 {
     setObjectName(QStringLiteral("TabSheet5"));
     auto *layout = new QVBoxLayout(this);
@@ -67,25 +61,46 @@ SuitTab::SuitTab(AppContext &context, SuitEdits &edits, const SkillCatalog &cata
     mIncompleteHint->setWordWrap(true);
     mIncompleteHint->hide();
     side->addWidget(mIncompleteHint);
+    auto *parts = new QHBoxLayout;
+    buildRecordView();
+    parts->addWidget(mRecordView);
+    auto *editors = new QVBoxLayout;
     mPanel = new SuitPanel(mSuits, mSide);
-    side->addWidget(mPanel);
+    mPanel->setPalette(&gamePaletteRgb);
+    editors->addWidget(mPanel);
     mSkills = new SuitSkillGrid(mContext, mEdits, catalog, mSide);
-    side->addWidget(mSkills, 1);
-    side->addWidget(buildSideButtons());
+    editors->addWidget(mSkills, 1);
+    editors->addWidget(buildSideButtons());
+    parts->addLayout(editors);
+    side->addLayout(parts, 1);
+
+    mArea = new SuitGridArea(mContext, mEdits, mSplitter);
     mSplitter->addWidget(mSide);
-    mSplitter->addWidget(buildSuitsArea());
+    mSplitter->addWidget(mArea);
     mSplitter->setCollapsible(1, false);
     mSplitter->setStretchFactor(1, 1);
     layout->addWidget(mSplitter);
 
     connect(mPanel, &SuitPanel::written, this, [this] {
         mContext.suite.Save = true;
-        showItemsLine();
+        mArea->showItemsLine();
     });
     connect(mPanel, &SuitPanel::writeFailed, this, [this](const QString &reason) {
         if (mContext.reportError)
             mContext.reportError(reason);
     });
+    connect(mArea, &SuitGridArea::cellClicked, this, [this] {
+        mRecordView->setRowHidden(mSuits.columnIndex(QStringLiteral("技能")), true);
+        showCurrentSuit();
+    });
+    connect(mRecordView->selectionModel(), &QItemSelectionModel::currentRowChanged, mArea,
+            &SuitGridArea::postPendingEdit);
+    connect(mArea, &SuitGridArea::upDownReleased, this, &SuitTab::showCurrentSuit);
+    connect(mArea, &SuitGridArea::currentSuitChanged, this, &SuitTab::refreshPanel);
+    connect(mArea, &SuitGridArea::sidePanelHidden, this, &SuitTab::showSidePanel);
+    // Collapsed by its handle, the side panel takes the record view with it.
+    connect(mSplitter, &QSplitter::splitterMoved, this,
+            [this] { mRecordView->setVisible(mSplitter->sizes().value(0) > 0); });
 }
 
 QWidget *SuitTab::buildFileGroup()
@@ -116,6 +131,8 @@ QWidget *SuitTab::buildFileGroup()
     connect(browse, &QToolButton::clicked, this, &SuitTab::browseFile);
     connect(clear, &QPushButton::clicked, this, &SuitTab::clearFile);
     connect(reload, &QPushButton::clicked, this, &SuitTab::reloadFile);
+    connect(exportFile, &QPushButton::clicked, this, &SuitTab::exportFile);
+    connect(openText, &QPushButton::clicked, this, &SuitTab::openText);
     return group;
 }
 
@@ -126,91 +143,47 @@ QWidget *SuitTab::buildSideButtons()
     row->setContentsMargins(0, 0, 0, 0);
     mAddSkill = button(QStringLiteral("Button16"), tr("新增技能"), box);
     mAddSkill->setEnabled(false);
+    QPushButton *newSuit = button(QStringLiteral("Button14"), tr("新增套装"), box);
     QPushButton *save = button(QStringLiteral("SuitesSave"), tr("保存数据"), box);
     row->addWidget(mAddSkill);
-    row->addWidget(button(QStringLiteral("Button14"), tr("新增套装"), box));
+    row->addWidget(newSuit);
     row->addWidget(save);
     connect(mAddSkill, &QPushButton::clicked, mSkills, &SuitSkillGrid::openAddDialog);
+    connect(newSuit, &QPushButton::clicked, this, [this] { mArea->newSuit(); });
     connect(save, &QPushButton::clicked, this, &SuitTab::saveRequested);
     return box;
 }
 
-QWidget *SuitTab::buildSuitsArea()
+void SuitTab::buildRecordView()
 {
-    auto *area = new QWidget(mSplitter);
-    area->setObjectName(QStringLiteral("SuitsArea"));
-    auto *layout = new QVBoxLayout(area);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *info = new QGroupBox(tr("套装信息"), area);
-    info->setObjectName(QStringLiteral("GroupBox2"));
-    auto *infoLayout = new QVBoxLayout(info);
-    mItemsLine = new QLabel(info);
-    mItemsLine->setObjectName(QStringLiteral("ItemsLine"));
-    mItemsLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    infoLayout->addWidget(mItemsLine);
-    layout->addWidget(info);
-
-    mSuitsGrid = new DataGrid(QStringLiteral("SuitesGrid"), area);
-    mSuitsGrid->setModel(new RowSetModel(&mSuits, mSuitsGrid));
-    mSuitsGrid->setFrozenColumnCount(2);
-    mSuitsGrid->setEmptyText(tr("暂无数据"));
-    auto *menu = new QMenu(mSuitsGrid);
-    menu->setObjectName(QStringLiteral("SuitMenu"));
-    menu->addAction(tr("复制添加该行套装(&F1)"))->setObjectName(QStringLiteral("SuitDuplicate"));
-    mKeywordDialog = new SuitKeywordDialog(this);
-    menu->addAction(tr("套装关键字替换"), mKeywordDialog, &QDialog::exec)->setObjectName(QStringLiteral("SuitReplace"));
-    mSuitsGrid->tableView()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(mSuitsGrid->tableView(), &QWidget::customContextMenuRequested, menu, [this, menu](const QPoint &at) {
-        menu->popup(mSuitsGrid->tableView()->viewport()->mapToGlobal(at));
+    mRecordView = new RecordView(mSide);
+    mRecordView->setObjectName(QStringLiteral("DBVertGridEh4"));
+    auto *model = new SuitRecordModel(&mSuits, mRecordView);
+    mRecordView->setModel(model);
+    mRecordView->setColumnWidth(0, 99);
+    connect(model, &RecordViewModel::valueRefused, this, [this](const QString &reason) {
+        if (mContext.reportError)
+            mContext.reportError(reason);
     });
-    layout->addWidget(mSuitsGrid, 1);
-    connect(mSuitsGrid, &DataGrid::currentRowChanged, this, [this](int row) {
-        QString error;
-        if (row != mSuits.currentRow() && !mSuits.setCurrentRow(row, &error) && mContext.reportError)
-            mContext.reportError(error);
-    });
-    connect(mSuitsGrid, &DataGrid::cellClicked, this, &SuitTab::showCurrentSuit);
-    connect(mSuitsGrid, &DataGrid::upDownReleased, this, &SuitTab::showCurrentSuit);
-    // The wheel refreshes only the items line; the panel keeps its row.
-    connect(mSuitsGrid, &DataGrid::wheelTurned, this, &SuitTab::showItemsLine);
-    layout->addWidget(buildCategories());
-
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(new Navigator(QStringLiteral("SuitNavigator"), area));
-    auto *hideSide = new QCheckBox(tr("隐藏侧边栏"), area);
-    hideSide->setObjectName(QStringLiteral("CheckBox36"));
-    auto *hideItems = new QCheckBox(tr("隐藏物品字段"), area);
-    hideItems->setObjectName(QStringLiteral("CheckBox34"));
-    bottom->addWidget(hideSide);
-    bottom->addWidget(hideItems);
-    bottom->addStretch(1);
-    layout->addLayout(bottom);
-    connect(hideSide, &QCheckBox::toggled, this, [this](bool hide) {
-        mSide->setVisible(!hide);
-        if (!hide && mSplitter->sizes().value(0) == 0)
-            mSplitter->setSizes({mSide->sizeHint().width(), mSplitter->width() - mSide->sizeHint().width()});
-    });
-    return area;
 }
 
-QWidget *SuitTab::buildCategories()
+void SuitTab::showSidePanel(bool hidden)
 {
-    auto *group = new QGroupBox(tr("分类显示"), this);
-    group->setObjectName(QStringLiteral("GroupBox4"));
-    auto *row = new QHBoxLayout(group);
-    for (int i = 0; i < 15; ++i) {
-        auto *check = new QCheckBox(QString::fromUtf16(kCategories[i]), group);
-        check->setObjectName(QStringLiteral("SZFL%1").arg(i + 1));
-        row->addWidget(check);
+    mSide->setVisible(!hidden);
+    if (!hidden && mSplitter->sizes().value(0) == 0) {
+        mSplitter->setSizes({mSide->sizeHint().width(), mSplitter->width() - mSide->sizeHint().width()});
+        mRecordView->show();
     }
-    QPushButton *all = button(QStringLiteral("Button19"), tr("全显"), group);
-    row->addWidget(all);
-    row->addStretch(1);
-    connect(all, &QPushButton::clicked, this, [group] {
-        for (QCheckBox *check : group->findChildren<QCheckBox *>())
-            check->setChecked(false);
-    });
-    return group;
+}
+
+DataGrid *SuitTab::suitsGrid() const
+{
+    return mArea->grid();
+}
+
+SuitKeywordDialog *SuitTab::keywordDialog() const
+{
+    return mArea->keywordDialog();
 }
 
 void SuitTab::setIncomplete(const QString &reason)
@@ -239,7 +212,9 @@ void SuitTab::commitFileField()
         return;
     }
     mLoadedFile = text;
-    dropTableForLoad();
+    mSkills->setMenuAttached(false);
+    prepareForLoad();
+    emit loadRequested();
 }
 
 void SuitTab::browseFile()
@@ -257,47 +232,90 @@ void SuitTab::clearFile()
         return;
     mFileField->clear();
     mLoadedFile.clear();
-    dropTableForLoad();
+    prepareForLoad();
+    emit loadRequested();
 }
 
 void SuitTab::reloadFile()
 {
     if (keepUnsavedChanges())
         return;
-    const QString search = mSuitsGrid->searchBox()->text();
-    mSuitsGrid->setSearchText(QString());
+    DataGrid *grid = mArea->grid();
+    const QString search = grid->searchText();
+    grid->setSearchText(QString());
     mSkills->setMenuAttached(false);
-    dropTableForLoad();
-    mSuitsGrid->setSearchText(search);
+    prepareForLoad();
+    emit loadRequested();
+    grid->setSearchText(search);
 }
 
-void SuitTab::dropTableForLoad()
+void SuitTab::prepareForLoad()
 {
     mPanel->setUnready();
     mAddSkill->setEnabled(false);
-    emit loadRequested();
+}
+
+void SuitTab::clearCategories()
+{
+    mArea->clearCategories();
+}
+
+QString SuitTab::settleEdits()
+{
+    const QString refusal = mArea->grid()->tableView()->commitOpenEditor();
+    if (!refusal.isEmpty())
+        return refusal;
+    QString error;
+    if (mSuits.isEditing() && !mSuits.post(&error))
+        return error;
+    return QString();
+}
+
+void SuitTab::exportFile()
+{
+    QFileDialog dialog(this, tr("导出"));
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(tr("套装文本 (*.txt)"));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    exportTo(dialog.selectedFiles().constFirst());
+}
+
+bool SuitTab::exportTo(const QString &path)
+{
+    QString reason;
+    const std::optional<QByteArray> bytes =
+        TextFile(mFile.sections().toLines(), TextEncoding::Gbk).encode(FinalLineBreak::Yes, &reason);
+    if (bytes && writeFileAtomically(path, *bytes, &reason))
+        return true;
+    if (mContext.reportError)
+        mContext.reportError(TextFileError{path, reason}.describe());
+    return false;
+}
+
+void SuitTab::openText()
+{
+    const QString path = mContext.setup.SuitePath;
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    if (!mContext.shell.openInTextEditor(path) && mContext.reportError)
+        mContext.reportError(tr("无法打开文件：") + path);
+}
+
+void SuitTab::refreshPanel()
+{
+    mPanel->fill();
+    mArea->showItemsLine();
+    mSkills->showCurrentSuit();
 }
 
 void SuitTab::showCurrentSuit()
 {
-    mPanel->fill();
-    showItemsLine();
-    mSkills->showCurrentSuit();
+    refreshPanel();
     mSkills->setMenuAttached(mSuits.currentRow() >= 0);
     mAddSkill->setEnabled(mSuits.currentRow() >= 0);
-}
-
-void SuitTab::showItemsLine()
-{
-    const int row = mSuits.currentRow();
-    QString line;
-    for (const char16_t *slot : kSlots) {
-        const int column = mSuits.columnIndex(QString::fromUtf16(slot));
-        if (row >= 0 && column >= 0)
-            line += mSuits.text(row, column);
-        line += u',';
-    }
-    mItemsLine->setText(line);
 }
 
 } // namespace selvin::ui

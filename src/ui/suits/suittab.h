@@ -5,43 +5,60 @@
 
 #include <QWidget>
 
-class QAction;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QSplitter;
+class QTableView;
 
 namespace selvin {
 class RowSet;
 class SuitEdits;
+class SuitsFile;
 }
 
 namespace selvin::ui {
 
 class DataGrid;
+class SuitGridArea;
 class SuitKeywordDialog;
 class SuitPanel;
 class SuitSkillGrid;
 
-// TabSheet5: the suits of the suits file as a grid, with the side panel of editors for the
-// current suit, the file commands, the category filter and the navigator.
+// TabSheet5: the suits of the suits file as a grid, with the side panel (file commands,
+// record view, editors of the current suit and its skills), the category filter and the
+// navigator.
 class SuitTab : public QWidget {
     Q_OBJECT
 public:
-    SuitTab(AppContext &context, SuitEdits &edits, const SkillCatalog &catalog, QWidget *parent = nullptr);
+    SuitTab(AppContext &context, SuitEdits &edits, const SuitsFile &file, const SkillCatalog &catalog,
+            QWidget *parent = nullptr);
 
     SuitPanel *panel() const { return mPanel; }
-    DataGrid *suitsGrid() const { return mSuitsGrid; }
+    SuitGridArea *gridArea() const { return mArea; }
+    DataGrid *suitsGrid() const;
     SuitSkillGrid *skillGrid() const { return mSkills; }
-    SuitKeywordDialog *keywordDialog() const { return mKeywordDialog; }
+    SuitKeywordDialog *keywordDialog() const;
+    QTableView *recordView() const { return mRecordView; }
     // The suits file text of the custom-file field as last loaded.
     QString customFile() const { return mLoadedFile; }
     // Shows why the table holds only part of the file; empty: the whole file.
     void setIncomplete(const QString &reason);
-    // Refreshes the side panel, the items line and the skill grid from the current suit.
+    // Refreshes the side panel, the items line and the skill grid from the current suit and
+    // gives the skill commands to it.
     void showCurrentSuit();
+
+    // Before any load of the suits: the panel stops writing and 新增技能 goes away until a
+    // suit is chosen again.
+    void prepareForLoad();
+    // After a load or a save: no category is checked, every suit shows.
+    void clearCategories();
+    // Hands an open cell editor of the suits grid to the table and posts a pending edit; the
+    // refusal of a text the table cannot take, else empty.
+    QString settleEdits();
+
+    // 导出 to a chosen file: the suits file as last loaded or saved.
+    bool exportTo(const QString &path);
 
 signals:
     // The suits are to be read again (the custom file in customFile(), empty: the default).
@@ -51,30 +68,31 @@ signals:
 private:
     QWidget *buildFileGroup();
     QWidget *buildSideButtons();
-    QWidget *buildSuitsArea();
-    QWidget *buildCategories();
+    void buildRecordView();
     void commitFileField();
     void browseFile();
     void clearFile();
     void reloadFile();
+    void exportFile();
+    void openText();
     bool keepUnsavedChanges();
-    void dropTableForLoad();
-    void showItemsLine();
+    void refreshPanel();
+    void showSidePanel(bool hidden);
 
     AppContext &mContext;
     SuitEdits &mEdits;
+    const SuitsFile &mFile;
     RowSet &mSuits;
     QString mLoadedFile;
     QSplitter *mSplitter = nullptr;
     QWidget *mSide = nullptr;
     QLineEdit *mFileField = nullptr;
+    QTableView *mRecordView = nullptr;
     SuitPanel *mPanel = nullptr;
     SuitSkillGrid *mSkills = nullptr;
     QPushButton *mAddSkill = nullptr;
-    QLabel *mItemsLine = nullptr;
     QLabel *mIncompleteHint = nullptr;
-    DataGrid *mSuitsGrid = nullptr;
-    SuitKeywordDialog *mKeywordDialog = nullptr;
+    SuitGridArea *mArea = nullptr;
 };
 
 } // namespace selvin::ui

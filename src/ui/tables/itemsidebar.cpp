@@ -2,48 +2,17 @@
 
 #include "db/categories.h"
 #include "db/recordviewmodel.h"
-#include "tables/gridfont.h"
 #include "tables/itemcategoryfilter.h"
+#include "tables/recordview.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace selvin::ui {
-namespace {
-
-// Enter and Tab move to the next line of the record, as in a form.
-class RecordView : public QTableView {
-public:
-    using QTableView::QTableView;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const int key = event->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) && state() != EditingState) {
-            const QModelIndex current = currentIndex();
-            const int next = std::min(current.row() + 1, model()->rowCount() - 1);
-            setCurrentIndex(model()->index(std::max(next, 0), 1));
-            return;
-        }
-        QTableView::keyPressEvent(event);
-    }
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
-    {
-        if (action == MoveNext) {
-            const QModelIndex current = currentIndex();
-            return model()->index(std::min(current.row() + 1, model()->rowCount() - 1), 1);
-        }
-        return QTableView::moveCursor(action, modifiers);
-    }
-};
-
-} // namespace
 
 ItemSidebar::ItemSidebar(RowSet &items, QWidget *parent) : QWidget(parent)
 {
@@ -53,12 +22,7 @@ ItemSidebar::ItemSidebar(RowSet &items, QWidget *parent) : QWidget(parent)
     mRecordView->setObjectName(QStringLiteral("DBVertGridEh1"));
     auto *model = new RecordViewModel(&items, mRecordView);
     mRecordView->setModel(model);
-    mRecordView->verticalHeader()->hide();
-    setCompactRows(mRecordView);
-    mRecordView->horizontalHeader()->setStretchLastSection(true);
     mRecordView->setColumnWidth(0, 100);
-    mRecordView->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    mRecordView->setTabKeyNavigation(true);
     connect(model, &RecordViewModel::valueRefused, this, &ItemSidebar::valueRefused);
 
     auto *pages = new QTabWidget(this);

@@ -4,6 +4,9 @@
 #include "main/directoryedit.h"
 #include "main/mainwindow.h"
 #include "main/qttranslation.h"
+#include "common/serverlayout.h"
+#include "db/rowsetmodel.h"
+#include "suits/suittab.h"
 #include "platform/setup.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
@@ -20,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -53,8 +57,12 @@ private slots:
     void captionsFollowTheColumnsOfAReopenedDatabase();
     void searchCoversColumnsShownLater();
     void standardButtonsReadChinese();
+    void unsavedSuitsAskOnClose_data();
+    void unsavedSuitsAskOnClose();
+    void rootChangeLoadsSuitsAfresh();
 
 private:
+    void writeSuitsFile(const QString &root);
     std::unique_ptr<ui::MainWindow> startedWindow();
     static QLineEdit *typeIntoItemCell(ui::MainWindow &window, int column, const QString &text);
     std::optional<QTemporaryDir> mDir;
@@ -454,3 +462,62 @@ void MainWindowTest::standardButtonsReadChinese()
 
 QTEST_MAIN(MainWindowTest)
 #include "tst_mainwindow.moc"
+
+void MainWindowTest::writeSuitsFile(const QString &root)
+{
+    QVERIFY(test::writeBytes(ServerLayout(root).suitsFile(),
+                             test::gbk(QStringLiteral("[SuiteItems]\r\nCount=1\r\n\r\n[0]\r\nSuiteName=赤月套\r\n"
+                                                      "UseItems=赤月战衣,\r\n\r\n"))));
+}
+
+void MainWindowTest::unsavedSuitsAskOnClose_data()
+{
+    QTest::addColumn<bool>("typeIntoGrid");
+    QTest::newRow("new suit") << false;
+    QTest::newRow("cell typed into the suits grid") << true;
+}
+
+void MainWindowTest::unsavedSuitsAskOnClose()
+{
+    QFETCH(bool, typeIntoGrid);
+    writeSuitsFile(mRoot);
+    auto window = startedWindow();
+    ui::SuitTab *tab = window->suitTab();
+    if (typeIntoGrid) {
+        QAbstractItemModel *model = tab->suitsGrid()->model();
+        QVERIFY(model->setData(model->index(0, 3), QStringLiteral("赤月剑"))); // not posted yet
+    } else {
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("Button14")), Qt::LeftButton);
+    }
+    QString asked;
+    answerNextBox(QMessageBox::No, &asked);
+    QVERIFY(window->close());
+    QCOMPARE(asked, QStringLiteral("套装已修改，尚未保存，是否开始保存"));
+}
+
+void MainWindowTest::rootChangeLoadsSuitsAfresh()
+{
+    writeSuitsFile(mRoot);
+    auto window = startedWindow();
+    ui::SuitTab *tab = window->suitTab();
+    RowSet &suits = *qobject_cast<RowSetModel *>(tab->suitsGrid()->model())->rowSet();
+    QCOMPARE(suits.recordCount(), 1);
+    auto *clothes = tab->findChild<QCheckBox *>(QStringLiteral("SZFL1"));
+    clothes->click();
+    QVERIFY(suits.isFiltered());
+    QVERIFY(suits.setCurrentRow(0));
+    tab->showCurrentSuit();
+    auto *addSkill = tab->findChild<QPushButton *>(QStringLiteral("Button16"));
+    QVERIFY(addSkill->isEnabled());
+
+    QTemporaryDir other;
+    QVERIFY(QDir().mkpath(other.filePath(QStringLiteral("Mud2/DB"))));
+    QVERIFY(QFile::copy(mDatabase, other.filePath(QStringLiteral("Mud2/DB/DataTable_HeroDB.db"))));
+    writeSuitsFile(other.path());
+    window->rootField()->setText(other.path());
+    QCOMPARE(window->context().setup.SuitePath, ServerLayout(other.path()).suitsFile());
+    QVERIFY(!addSkill->isEnabled());
+    QVERIFY(!clothes->isChecked());
+    QVERIFY(!suits.isFiltered());
+    QVERIFY(window->context().setup.TZFieldSeach.isEmpty());
+}

@@ -1,4 +1,5 @@
 #include "db/records.h"
+#include "fixtures/suitrows.h"
 #include "db/rowset.h"
 #include "main/appcontext.h"
 #include "platform/clock.h"
@@ -8,21 +9,35 @@
 #include "suits/skilladddialog.h"
 #include "suits/suitkeyworddialog.h"
 #include "suits/suitediting.h"
+#include "suits/suitgridarea.h"
+#include "suits/suitsfile.h"
+#include "suits/suittable.h"
 #include "suits/suitpanel.h"
 #include "suits/suitskillgrid.h"
 #include "suits/suittab.h"
+#include "tables/datagrid.h"
+#include "tables/gridview.h"
+#include "support/filebytes.h"
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -31,10 +46,6 @@ using namespace selvin;
 namespace {
 
 QString u(const char16_t *text) { return QString::fromUtf16(text); }
-
-// A few columns of the suits table, enough for the panel's editors to find theirs.
-const QStringList Columns = {u(u"编号"), u(u"套装名称"), u(u"衣服"), u(u"武器"), u(u"HP"), u(u"显示方式"),
-                             u(u"激活颜色"), u(u"麻痹"), u(u"套装注释")};
 
 struct Env {
     QTemporaryDir dir;
@@ -48,22 +59,39 @@ struct Env {
     ErrorLog log{dir.filePath(QStringLiteral("errors.log"))};
     ui::AppContext context{store, setup, suite, database, prompter, shell, clock, log, false, {}};
     RowSet suits{QStringLiteral("SuitTable")};
+    SuitsFile file{setup, suite, suits};
     SuitEdits edits{suits, suite};
     SkillCatalog catalog;
+    QStringList errors;
     std::unique_ptr<ui::SuitTab> tab;
 
     Env()
     {
-        QList<RowSetColumn> columns;
-        for (const QString &name : Columns)
-            columns << RowSetColumn{name, QStringLiteral("TEXT"), ValueKind::Text};
-        suits.openMemory(columns);
-        suits.appendRowTexts({u(u"1"), u(u"赤月套"), u(u"赤月战衣"), QString(), u(u"70000"), u(u"215"),
-                              u(u"210"), u(u"1"), u(u"套装已激活.")});
-        suits.appendRowTexts({u(u"2"), u(u"天魔套"), QString(), u(u"天魔剑"), u(u"5"), u(u"0"), u(u"9"),
-                              u(u"0"), QString()});
+        openSuitTable(suits);
+        addRow(1, u(u"赤月套"), {{u(u"衣服"), u(u"赤月战衣")}, {u(u"HP"), u(u"70000")}, {u(u"显示方式"), u(u"215")},
+                                {u(u"激活颜色"), u(u"210")}, {u(u"麻痹"), u(u"1")}, {u(u"套装注释"), u(u"套装已激活.")}});
+        addRow(2, u(u"天魔套"), {{u(u"武器"), u(u"天魔剑")}, {u(u"HP"), u(u"5")}, {u(u"显示方式"), u(u"0")},
+                                {u(u"激活颜色"), u(u"9")}, {u(u"麻痹"), u(u"0")}});
+        addRow(3, u(u"圣战套"), {{u(u"右手镯"), u(u"圣战手镯")}});
+        addRow(4, u(u"法神套"), {{u(u"左手镯"), u(u"法神手镯")}, {u(u"套装注释"), u(u"法神; 套装")}});
+        suite.Cout = 5;
         suite.Save = false; // the rows above are the loaded file
-        tab = std::make_unique<ui::SuitTab>(context, edits, catalog);
+        context.reportError = [this](const QString &error) { errors << error; };
+        tab = std::make_unique<ui::SuitTab>(context, edits, file, catalog);
+    }
+    void addRow(int number, const QString &name, const QMap<QString, QString> &cells)
+    {
+        QMap<int, QString> byColumn;
+        for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+            byColumn.insert(suits.columnIndex(it.key()), it.value());
+        test::addSuitRow(suits, number, name, byColumn);
+    }
+    QStringList names() const
+    {
+        QStringList shown;
+        for (int r = 0; r < suits.recordCount(); ++r)
+            shown << suits.text(r, SuitColumn::Name);
+        return shown;
     }
     template<typename T> T *find(const QString &name) const { return tab->findChild<T *>(name); }
     QString cell(int row, const QString &column) const { return suits.text(row, suits.columnIndex(column)); }
@@ -89,6 +117,17 @@ private slots:
     void reloadAndClearAskBeforeDroppingEdits_data();
     void reloadAndClearAskBeforeDroppingEdits();
     void incompleteTableIsShown();
+    void gridLayoutAndItemColumnsSwitch();
+    void categoriesFilterTheSuits();
+    void navigatorDeleteCountsNextSuitNumber();
+    void gridDeleteKeyAsksAndMarksModified();
+    void newSuitTakesItsDefaults();
+    void f1CopiesTheCurrentSuit();
+    void keywordDialogRefusesAndReplaces();
+    void slotNamesWiderThanTheSlotAreRefused();
+    void leavingAViewPostsAndShowsTheSuit();
+    void exportWritesTheFileAsLastRead();
+    void openTextOnlyForAnExistingFile();
 };
 
 void TestSuitTab::layoutNamesAndTexts()
@@ -237,6 +276,285 @@ void TestSuitTab::incompleteTableIsShown()
     QVERIFY(hint->text().contains(QStringLiteral("bad number")));
     env.tab->setIncomplete(QString());
     QVERIFY(!hint->isVisible());
+}
+
+void TestSuitTab::gridLayoutAndItemColumnsSwitch()
+{
+    Env env;
+    ui::DataGrid *grid = env.tab->suitsGrid();
+    QCOMPARE(grid->frozenColumnCount(), 2);
+    QVERIFY(grid->hasRowCheckMarks());
+    QCOMPARE(grid->emptyText(), u(u"暂无数据"));
+    QCOMPARE(grid->columnWidth(SuitColumn::Hint), 200);
+    QCOMPARE(env.tab->recordView()->columnWidth(0), 99);
+    auto hiddenColumns = [grid] {
+        QList<int> hidden;
+        for (int c = 0; c < SuitColumn::Count; ++c) {
+            if (grid->isColumnHidden(c))
+                hidden << c;
+        }
+        return hidden;
+    };
+    QTest::sendKeyEvent(QTest::Click, grid->searchBox(), Qt::Key_unknown, u(u"法神"), Qt::NoModifier);
+    QCOMPARE(env.names(), QStringList{u(u"法神套")});
+    QCOMPARE(hiddenColumns(), (QList<int>{SuitColumn::Name, SuitColumn::Skills}));
+    auto *hideItems = env.find<QCheckBox>(QStringLiteral("CheckBox34"));
+    hideItems->click();
+    QList<int> withSlots{SuitColumn::Name};
+    for (int c = SuitColumn::FirstSlot; c <= SuitColumn::LastSlot; ++c)
+        withSlots << c;
+    withSlots << SuitColumn::Skills;
+    QCOMPARE(hiddenColumns(), withSlots);
+    openSuitTable(env.suits); // a reload keeps the switch
+    QCOMPARE(hiddenColumns(), withSlots);
+    hideItems->click();
+    QCOMPARE(hiddenColumns(), (QList<int>{SuitColumn::Name, SuitColumn::Skills}));
+
+    // The swatches show the game's colours: 215 is 10FF00.
+    QCOMPARE(env.find<QLabel>(QStringLiteral("ZBFColorSwatch"))->palette().color(QPalette::Window), QColor(0x10FF00));
+}
+
+void TestSuitTab::categoriesFilterTheSuits()
+{
+    Env env;
+    auto box = [&env](int n) { return env.find<QCheckBox>(QStringLiteral("SZFL%1").arg(n)); };
+    box(1)->click(); // 衣服
+    box(6)->click(); // 手镯
+    QCOMPARE(env.names(), (QStringList{u(u"赤月套"), u(u"圣战套"), u(u"法神套")}));
+    box(1)->click();
+    QCOMPARE(env.names(), (QStringList{u(u"圣战套"), u(u"法神套")}));
+    QVERIFY(!box(1)->isChecked());
+    QVERIFY(box(6)->isChecked());
+    QCOMPARE(env.setup.TZFieldSeach, u(u"左手镯 <> '' or 右手镯 <> ''"));
+
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button19")), Qt::LeftButton);
+    QCOMPARE(env.suits.recordCount(), 4);
+    QVERIFY(!box(6)->isChecked());
+    box(2)->click(); // 武器
+    QCOMPARE(env.names(), QStringList{u(u"天魔套")});
+
+    env.tab->clearCategories(); // what a load or a save ends with
+    QCOMPARE(env.suits.recordCount(), 4);
+    QVERIFY(!box(2)->isChecked());
+    QVERIFY(env.setup.TZFieldSeach.isEmpty());
+}
+
+void TestSuitTab::navigatorDeleteCountsNextSuitNumber()
+{
+    Env env;
+    auto *remove = env.find<QToolButton>(QStringLiteral("SuitNavigatorDelete"));
+    env.prompter.queueAnswers({false});
+    env.tab->suitsGrid()->setMarkedRows({0, 1, 2});
+    remove->click();
+    QCOMPARE(env.suits.recordCount(), 4);
+    QCOMPARE(env.prompter.shown().at(0).text,
+             u(u"批量删除需整行选择，否则仅删除单行数据\r\n是否继续删除选中的数据? "));
+    QCOMPARE(env.prompter.shown().at(0).caption, u(u" 删除数据"));
+    QVERIFY(!env.suite.Save);
+
+    remove->click();
+    QCOMPARE(env.names(), QStringList{u(u"法神套")});
+    QCOMPARE(env.suite.Cout, 2);
+    QVERIFY(env.suite.Save);
+    // The panel shows the row that is current now.
+    QCOMPARE(env.find<QLineEdit>(QStringLiteral("GroupName"))->text(), u(u"法神套"));
+
+    env.tab->suitsGrid()->clearMarks();
+    remove->click();
+    QCOMPARE(env.suits.recordCount(), 0);
+    QCOMPARE(env.suite.Cout, 1);
+}
+
+void TestSuitTab::gridDeleteKeyAsksAndMarksModified()
+{
+    Env env;
+    QVERIFY(env.suits.setCurrentRow(1));
+    auto *remove = env.tab->suitsGrid()->findChild<QAction *>(QStringLiteral("SuitDeleteRows"));
+    QCOMPARE(remove->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    env.prompter.queueAnswers({false, true});
+    remove->trigger();
+    QCOMPARE(env.suits.recordCount(), 4);
+    remove->trigger();
+    QCOMPARE(env.names(), (QStringList{u(u"赤月套"), u(u"圣战套"), u(u"法神套")}));
+    QCOMPARE(env.suite.Cout, 5);
+    QVERIFY(env.suite.Save);
+}
+
+void TestSuitTab::newSuitTakesItsDefaults()
+{
+    Env env;
+    QVERIFY(env.suits.setCurrentRow(0));
+    env.tab->showCurrentSuit();
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button14")), Qt::LeftButton);
+    env.find<QToolButton>(QStringLiteral("SuitNavigatorInsert"))->click();
+    QCOMPARE(env.suits.recordCount(), 6);
+    for (int row : {4, 5}) {
+        const QStringList cells = env.suits.rowTexts(row);
+        QCOMPARE(cells.at(SuitColumn::Number), QString::number(row + 1));
+        QCOMPARE(cells.at(SuitColumn::Name), u(u"待编辑"));
+        QCOMPARE(cells.mid(SuitColumn::ItemColor, 4), (QStringList{u(u"215"), u(u"215"), u(u"1"), u(u"1")}));
+        QCOMPARE(cells.at(SuitColumn::Hint), u(u"套装已激活."));
+        QVERIFY(cells.at(SuitColumn::FirstSlot).isEmpty());
+        QVERIFY(cells.at(SuitColumn::FirstAttribute).isEmpty());
+    }
+    QCOMPARE(env.suite.Cout, 7);
+    QVERIFY(env.suite.Save);
+    QCOMPARE(env.suits.currentRow(), 5);
+    // The panel writes into the new suit, so it shows the new suit.
+    QCOMPARE(env.find<QLineEdit>(QStringLiteral("GroupHint"))->text(), u(u"套装已激活."));
+    QCOMPARE(env.find<QSpinBox>(QStringLiteral("Abi1"))->value(), 0);
+}
+
+void TestSuitTab::f1CopiesTheCurrentSuit()
+{
+    Env env;
+    QVERIFY(env.suits.setCurrentRow(1)); // no hint
+    QTest::keyClick(env.tab->suitsGrid()->tableView(), Qt::Key_F1);
+    QVERIFY(env.suits.setCurrentRow(3)); // a hint with a blank and a semicolon
+    env.tab->suitsGrid()->findChild<QAction *>(QStringLiteral("SuitDuplicate"))->trigger();
+    QCOMPARE(env.suits.recordCount(), 6);
+    const QStringList first = env.suits.rowTexts(4);
+    QCOMPARE(first.at(SuitColumn::Number), u(u"5"));
+    QCOMPARE(first.at(SuitColumn::Name), u(u"天魔套"));
+    QCOMPARE(first.at(SuitColumn::FirstSlot + 1), u(u"天魔剑"));
+    QCOMPARE(first.at(SuitColumn::Hint), u(u"套装已激活."));
+    QCOMPARE(first.at(SuitColumn::FirstAttribute + 1), u(u"0"));
+    QCOMPARE(env.suits.rowTexts(5).at(SuitColumn::Hint), u(u"法神; 套装"));
+    QCOMPARE(env.suite.Cout, 7);
+    QCOMPARE(env.suits.currentRow(), 3); // the source stays current
+    QVERIFY(env.suite.Save);
+}
+
+void TestSuitTab::keywordDialogRefusesAndReplaces()
+{
+    Env env;
+    ui::SuitKeywordDialog *dialog = env.tab->keywordDialog();
+    auto *keywords = dialog->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+    auto *replacements = dialog->findChild<QPlainTextEdit *>(QStringLiteral("Memo2"));
+    auto *start = dialog->findChild<QPushButton *>(QStringLiteral("Button1"));
+    QCOMPARE(dialog->parentWidget()->window(), env.tab->window());
+
+    keywords->setPlainText(u(u"赤月\n  \n"));
+    replacements->setPlainText(u(u" \n"));
+    start->click();
+    keywords->setPlainText(u(u"赤\n月\n套"));
+    replacements->setPlainText(u(u"红\n紫"));
+    start->click();
+    QCOMPARE(env.prompter.texts(), (QStringList{u(u"替换的数据为空！"), u(u"替换的数据数量不相等！")}));
+    QCOMPARE(env.cell(0, u(u"套装名称")), u(u"赤月套"));
+
+    env.prompter.clear();
+    env.tab->suitsGrid()->setSearchText(u(u"天魔"));
+    QVERIFY(env.suits.setSearch(u(u"天魔")));
+    keywords->setPlainText(u(u"赤月\n\n战衣"));
+    replacements->setPlainText(u(u"天魔\n 战甲"));
+    start->click();
+    QCOMPARE(env.prompter.texts(), QStringList{u(u"替换完成！")});
+    QCOMPARE(keywords->toPlainText(), u(u"赤月\n战衣")); // the lists as they were used
+    QCOMPARE(env.suits.searchText(), u(u"天魔"));
+    QVERIFY(env.suits.setSearch(QString()));
+    QCOMPARE(env.cell(0, u(u"套装名称")), u(u"天魔套"));
+    QCOMPARE(env.cell(0, u(u"衣服")), u(u"天魔战衣"));
+    QVERIFY(env.suite.Save);
+}
+
+void TestSuitTab::slotNamesWiderThanTheSlotAreRefused()
+{
+    Env env;
+    const QString wide = u(u"一二三四五六七八九十一"); // 22 bytes
+    QAbstractItemModel *grid = env.tab->suitsGrid()->model();
+    QVERIFY(!grid->setData(grid->index(0, SuitColumn::FirstSlot), wide));
+    QVERIFY(env.suits.setCurrentRow(1));
+    QAbstractItemModel *record = env.tab->recordView()->model();
+    QVERIFY(!record->setData(record->index(SuitColumn::FirstSlot + 1, 1), wide));
+    QCOMPARE(env.cell(0, u(u"衣服")), u(u"赤月战衣"));
+    QCOMPARE(env.cell(1, u(u"武器")), u(u"天魔剑"));
+    QCOMPARE(env.errors.size(), 2);
+    QCOMPARE(env.errors.at(0), slotNameRefusal(wide));
+    QVERIFY(env.errors.at(1).contains(QStringLiteral("20")));
+    QVERIFY(!env.suits.isEditing());
+
+    QVERIFY(grid->setData(grid->index(0, SuitColumn::FirstSlot), u(u"一二三四五六七八九十"))); // 20 bytes fit
+    QVERIFY(grid->setData(grid->index(0, SuitColumn::Name), wide + wide)); // names are not slots
+}
+
+void TestSuitTab::leavingAViewPostsAndShowsTheSuit()
+{
+    Env env;
+    QVERIFY(env.suits.setCurrentRow(1));
+    QTableView *view = env.tab->recordView();
+    const int hp = env.suits.columnIndex(u(u"HP"));
+    view->setCurrentIndex(view->model()->index(hp, 1));
+    QVERIFY(view->model()->setData(view->model()->index(hp, 1), QStringLiteral("33")));
+    QVERIFY(env.suits.isEditing());
+    view->setCurrentIndex(view->model()->index(hp + 1, 1));
+    QVERIFY(!env.suits.isEditing());
+    QCOMPARE(env.cell(1, u(u"HP")), QStringLiteral("33"));
+    QCOMPARE(env.find<QSpinBox>(QStringLiteral("Abi1"))->value(), 33);
+    QVERIFY(env.suite.Save);
+
+    env.tab->show();
+    auto *grid = env.tab->suitsGrid()->tableView();
+    QVERIFY(!view->isRowHidden(SuitColumn::Skills));
+    const QRect cell = grid->visualRect(grid->model()->index(0, SuitColumn::Number + 2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(view->isRowHidden(SuitColumn::Skills));
+    QCOMPARE(env.suits.currentRow(), 0);
+    QCOMPARE(env.find<QLineEdit>(QStringLiteral("GroupName"))->text(), u(u"赤月套"));
+
+    QVERIFY(grid->model()->setData(grid->model()->index(0, SuitColumn::Hint), u(u"新提示")));
+    QVERIFY(env.suits.isEditing());
+    emit env.tab->suitsGrid()->focusLeft();
+    QVERIFY(!env.suits.isEditing());
+    QCOMPARE(env.find<QLineEdit>(QStringLiteral("GroupHint"))->text(), u(u"新提示"));
+}
+
+void TestSuitTab::exportWritesTheFileAsLastRead()
+{
+    Env env;
+    const QString source = env.dir.filePath(QStringLiteral("suits.txt"));
+    const QString text = u(u"; 注释\r\n[SuiteItems]\r\nCount=2\r\n\r\n[0]\r\nSuiteName=赤月套\r\nOther=7\r\n"
+                             "UseItems=赤月战衣,\r\n[1]\r\nSuiteName=空\r\n");
+    QVERIFY(test::writeBytes(source, test::gbk(text)));
+    env.file.setCustomText(source);
+    QVERIFY(env.file.reload(env.prompter));
+    QVERIFY(env.suits.setCurrentRow(0));
+    QVERIFY(env.edits.setCell(SuitColumn::Name, u(u"改过的")));
+
+    const QString target = env.dir.filePath(QStringLiteral("out/导出"));
+    QVERIFY(QDir().mkpath(env.dir.filePath(QStringLiteral("out"))));
+    QString filter, suffix;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        filter = dialog->nameFilters().join(u'|');
+        suffix = dialog->defaultSuffix();
+        dialog->selectFile(target);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button13")), Qt::LeftButton);
+    QCOMPARE(filter, u(u"套装文本 (*.txt)"));
+    QCOMPARE(suffix, QStringLiteral("txt"));
+    QCOMPARE(test::readBytes(target + QStringLiteral(".txt")),
+             test::gbk(u(u"[SuiteItems]\r\nCount=2\r\n\r\n[0]\r\nSuiteName=赤月套\r\nOther=7\r\nUseItems=赤月战衣,\r\n\r\n"
+                         "[1]\r\nSuiteName=空\r\n\r\n")));
+    QVERIFY(env.errors.isEmpty());
+
+    QVERIFY(!env.tab->exportTo(env.dir.filePath(QStringLiteral("missing/a.txt"))));
+    QCOMPARE(env.errors.size(), 1);
+}
+
+void TestSuitTab::openTextOnlyForAnExistingFile()
+{
+    Env env;
+    auto *open = env.find<QPushButton>(QStringLiteral("Button17"));
+    env.setup.SuitePath = env.dir.filePath(QStringLiteral("none.txt"));
+    QTest::mouseClick(open, Qt::LeftButton);
+    QVERIFY(env.shell.calls().isEmpty());
+    QVERIFY(test::writeBytes(env.setup.SuitePath, QByteArray("[SuiteItems]\r\n")));
+    QTest::mouseClick(open, Qt::LeftButton);
+    QCOMPARE(env.shell.calls(),
+             (QList<test::RecordingShell::Call>{{test::RecordingShell::Verb::TextEditor, env.setup.SuitePath}}));
 }
 
 QTEST_MAIN(TestSuitTab)
