@@ -1,25 +1,17 @@
-#include "db/records.h"
 #include "fixtures/suitrows.h"
 #include "db/rowset.h"
-#include "main/appcontext.h"
-#include "platform/clock.h"
-#include "platform/errorlog.h"
-#include "platform/settingsstore.h"
-#include "platform/setup.h"
 #include "suits/skilladddialog.h"
 #include "suits/suitkeyworddialog.h"
-#include "suits/suitediting.h"
 #include "suits/suitgridarea.h"
 #include "suits/suitsfile.h"
 #include "suits/suittable.h"
 #include "suits/suitpanel.h"
 #include "suits/suitskillgrid.h"
 #include "suits/suittab.h"
+#include "suitcontext.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
 #include "support/filebytes.h"
-#include "support/recordingshell.h"
-#include "support/scriptedprompter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,21 +39,8 @@ namespace {
 
 QString u(const char16_t *text) { return QString::fromUtf16(text); }
 
-struct Env {
-    QTemporaryDir dir;
-    SettingsStore store{dir.filePath(QStringLiteral("settings.ini"))};
-    TSetup setup;
-    TSuite suite;
-    GameDatabase database;
-    test::ScriptedPrompter prompter;
-    test::RecordingShell shell;
-    FixedClock clock{QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))};
-    ErrorLog log{dir.filePath(QStringLiteral("errors.log"))};
-    ui::AppContext context{store, setup, suite, database, prompter, shell, clock, log, false, {}};
-    RowSet suits{QStringLiteral("SuitTable")};
+struct Env : test::SuitContext {
     SuitsFile file{setup, suite, suits};
-    SuitEdits edits{suits, suite};
-    SkillCatalog catalog;
     QStringList errors;
     std::unique_ptr<ui::SuitTab> tab;
 
