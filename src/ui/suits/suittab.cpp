@@ -161,6 +161,8 @@ void SuitTab::buildRecordView()
     auto *model = new SuitRecordModel(&mSuits, mRecordView);
     mRecordView->setModel(model);
     mRecordView->setColumnWidth(0, 99);
+    // Labels and a readable value: the editors beside it take the rest of the side panel.
+    mRecordView->setMinimumWidth(99 + 140);
     connect(model, &RecordViewModel::valueRefused, this, [this](const QString &reason) {
         if (mContext.reportError)
             mContext.reportError(reason);
