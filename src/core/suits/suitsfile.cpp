@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/filereading.h"
 #include "platform/prompter.h"
+#include "platform/serverpath.h"
 #include "platform/setup.h"
 #include "platform/textfile.h"
 #include "suits/suittable.h"
@@ -186,7 +187,21 @@ bool SuitsFile::loadSuitsFile(Prompter &prompter)
         }
     }
     mReport.found = true;
-    return readFile(mSetup.SuitePath);
+    mReport.readProblem = outsideRootProblem(mSetup.SuitePath);
+    return mReport.readProblem.isEmpty() && readFile(mSetup.SuitePath);
+}
+
+QString SuitsFile::outsideRootProblem(const QString &path) const
+{
+    const QString root = mCustom.isEmpty() ? mSetup.Path : mCustom;
+    if (path != ServerLayout(root).suitsFile())
+        return QString();
+    const RootGuard guard(root);
+    const ServerLayout layout(root);
+    for (const QString &inside : {path, layout.suitBackFolder()})
+        if (!guard.contains(inside))
+            return describe(inside, outsideRootReason());
+    return QString();
 }
 
 bool SuitsFile::readFile(const QString &path)
@@ -424,10 +439,13 @@ SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock,
         return fail(wasModified);
     switchOffFilters();
     mSuite.Save = false;
-    if (mCustom.isEmpty() && !backup(clock, &problem))
-        return fail(wasModified);
     if (mSetup.SuitePath.isEmpty())
         mSetup.SuitePath = ServerLayout(mSetup.Path).suitsFile();
+    problem = outsideRootProblem(mSetup.SuitePath);
+    if (!problem.isEmpty())
+        return fail(wasModified);
+    if (mCustom.isEmpty() && !backup(clock, &problem))
+        return fail(wasModified);
 
     const RowSet::Bookmark position = mTable.bookmark();
     mTable.suspendNotifications();

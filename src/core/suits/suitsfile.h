@@ -65,6 +65,9 @@ private:
     void switchOffFilters();
     void emptyTable();
     bool readFile(const QString &path);
+    // Why a path below a server root may not be read or written (a link out of the root);
+    // empty when it may, and for a file the user named directly.
+    QString outsideRootProblem(const QString &path) const;
     bool backup(const Clock &clock, QString *error) const;
     void buildSections();
 

@@ -114,6 +114,7 @@ private slots:
     void undecodableFileIsIncomplete();
     void droppedContentSummary();
     void failedWriteKeepsModified();
+    void linkOutOfTheRootIsNotFollowed();
     void palette();
 };
 
@@ -397,6 +398,28 @@ void SuitsFileTest::failedWriteKeepsModified()
     QVERIFY(suits.suite.Save);
     QCOMPARE(readBytes(file), content);
     QVERIFY(suits.prompter.texts().isEmpty());
+}
+
+void SuitsFileTest::linkOutOfTheRootIsNotFollowed()
+{
+    QTemporaryDir root;
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("suits.txt"));
+    const QByteArray content = gbk(crlf(QStringList{QStringLiteral("[SuiteItems]"), QStringLiteral("Count=1")}
+                                        + suitIn(0, QStringLiteral("衣A,"))));
+    QVERIFY(writeBytes(outside, content));
+    QVERIFY(QDir().mkpath(QFileInfo(defaultFile(root.path())).absolutePath()));
+    QVERIFY(QFile::link(outside, defaultFile(root.path())));
+    Suits suits(root.path());
+    QString error;
+    QVERIFY(!suits.reload(&error));
+    QVERIFY(error.startsWith(defaultFile(root.path())));
+    QCOMPARE(suits.table.recordCount(), 0);
+    suits.prompter.queueAnswers({true}); // save the empty table anyway
+    QCOMPARE(suits.save(&error), SuitsSaveResult::Failed);
+    QCOMPARE(readBytes(outside), content);
+    QVERIFY(!QDir(ServerLayout(root.path()).suitBackFolder()).exists()
+            || QDir(ServerLayout(root.path()).suitBackFolder()).isEmpty());
 }
 
 void SuitsFileTest::palette()
