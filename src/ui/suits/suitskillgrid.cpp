@@ -164,6 +164,12 @@ void SuitSkillGrid::showMenu(QWidget *view, const QPoint &at)
     mMenu->popup((scrolled ? scrolled->viewport() : view)->mapToGlobal(at));
 }
 
+void SuitSkillGrid::settle()
+{
+    mGrid->tableView()->commitOpenEditor();
+    storeOnLeaving();
+}
+
 void SuitSkillGrid::openAddDialog()
 {
     QString error;

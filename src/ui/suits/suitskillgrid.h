@@ -37,6 +37,9 @@ public:
     bool isMenuAttached() const { return mMenuAttached; }
     // 新增技能 and 添加技能: the add dialog, modal.
     void openAddDialog();
+    // What leaving the grid does (a typed value committed, the skills stored), for the
+    // commands that run while the focus is still in it, such as closing the window.
+    void settle();
 
     DataGrid *grid() const { return mGrid; }
     QMenu *menu() const { return mMenu; }

@@ -264,9 +264,10 @@ void SuitTab::clearCategories()
 
 QString SuitTab::settleEdits()
 {
-    const QString refusal = mArea->grid()->tableView()->commitOpenEditor();
-    if (!refusal.isEmpty())
-        return refusal;
+    for (const QString &refusal : {mArea->grid()->tableView()->commitOpenEditor(), mRecordView->commitOpenEditor()})
+        if (!refusal.isEmpty())
+            return refusal;
+    mSkills->settle();
     QString error;
     if (mSuits.isEditing() && !mSuits.post(&error))
         return error;

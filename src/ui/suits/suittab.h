@@ -9,7 +9,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
-class QTableView;
 
 namespace selvin {
 class RowSet;
@@ -20,6 +19,7 @@ class SuitsFile;
 namespace selvin::ui {
 
 class DataGrid;
+class RecordView;
 class SuitGridArea;
 class SuitKeywordDialog;
 class SuitPanel;
@@ -39,7 +39,7 @@ public:
     DataGrid *suitsGrid() const;
     SuitSkillGrid *skillGrid() const { return mSkills; }
     SuitKeywordDialog *keywordDialog() const;
-    QTableView *recordView() const { return mRecordView; }
+    RecordView *recordView() const { return mRecordView; }
     // The suits file text of the custom-file field as last loaded.
     QString customFile() const { return mLoadedFile; }
     // Shows why the table holds only part of the file; empty: the whole file.
@@ -53,8 +53,8 @@ public:
     void prepareForLoad();
     // After a load or a save: no category is checked, every suit shows.
     void clearCategories();
-    // Hands an open cell editor of the suits grid to the table and posts a pending edit; the
-    // refusal of a text the table cannot take, else empty.
+    // Hands open cell editors (suits grid, record view, skill grid) to their tables and posts
+    // a pending edit; the refusal of a text the table cannot take, else empty.
     QString settleEdits();
 
     // 导出 to a chosen file: the suits file as last loaded or saved.
@@ -87,7 +87,7 @@ private:
     QSplitter *mSplitter = nullptr;
     QWidget *mSide = nullptr;
     QLineEdit *mFileField = nullptr;
-    QTableView *mRecordView = nullptr;
+    RecordView *mRecordView = nullptr;
     SuitPanel *mPanel = nullptr;
     SuitSkillGrid *mSkills = nullptr;
     QPushButton *mAddSkill = nullptr;

@@ -3,6 +3,7 @@
 #include "tables/finddialog.h"
 #include "tables/griddelegate.h"
 #include "tables/gridfont.h"
+#include "tables/openeditor.h"
 #include "tables/rowheader.h"
 #include "tables/titleheader.h"
 
@@ -506,10 +507,7 @@ QString GridView::commitOpenEditor()
 {
     auto *rows = qobject_cast<RowSetModel *>(model());
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(this), static_cast<QAbstractItemView *>(mFrozen)}) {
-        // The focus may sit in a child of the editor; the editor itself lies on the viewport.
-        QWidget *editor = QApplication::focusWidget();
-        while (editor && editor->parentWidget() != view->viewport())
-            editor = editor->parentWidget();
+        QWidget *editor = focusedEditorIn(view);
         if (!editor)
             continue;
         QString refusal;
@@ -517,12 +515,11 @@ QString GridView::commitOpenEditor()
         if (rows)
             watch = connect(rows, &RowSetModel::valueRefused, this,
                             [&refusal](int, int, const QString &reason) { refusal = reason; });
-        QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget *, editor));
+        commitCellEditor(view, editor);
         disconnect(watch);
         if (!refusal.isEmpty())
             return refusal;
-        QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, editor),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        closeCellEditor(view, editor);
     }
     return {};
 }

@@ -1,6 +1,8 @@
 #include "tables/recordview.h"
 
+#include "db/recordviewmodel.h"
 #include "tables/gridfont.h"
+#include "tables/openeditor.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,6 +16,23 @@ RecordView::RecordView(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setStretchLastSection(true);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setTabKeyNavigation(true);
+}
+
+QString RecordView::commitOpenEditor()
+{
+    QWidget *editor = focusedEditorIn(this);
+    if (!editor)
+        return {};
+    QString refusal;
+    QMetaObject::Connection watch;
+    if (auto *record = qobject_cast<RecordViewModel *>(model()))
+        watch = connect(record, &RecordViewModel::valueRefused, this,
+                        [&refusal](const QString &reason) { refusal = reason; });
+    commitCellEditor(this, editor);
+    disconnect(watch);
+    if (refusal.isEmpty())
+        closeCellEditor(this, editor);
+    return refusal;
 }
 
 void RecordView::keyPressEvent(QKeyEvent *event)

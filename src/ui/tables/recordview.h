@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QTableView>
 
 namespace selvin::ui {
@@ -10,6 +11,8 @@ class RecordView : public QTableView {
     Q_OBJECT
 public:
     explicit RecordView(QWidget *parent = nullptr);
+    // Hands a value still in its editor to the model; the model's refusal, empty when taken.
+    QString commitOpenEditor();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

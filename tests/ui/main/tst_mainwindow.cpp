@@ -6,11 +6,14 @@
 #include "main/qttranslation.h"
 #include "common/serverlayout.h"
 #include "db/rowsetmodel.h"
+#include "suits/suitskillgrid.h"
 #include "suits/suittab.h"
+#include "suits/suittable.h"
 #include "platform/setup.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
 #include "tables/itemsidebar.h"
+#include "tables/recordview.h"
 #include "tables/tabletab.h"
 #include "ui/main/startedwindow.h"
 
@@ -65,6 +68,8 @@ private:
     void writeSuitsFile(const QString &root);
     std::unique_ptr<ui::MainWindow> startedWindow();
     static QLineEdit *typeIntoItemCell(ui::MainWindow &window, int column, const QString &text);
+    static QLineEdit *typeIntoCell(ui::MainWindow &window, QAbstractItemView *view, int row, int column,
+                                   const QString &text);
     std::optional<QTemporaryDir> mDir;
     QString mRoot;
     QString mSettingsFile;
@@ -369,15 +374,21 @@ void MainWindowTest::refusedEditStopsReopenAndClose()
 
 QLineEdit *MainWindowTest::typeIntoItemCell(ui::MainWindow &window, int column, const QString &text)
 {
+    return typeIntoCell(window, window.tableTab(GameTable::Item)->grid()->tableView(), 2, column, text);
+}
+
+// Opens the cell's editor and types into it, leaving the editor open.
+QLineEdit *MainWindowTest::typeIntoCell(ui::MainWindow &window, QAbstractItemView *view, int row, int column,
+                                        const QString &text)
+{
     window.show();
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window))
         return nullptr;
-    ui::GridView *view = window.tableTab(GameTable::Item)->grid()->tableView();
-    const QModelIndex cell = view->model()->index(2, column);
+    const QModelIndex cell = view->model()->index(row, column);
     view->setFocus();
     view->setCurrentIndex(cell);
-    static_cast<QAbstractItemView *>(view)->edit(cell);
+    view->edit(cell);
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     if (editor)
         editor->setText(text);
@@ -467,25 +478,34 @@ void MainWindowTest::writeSuitsFile(const QString &root)
 {
     QVERIFY(test::writeBytes(ServerLayout(root).suitsFile(),
                              test::gbk(QStringLiteral("[SuiteItems]\r\nCount=1\r\n\r\n[0]\r\nSuiteName=赤月套\r\n"
-                                                      "UseItems=赤月战衣,\r\n\r\n"))));
+                                                      "UseItems=赤月战衣,\r\nSkillPlus=1,2,3,4\r\n\r\n"))));
 }
 
 void MainWindowTest::unsavedSuitsAskOnClose_data()
 {
-    QTest::addColumn<bool>("typeIntoGrid");
-    QTest::newRow("new suit") << false;
-    QTest::newRow("cell typed into the suits grid") << true;
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("new suit") << QStringLiteral("new");
+    QTest::newRow("cell typed into the suits grid") << QStringLiteral("grid");
+    QTest::newRow("value left in the record view's editor") << QStringLiteral("record");
+    QTest::newRow("value left in the skill grid's editor") << QStringLiteral("skills");
 }
 
 void MainWindowTest::unsavedSuitsAskOnClose()
 {
-    QFETCH(bool, typeIntoGrid);
+    QFETCH(QString, edit);
     writeSuitsFile(mRoot);
     auto window = startedWindow();
     ui::SuitTab *tab = window->suitTab();
-    if (typeIntoGrid) {
+    if (edit == QLatin1String("grid")) {
         QAbstractItemModel *model = tab->suitsGrid()->model();
         QVERIFY(model->setData(model->index(0, 3), QStringLiteral("赤月剑"))); // not posted yet
+    } else if (edit == QLatin1String("record")) {
+        window->findChild<QTabWidget *>()->setCurrentWidget(tab);
+        QVERIFY(typeIntoCell(*window, tab->recordView(), SuitColumn::Name, 1, QStringLiteral("天魔套")));
+    } else if (edit == QLatin1String("skills")) {
+        window->findChild<QTabWidget *>()->setCurrentWidget(tab);
+        tab->showCurrentSuit();
+        QVERIFY(typeIntoCell(*window, tab->skillGrid()->grid()->tableView(), 0, 2, QStringLiteral("99")));
     } else {
         QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("Button14")), Qt::LeftButton);
     }

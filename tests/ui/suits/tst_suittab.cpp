@@ -11,6 +11,7 @@
 #include "suitcontext.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
+#include "tables/recordview.h"
 #include "support/filebytes.h"
 
 #include <QAction>
