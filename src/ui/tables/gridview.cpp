@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -755,6 +756,13 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Wheel && (watched == viewport() || watched == mFrozen->viewport()))
         emit wheelTurned();
+    // The frozen columns lie over this view: their right click is this view's context menu.
+    if (event->type() == QEvent::ContextMenu && watched == mFrozen->viewport()
+        && contextMenuPolicy() == Qt::CustomContextMenu) {
+        const QPoint at = static_cast<QContextMenuEvent *>(event)->globalPos();
+        emit customContextMenuRequested(viewport()->mapFromGlobal(at));
+        return true;
+    }
     return QTableView::eventFilter(watched, event);
 }
 

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QContextMenuEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -237,6 +238,15 @@ void TestDataGrid::frozenColumns()
     QCOMPARE(frozen->horizontalScrollBar()->value(), 0);
     QCOMPARE(frozen->verticalScrollBar()->value(), 100);
     QVERIFY(view->columnAt(placed.width() + 1) >= 4);
+
+    // A right click on the frozen part opens the grid's own context menu.
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy menuAsked(view, &QWidget::customContextMenuRequested);
+    const QPoint inFrozen(10, 10);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, inFrozen, frozen->viewport()->mapToGlobal(inFrozen));
+    QApplication::sendEvent(frozen->viewport(), &rightClick);
+    QCOMPARE(menuAsked.size(), 1);
+    QCOMPARE(menuAsked.at(0).at(0).toPoint(), view->viewport()->mapFromGlobal(frozen->viewport()->mapToGlobal(inFrozen)));
 
     // Moving to a column that scrolled in under the frozen part brings it out again.
     view->setCurrentIndex(f.at(0, 4));
