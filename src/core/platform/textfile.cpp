@@ -3,6 +3,7 @@
 #include "platform/filebatch.h"
 #include "platform/filereading.h"
 #include "platform/filewriter.h"
+#include "platform/gbkcodec.h"
 #include "platform/reason.h"
 
 #include <QDir>
@@ -102,6 +103,10 @@ std::optional<QString> TextFile::decodeText(const QByteArray &bytes, TextEncodin
         setReason(reason, QStringLiteral("文件含有NUL字节，不是文本文件"));
         return std::nullopt;
     }
+    if (encoding == TextEncoding::Gbk) {
+        if (std::optional<QString> text = gbk::decode(bytes))
+            return text;
+    }
     QStringDecoder decoder = makeDecoder(encoding);
     if (!decoder.isValid()) {
         setReason(reason, QStringLiteral("系统不支持此文件的编码"));
@@ -130,6 +135,10 @@ std::optional<QByteArray> TextFile::encodeText(const QString &text, TextEncoding
     if (isUtf16(encoding) && hasLoneSurrogate(text)) {
         setReason(reason, QStringLiteral("文本含有无法保存的字符"));
         return std::nullopt;
+    }
+    if (encoding == TextEncoding::Gbk) {
+        if (std::optional<QByteArray> bytes = gbk::encode(text))
+            return bytes;
     }
     QStringEncoder encoder = makeEncoder(encoding);
     if (!encoder.isValid()) {
