@@ -47,6 +47,33 @@ bool foldsLikeAscii(const QString &needle)
     return true;
 }
 
+// Appends text as QString::toUtf8() writes it, without a QByteArray of its own.
+void appendUtf8(QByteArray &out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size() * 3);
+    char *p = out.data() + at;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            *p++ = char(c);
+        } else if (c < 0x800) {
+            *p++ = char(0xC0 | c >> 6);
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *p++ = char(0xE0 | c >> 12);
+            *p++ = char(0x80 | (c >> 6 & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else {
+            // Pairs and strays are rare here: Qt writes them, as it does for every other cell.
+            out.resize(at);
+            out.append(text.toUtf8());
+            return;
+        }
+    }
+    out.resize(p - out.constData());
+}
+
 std::optional<QByteArrayView> view(const std::optional<QString> &value, QByteArray &keep)
 {
     if (!value)
@@ -764,12 +791,29 @@ bool RowSet::deleteRows(QList<int> rows, QString *error)
 
 void RowSet::appendRowTexts(const QStringList &values)
 {
-    QList<QByteArray> keep(columnCount());
-    mRows.append(columnCount(), [&](int c) -> PackedRows::Cell {
-        if (c >= values.size() || values.at(c).isNull())
+    std::vector<QStringView> views(values.cbegin(), values.cend());
+    appendRowViews(views);
+}
+
+void RowSet::appendRowViews(std::span<const QStringView> values)
+{
+    const int count = columnCount();
+    mAppendBytes.resize(0); // keeps the room for the next row
+    mAppendCells.clear();
+    for (int c = 0; c < count; ++c) {
+        const qsizetype start = mAppendBytes.size();
+        if (size_t(c) >= values.size() || values[size_t(c)].isNull()) {
+            mAppendCells.emplace_back(start, -1);
+            continue;
+        }
+        appendUtf8(mAppendBytes, values[size_t(c)]);
+        mAppendCells.emplace_back(start, mAppendBytes.size() - start);
+    }
+    mRows.append(count, [&](int c) -> PackedRows::Cell {
+        const auto [start, size] = mAppendCells[size_t(c)];
+        if (size < 0)
             return std::nullopt;
-        keep[c] = values.at(c).toUtf8();
-        return QByteArrayView(keep[c]);
+        return QByteArrayView(mAppendBytes.constData() + start, size);
     });
     mIds.push_back(mNextMemoryId++);
     const int storage = mRows.size() - 1;

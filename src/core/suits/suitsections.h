@@ -30,6 +30,7 @@ public:
     };
 
     void clear();
+    void reserve(qsizetype sections) { mSections.reserve(sections); mIndex.reserve(sections); }
     bool isEmpty() const { return mSections.isEmpty(); }
     const QList<Section> &sections() const { return mSections; }
     const Section *find(const QString &name) const;
@@ -48,10 +49,12 @@ public:
     // from scratch, each name once.
     void appendSection(const QString &name, QList<Entry> entries);
 
-    // Reads lines by the INI rules; stats counts what was passed over.
-    static SuitSections fromLines(const QStringList &lines, IniReadStats *stats = nullptr);
-    // "[name]", its entries as key=value, then one empty line, for each section in order.
-    QStringList toLines() const;
+    // Reads text by the INI rules, its lines ending in CR LF, LF or CR; stats counts what was
+    // passed over.
+    static SuitSections fromText(QStringView text, IniReadStats *stats = nullptr);
+    // "[name]", its entries as key=value, then one empty line, for each section in order;
+    // every line ends in CR LF.
+    QString toText() const;
 
 private:
     Section &sectionFor(const QString &name);
