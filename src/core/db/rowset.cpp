@@ -47,12 +47,11 @@ bool foldsLikeAscii(const QString &needle)
     return true;
 }
 
-// Appends text as QString::toUtf8() writes it, without a QByteArray of its own.
-void appendUtf8(QByteArray &out, QStringView text)
+// Writes text as QString::toUtf8() does, at most 3 bytes for each UTF-16 unit, and returns
+// the end.
+char *writeUtf8(char *out, QStringView text)
 {
-    const qsizetype at = out.size();
-    out.resize(at + text.size() * 3);
-    char *p = out.data() + at;
+    char *p = out;
     for (const QChar qc : text) {
         const char16_t c = qc.unicode();
         if (c < 0x80) {
@@ -66,12 +65,11 @@ void appendUtf8(QByteArray &out, QStringView text)
             *p++ = char(0x80 | (c & 0x3F));
         } else {
             // Pairs and strays are rare here: Qt writes them, as it does for every other cell.
-            out.resize(at);
-            out.append(text.toUtf8());
-            return;
+            const QByteArray bytes = text.toUtf8();
+            return std::copy(bytes.cbegin(), bytes.cend(), out);
         }
     }
-    out.resize(p - out.constData());
+    return p;
 }
 
 std::optional<QByteArrayView> view(const std::optional<QString> &value, QByteArray &keep)
@@ -798,22 +796,27 @@ void RowSet::appendRowTexts(const QStringList &values)
 void RowSet::appendRowViews(std::span<const QStringView> values)
 {
     const int count = columnCount();
-    mAppendBytes.resize(0); // keeps the room for the next row
-    mAppendCells.clear();
-    for (int c = 0; c < count; ++c) {
-        const qsizetype start = mAppendBytes.size();
-        if (size_t(c) >= values.size() || values[size_t(c)].isNull()) {
-            mAppendCells.emplace_back(start, -1);
+    const size_t given = std::min(values.size(), size_t(count));
+    qsizetype room = 0;
+    for (size_t c = 0; c < given; ++c)
+        room += values[c].size() * 3;
+    if (mAppendBytes.size() < room)
+        mAppendBytes.resize(room); // only room: the row's bytes are written over it
+    char *const out = mAppendBytes.data();
+    char *p = out;
+    mAppendCells.assign(size_t(count), {0, -1});
+    for (size_t c = 0; c < given; ++c) {
+        if (values[c].isNull())
             continue;
-        }
-        appendUtf8(mAppendBytes, values[size_t(c)]);
-        mAppendCells.emplace_back(start, mAppendBytes.size() - start);
+        char *const start = p;
+        p = writeUtf8(p, values[c]);
+        mAppendCells[c] = {start - out, p - start};
     }
     mRows.append(count, [&](int c) -> PackedRows::Cell {
         const auto [start, size] = mAppendCells[size_t(c)];
         if (size < 0)
             return std::nullopt;
-        return QByteArrayView(mAppendBytes.constData() + start, size);
+        return QByteArrayView(out + start, size);
     });
     mIds.push_back(mNextMemoryId++);
     const int storage = mRows.size() - 1;

@@ -193,7 +193,7 @@ private:
     std::vector<bool> mSearchMask; // mSearchColumns as a lookup
     bool mSearchAll = true;
     int mSuspended = 0;
-    // The cells of the row being appended as UTF-8, reused from row to row.
+    // Room for the cells of the row being appended as UTF-8, reused from row to row.
     QByteArray mAppendBytes;
     std::vector<std::pair<qsizetype, qsizetype>> mAppendCells; // start, size; size -1 is NULL
 };

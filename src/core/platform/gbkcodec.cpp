@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace selvin::gbk {
@@ -103,6 +104,16 @@ std::optional<QString> decode(QByteArrayView bytes)
     const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
     const uchar *end = p + bytes.size();
     while (p < end) {
+        // Most of a server file is ASCII: eight bytes at a time while they are.
+        quint64 word = 0;
+        while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
+            for (int i = 0; i < 8; ++i)
+                out[i] = p[i];
+            out += 8;
+            p += 8;
+        }
+        if (p == end)
+            break;
         const uchar b = *p;
         if (b < 0x80) {
             *out++ = b;
@@ -128,8 +139,19 @@ std::optional<QByteArray> encode(QStringView text)
         return std::nullopt;
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
     char *out = bytes.data();
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        quint64 word = 0;
+        while (end - p >= 4 && (std::memcpy(&word, p, 8), (word & 0xFF80FF80FF80FF80ULL) == 0)) {
+            for (int i = 0; i < 4; ++i)
+                out[i] = char(p[i]);
+            out += 4;
+            p += 4;
+        }
+        if (p == end)
+            break;
+        const char16_t c = *p++;
         if (c < 0x80) {
             *out++ = char(c);
             continue;

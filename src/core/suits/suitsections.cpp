@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <limits>
 
 namespace selvin {
@@ -184,23 +185,25 @@ QString SuitSections::toText() const
 {
     qsizetype size = 0;
     for (const Section &s : mSections) {
-        size += s.name.size() + 4 + 2;
+        size += s.name.size() + 6;
         for (const Entry &e : s.entries)
             size += e.key.size() + e.value.size() + 3;
     }
-    QString text;
-    text.reserve(size);
+    // Written into place: the text of a large file is millions of characters.
+    QString text(size, Qt::Uninitialized);
+    char16_t *p = reinterpret_cast<char16_t *>(text.data());
+    const auto put = [&p](QStringView part) { p = std::copy(part.utf16(), part.utf16() + part.size(), p); };
     for (const Section &s : mSections) {
-        text += u'[';
-        text += s.name;
-        text += u"]\r\n";
+        put(u"[");
+        put(s.name);
+        put(u"]\r\n");
         for (const Entry &e : s.entries) {
-            text += e.key;
-            text += u'=';
-            text += e.value;
-            text += u"\r\n";
+            put(e.key);
+            put(u"=");
+            put(e.value);
+            put(u"\r\n");
         }
-        text += u"\r\n";
+        put(u"\r\n");
     }
     return text;
 }

@@ -30,7 +30,6 @@ public:
     };
 
     void clear();
-    void reserve(qsizetype sections) { mSections.reserve(sections); mIndex.reserve(sections); }
     bool isEmpty() const { return mSections.isEmpty(); }
     const QList<Section> &sections() const { return mSections; }
     const Section *find(const QString &name) const;

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -49,6 +50,10 @@ const std::array<const QString *, SuitKeyCount> kSuitKeys = {&kName, &kItemColor
 
 int suitKeyIndex(const QString &key)
 {
+    // Files nearly always spell the keys as written: an exact match first spares folding.
+    for (int k = 0; k < SuitKeyCount; ++k)
+        if (key == *kSuitKeys[size_t(k)])
+            return k;
     for (int k = 0; k < SuitKeyCount; ++k)
         if (key.size() == kSuitKeys[size_t(k)]->size() && key.compare(*kSuitKeys[size_t(k)], Qt::CaseInsensitive) == 0)
             return k;
@@ -276,7 +281,7 @@ bool SuitsFile::fillSuitTable(QString *error)
             if (cut.token.isEmpty())
                 break;
             rest = cut.rest;
-            if (cut.token.compare(u"NULL", Qt::CaseInsensitive) != 0)
+            if (cut.token.size() != 4 || cut.token.compare(u"NULL", Qt::CaseInsensitive) != 0)
                 row[column] = cut.token;
         }
         if (!NextToken(rest, u",").token.isEmpty())
@@ -382,29 +387,31 @@ void SuitsFile::buildSections()
 {
     mSections.clear();
     const int rows = mTable.recordCount();
-    mSections.reserve(rows + 1);
     mSections.append(kListSection, kCount, QString::number(rows));
     // The stored cells are UTF-8: the two lists are joined as bytes and decoded once each.
-    QByteArray items;
-    QByteArray attributes;
+    QVarLengthArray<char, 1024> items;
+    QVarLengthArray<char, 1024> attributes;
+    const auto add = [](QVarLengthArray<char, 1024> &list, QByteArrayView text) {
+        list.append(text.data(), text.size());
+        list.append(',');
+    };
+    const auto decoded = [](const QVarLengthArray<char, 1024> &list) {
+        return QString::fromUtf8(QByteArrayView(list.constData(), list.size()));
+    };
     std::array<QString, SuitColumn::Count> texts;
     for (int r = 0; r < rows; ++r) {
-        items.resize(0);
-        attributes.resize(0);
+        items.clear();
+        attributes.clear();
         mTable.forEachStoredCell(r, [&](int c, const std::optional<QByteArrayView> &cell) {
-            if (c >= SuitColumn::FirstSlot && c <= SuitColumn::LastSlot) {
-                items.append(cell && !cell->isEmpty() ? *cell : QByteArrayView("NULL")).append(',');
-            } else if (c >= SuitColumn::FirstAttribute && c <= SuitColumn::LastAttribute) {
-                if (!cell || cell->isEmpty())
-                    attributes.append('0');
-                else if (isPlainDecimal(*cell))
-                    attributes.append(*cell);
-                else
-                    attributes.append(numberText(QString::fromUtf8(*cell)).toUtf8());
-                attributes.append(',');
-            } else if (c < SuitColumn::Count) {
+            const bool empty = !cell || cell->isEmpty();
+            if (c >= SuitColumn::FirstSlot && c <= SuitColumn::LastSlot)
+                add(items, empty ? QByteArrayView("NULL") : *cell);
+            else if (c >= SuitColumn::FirstAttribute && c <= SuitColumn::LastAttribute)
+                add(attributes, empty ? QByteArrayView("0")
+                                : isPlainDecimal(*cell) ? *cell
+                                                         : QByteArrayView(numberText(QString::fromUtf8(*cell)).toUtf8()));
+            else if (c < SuitColumn::Count)
                 texts[size_t(c)] = cell ? QString::fromUtf8(*cell) : QString();
-            }
         });
         mSections.appendSection(QString::number(r),
                                 {{kName, texts[SuitColumn::Name]},
@@ -413,8 +420,8 @@ void SuitsFile::buildSections()
                                  {kClientShow, numberText(texts[SuitColumn::ClientShow])},
                                  {kCalcByPercent, numberText(texts[SuitColumn::CalcByPercent])},
                                  {kHint, texts[SuitColumn::Hint]},
-                                 {kUseItems, QString::fromUtf8(items)},
-                                 {kAttribute, QString::fromUtf8(attributes)},
+                                 {kUseItems, decoded(items)},
+                                 {kAttribute, decoded(attributes)},
                                  {kSkillPlus, texts[SuitColumn::Skills]}});
     }
 }

@@ -47,7 +47,7 @@ class GbkCodecTest : public QObject {
 private slots:
     void everyDoubleByteCodeReadsAsTheSystemReadsIt();
     void everyCharacterWritesAsTheSystemWritesIt();
-    void asciiPassesThrough();
+    void asciiRunsAroundOtherCharacters();
 };
 
 // Each two-byte sequence with a high first byte, between ASCII neighbours: the same text or
@@ -100,16 +100,29 @@ void GbkCodecTest::everyCharacterWritesAsTheSystemWritesIt()
     }
 }
 
-void GbkCodecTest::asciiPassesThrough()
+// Long ASCII runs go through in blocks: characters of two bytes at every offset around them,
+// and a bad byte after a run, still convert exactly as the system converter does.
+void GbkCodecTest::asciiRunsAroundOtherCharacters()
 {
-    QByteArray bytes;
-    QString text;
-    for (int b = 1; b < 0x80; ++b) {
-        bytes += char(b);
-        text += QChar(b);
+    QByteArray ascii;
+    for (int b = 1; b < 0x80; ++b)
+        ascii += char(b);
+    QCOMPARE(gbk::decode(ascii), systemDecode(ascii));
+    QCOMPARE(gbk::encode(QString::fromLatin1(ascii)), std::optional<QByteArray>(ascii));
+
+    const QString wide = QStringLiteral("€套装\uE4C6");
+    for (int before = 0; before < 10; ++before) {
+        for (int after = 0; after < 10; ++after) {
+            const QString text = QString::fromLatin1(ascii.left(before)) + wide + QString::fromLatin1(ascii.right(after));
+            const std::optional<QByteArray> bytes = systemEncode(text);
+            QVERIFY(bytes);
+            QCOMPARE(gbk::encode(text), bytes);
+            QCOMPARE(gbk::decode(*bytes), std::optional<QString>(text));
+            const QByteArray bad = ascii.left(before + 8) + "\x81 " + ascii.right(after);
+            QVERIFY(!systemDecode(bad));
+            QVERIFY(!TextFile::decodeText(bad, TextEncoding::Gbk));
+        }
     }
-    QCOMPARE(gbk::decode(bytes), std::optional<QString>(text));
-    QCOMPARE(gbk::encode(text), std::optional<QByteArray>(bytes));
 }
 
 QTEST_APPLESS_MAIN(GbkCodecTest)
