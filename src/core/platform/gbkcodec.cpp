@@ -134,11 +134,19 @@ std::optional<QString> decode(QByteArrayView bytes)
 
 std::optional<QByteArray> encode(QStringView text)
 {
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    const char *end = encodeInto(bytes.data(), text);
+    if (!end)
+        return std::nullopt;
+    bytes.truncate(end - bytes.constData());
+    return bytes;
+}
+
+char *encodeInto(char *out, QStringView text)
+{
     const Tables &t = tables();
     if (!t.usable)
-        return std::nullopt;
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    char *out = bytes.data();
+        return nullptr;
     const char16_t *p = text.utf16();
     const char16_t *const end = p + text.size();
     while (p < end) {
@@ -158,13 +166,12 @@ std::optional<QByteArray> encode(QStringView text)
         }
         const quint16 code = t.codes[c];
         if (code == 0)
-            return std::nullopt;
+            return nullptr;
         if (code > 0xFF)
             *out++ = char(code >> 8);
         *out++ = char(code & 0xFF);
     }
-    bytes.truncate(out - bytes.constData());
-    return bytes;
+    return out;
 }
 
 } // namespace selvin::gbk

@@ -16,5 +16,9 @@ namespace selvin::gbk {
 // converter at all): the caller then asks the system converter, which decides and explains.
 std::optional<QString> decode(QByteArrayView bytes);
 std::optional<QByteArray> encode(QStringView text);
+// Writes the bytes of text from out on, which has room for two bytes per UTF-16 unit, and
+// returns their end; nullptr when a character is not vouched for. For writers that put a
+// large text together piece by piece.
+char *encodeInto(char *out, QStringView text);
 
 } // namespace selvin::gbk

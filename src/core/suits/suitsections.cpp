@@ -1,6 +1,8 @@
 #include "suits/suitsections.h"
 
 #include "common/texthelpers.h"
+#include "platform/gbkcodec.h"
+#include "platform/textfile.h"
 
 #include <QVarLengthArray>
 
@@ -153,10 +155,15 @@ SuitSections SuitSections::fromText(QStringView text, IniReadStats *stats)
         return added;
     };
     const qsizetype n = text.size();
+    qsizetype nextLf = -2; // not looked for yet; -1: none left
     for (qsizetype start = 0; start < n;) {
-        qsizetype stop = start;
-        while (stop < n && text[stop] != u'\r' && text[stop] != u'\n')
-            ++stop;
+        // The library's searches are much faster than a loop over characters; the next LF is
+        // kept, so a file with CR line ends is still read in one pass.
+        if (nextLf != -1 && nextLf < start)
+            nextLf = text.indexOf(u'\n', start);
+        const qsizetype lineEnd = nextLf < 0 ? n : nextLf;
+        const qsizetype cr = text.sliced(start, lineEnd - start).indexOf(u'\r');
+        const qsizetype stop = cr < 0 ? lineEnd : start + cr;
         const QStringView line = TrimBlanks(text.sliced(start, stop - start));
         start = stop + (stop + 1 < n && text[stop] == u'\r' && text[stop + 1] == u'\n' ? 2 : 1);
         if (line.isEmpty())
@@ -166,7 +173,12 @@ SuitSections SuitSections::fromText(QStringView text, IniReadStats *stats)
             continue;
         }
         if (line.startsWith(u'[') && line.endsWith(u']') && line.size() >= 2) {
+            const qsizetype previous = current ? current->entries.size() : 0;
             current = &result.sectionFor(TrimBlanks(line.sliced(1, line.size() - 2)).toString());
+            // Sections of a file are alike: room for as many entries as the one before spares
+            // growing each list step by step.
+            if (current->entries.isEmpty())
+                current->entries.reserve(previous);
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
@@ -181,31 +193,53 @@ SuitSections SuitSections::fromText(QStringView text, IniReadStats *stats)
     return result;
 }
 
-QString SuitSections::toText() const
+template <typename Put>
+qsizetype SuitSections::forEachPiece(Put put) const
 {
     qsizetype size = 0;
+    const auto piece = [&](QStringView part) {
+        size += part.size();
+        put(part);
+    };
     for (const Section &s : mSections) {
-        size += s.name.size() + 6;
-        for (const Entry &e : s.entries)
-            size += e.key.size() + e.value.size() + 3;
-    }
-    // Written into place: the text of a large file is millions of characters.
-    QString text(size, Qt::Uninitialized);
-    char16_t *p = reinterpret_cast<char16_t *>(text.data());
-    const auto put = [&p](QStringView part) { p = std::copy(part.utf16(), part.utf16() + part.size(), p); };
-    for (const Section &s : mSections) {
-        put(u"[");
-        put(s.name);
-        put(u"]\r\n");
+        piece(u"[");
+        piece(s.name);
+        piece(u"]\r\n");
         for (const Entry &e : s.entries) {
-            put(e.key);
-            put(u"=");
-            put(e.value);
-            put(u"\r\n");
+            piece(e.key);
+            piece(u"=");
+            piece(e.value);
+            piece(u"\r\n");
         }
-        put(u"\r\n");
+        piece(u"\r\n");
     }
+    return size;
+}
+
+QString SuitSections::toText() const
+{
+    // Written into place: the text of a large file is millions of characters.
+    QString text(forEachPiece([](QStringView) {}), Qt::Uninitialized);
+    char16_t *p = reinterpret_cast<char16_t *>(text.data());
+    forEachPiece([&p](QStringView part) { p = std::copy(part.utf16(), part.utf16() + part.size(), p); });
     return text;
+}
+
+std::optional<QByteArray> SuitSections::toGbk(QString *reason) const
+{
+    // Piece by piece into the bytes: the text in between would be twice their size.
+    QByteArray bytes(forEachPiece([](QStringView) {}) * 2, Qt::Uninitialized);
+    char *p = bytes.data();
+    forEachPiece([&p](QStringView part) {
+        if (p)
+            p = gbk::encodeInto(p, part);
+    });
+    if (p) {
+        bytes.truncate(p - bytes.constData());
+        return bytes;
+    }
+    // A character the tables do not hold: the system converter decides, and says why.
+    return TextFile::encodeText(toText(), TextEncoding::Gbk, reason);
 }
 
 } // namespace selvin

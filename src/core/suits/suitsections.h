@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -54,9 +55,15 @@ public:
     // "[name]", its entries as key=value, then one empty line, for each section in order;
     // every line ends in CR LF.
     QString toText() const;
+    // The same text in the legacy code page (windows-936). Without a reason when a character
+    // has no code there.
+    std::optional<QByteArray> toGbk(QString *reason = nullptr) const;
 
 private:
     Section &sectionFor(const QString &name);
+    // Visits the pieces of toText() in order: put(QStringView); returns the number of UTF-16 units.
+    template <typename Put>
+    qsizetype forEachPiece(Put put) const;
     QList<Section> mSections;
     QHash<QString, int> mIndex; // folded name -> position
 };

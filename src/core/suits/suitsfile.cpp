@@ -470,7 +470,7 @@ SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock,
     if (written) {
         buildSections();
         QString reason;
-        const std::optional<QByteArray> bytes = TextFile::encodeText(mSections.toText(), TextEncoding::Gbk, &reason);
+        const std::optional<QByteArray> bytes = mSections.toGbk(&reason);
         written = bytes && writeFileAtomically(mSetup.SuitePath, *bytes, &reason);
         if (!written)
             problem = describe(mSetup.SuitePath, reason);
