@@ -90,7 +90,7 @@ bool SameTextAscii(QStringView a, QStringView b)
     return true;
 }
 
-QString TrimBlanks(const QString &text)
+QStringView TrimBlanks(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -98,9 +98,15 @@ QString TrimBlanks(const QString &text)
         ++begin;
     while (end > begin && text.at(end - 1).unicode() <= 0x20)
         --end;
-    if (begin == 0 && end == text.size())
+    return text.sliced(begin, end - begin);
+}
+
+QString TrimBlanks(const QString &text)
+{
+    const QStringView trimmed = TrimBlanks(QStringView(text));
+    if (trimmed.size() == text.size())
         return text;
-    return text.mid(begin, end - begin);
+    return trimmed.toString();
 }
 
 int ClampInt(int value, int low, int high)

@@ -39,6 +39,7 @@ bool SameTextAscii(QStringView a, QStringView b);
 // Unlike QString::trimmed() it keeps U+3000 and other Unicode spaces, which are content
 // in the Chinese server files.
 QString TrimBlanks(const QString &text);
+QStringView TrimBlanks(QStringView text);
 
 // low == high gives low; below low gives low, above high gives high.
 int ClampInt(int value, int low, int high);

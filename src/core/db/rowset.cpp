@@ -47,6 +47,31 @@ bool foldsLikeAscii(const QString &needle)
     return true;
 }
 
+// Writes text as QString::toUtf8() does, at most 3 bytes for each UTF-16 unit, and returns
+// the end.
+char *writeUtf8(char *out, QStringView text)
+{
+    char *p = out;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            *p++ = char(c);
+        } else if (c < 0x800) {
+            *p++ = char(0xC0 | c >> 6);
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *p++ = char(0xE0 | c >> 12);
+            *p++ = char(0x80 | (c >> 6 & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else {
+            // Pairs and strays are rare here: Qt writes them, as it does for every other cell.
+            const QByteArray bytes = text.toUtf8();
+            return std::copy(bytes.cbegin(), bytes.cend(), out);
+        }
+    }
+    return p;
+}
+
 std::optional<QByteArrayView> view(const std::optional<QString> &value, QByteArray &keep)
 {
     if (!value)
@@ -764,12 +789,34 @@ bool RowSet::deleteRows(QList<int> rows, QString *error)
 
 void RowSet::appendRowTexts(const QStringList &values)
 {
-    QList<QByteArray> keep(columnCount());
-    mRows.append(columnCount(), [&](int c) -> PackedRows::Cell {
-        if (c >= values.size() || values.at(c).isNull())
+    std::vector<QStringView> views(values.cbegin(), values.cend());
+    appendRowViews(views);
+}
+
+void RowSet::appendRowViews(std::span<const QStringView> values)
+{
+    const int count = columnCount();
+    const size_t given = std::min(values.size(), size_t(count));
+    qsizetype room = 0;
+    for (size_t c = 0; c < given; ++c)
+        room += values[c].size() * 3;
+    if (mAppendBytes.size() < room)
+        mAppendBytes.resize(room); // only room: the row's bytes are written over it
+    char *const out = mAppendBytes.data();
+    char *p = out;
+    mAppendCells.assign(size_t(count), {0, -1});
+    for (size_t c = 0; c < given; ++c) {
+        if (values[c].isNull())
+            continue;
+        char *const start = p;
+        p = writeUtf8(p, values[c]);
+        mAppendCells[c] = {start - out, p - start};
+    }
+    mRows.append(count, [&](int c) -> PackedRows::Cell {
+        const auto [start, size] = mAppendCells[size_t(c)];
+        if (size < 0)
             return std::nullopt;
-        keep[c] = values.at(c).toUtf8();
-        return QByteArrayView(keep[c]);
+        return QByteArrayView(out + start, size);
     });
     mIds.push_back(mNextMemoryId++);
     const int storage = mRows.size() - 1;

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace selvin {
@@ -110,6 +111,9 @@ public:
 
     // Memory-only views: rows added by their owner (NULL for a null QString).
     void appendRowTexts(const QStringList &values);
+    // The same from views into the owner's texts (NULL for a null view), for owners that add
+    // many rows: no copy of each cell is made on the way.
+    void appendRowViews(std::span<const QStringView> values);
 
     // --- filter and search ---
     // Filter and search changes post a pending edit first; when the database refuses it they
@@ -189,6 +193,9 @@ private:
     std::vector<bool> mSearchMask; // mSearchColumns as a lookup
     bool mSearchAll = true;
     int mSuspended = 0;
+    // Room for the cells of the row being appended as UTF-8, reused from row to row.
+    QByteArray mAppendBytes;
+    std::vector<std::pair<qsizetype, qsizetype>> mAppendCells; // start, size; size -1 is NULL
 };
 
 } // namespace selvin

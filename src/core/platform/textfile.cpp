@@ -3,6 +3,7 @@
 #include "platform/filebatch.h"
 #include "platform/filereading.h"
 #include "platform/filewriter.h"
+#include "platform/gbkcodec.h"
 #include "platform/reason.h"
 
 #include <QDir>
@@ -102,6 +103,10 @@ std::optional<QString> TextFile::decodeText(const QByteArray &bytes, TextEncodin
         setReason(reason, QStringLiteral("文件含有NUL字节，不是文本文件"));
         return std::nullopt;
     }
+    if (encoding == TextEncoding::Gbk) {
+        if (std::optional<QString> text = gbk::decode(bytes))
+            return text;
+    }
     QStringDecoder decoder = makeDecoder(encoding);
     if (!decoder.isValid()) {
         setReason(reason, QStringLiteral("系统不支持此文件的编码"));
@@ -130,6 +135,10 @@ std::optional<QByteArray> TextFile::encodeText(const QString &text, TextEncoding
     if (isUtf16(encoding) && hasLoneSurrogate(text)) {
         setReason(reason, QStringLiteral("文本含有无法保存的字符"));
         return std::nullopt;
+    }
+    if (encoding == TextEncoding::Gbk) {
+        if (std::optional<QByteArray> bytes = gbk::encode(text))
+            return bytes;
     }
     QStringEncoder encoder = makeEncoder(encoding);
     if (!encoder.isValid()) {
@@ -167,14 +176,31 @@ QStringList TextFile::splitLines(const QString &text, bool *endedWithLineBreak)
     return lines;
 }
 
+std::optional<QString> TextFile::decodeToText(const QByteArray &bytes, QString *reason)
+{
+    const TextEncoding encoding = detectEncoding(bytes);
+    return decodeText(bytes.mid(byteOrderMark(encoding).size()), encoding, reason);
+}
+
+QString TextFile::decodeToTextLossy(const QByteArray &bytes)
+{
+    const TextEncoding encoding = detectEncoding(bytes);
+    const QByteArray body = bytes.mid(byteOrderMark(encoding).size());
+    if (encoding == TextEncoding::Gbk) {
+        if (std::optional<QString> text = gbk::decode(body))
+            return *text;
+    }
+    QStringDecoder decoder = makeDecoder(encoding);
+    return decoder.isValid() ? decoder.decode(body) : QString();
+}
+
 std::optional<TextFile> TextFile::decode(const QByteArray &bytes, QString *reason)
 {
-    TextFile file;
-    file.encoding = detectEncoding(bytes);
-    const QByteArray body = bytes.mid(byteOrderMark(file.encoding).size());
-    std::optional<QString> text = decodeText(body, file.encoding, reason);
+    std::optional<QString> text = decodeToText(bytes, reason);
     if (!text)
         return std::nullopt;
+    TextFile file;
+    file.encoding = detectEncoding(bytes);
     file.lines = splitLines(*text, &file.endedWithLineBreak);
     return file;
 }
@@ -183,10 +209,7 @@ TextFile TextFile::decodeLossy(const QByteArray &bytes)
 {
     TextFile file;
     file.encoding = detectEncoding(bytes);
-    QStringDecoder decoder = makeDecoder(file.encoding);
-    if (decoder.isValid())
-        file.lines = splitLines(decoder.decode(bytes.mid(byteOrderMark(file.encoding).size())),
-                                &file.endedWithLineBreak);
+    file.lines = splitLines(decodeToTextLossy(bytes), &file.endedWithLineBreak);
     return file;
 }
 

@@ -44,6 +44,10 @@ public:
     // Decodes as well as the bytes allow: what does not decode becomes U+FFFD. For reading
     // only (finding include lines in a damaged file); never save the result over the file.
     static TextFile decodeLossy(const QByteArray &bytes);
+    // As decode() and decodeLossy(), but the whole text with its line breaks, mark removed:
+    // for readers that walk the lines themselves.
+    static std::optional<QString> decodeToText(const QByteArray &bytes, QString *reason = nullptr);
+    static QString decodeToTextLossy(const QByteArray &bytes);
 
     // Encodes the lines, each followed by CR LF (the last one too unless told otherwise).
     // nullopt with a reason when a character has no form in the encoding.

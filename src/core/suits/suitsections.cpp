@@ -1,7 +1,12 @@
 #include "suits/suitsections.h"
 
 #include "common/texthelpers.h"
+#include "platform/gbkcodec.h"
+#include "platform/textfile.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <limits>
 
 namespace selvin {
@@ -35,29 +40,31 @@ std::optional<qint64> parseWholeNumber(QStringView text)
     if (t.startsWith(u'$')) {
         base = 16;
         t = t.mid(1);
-    } else if (t.startsWith(u"0x", Qt::CaseInsensitive)) {
+    } else if (t.size() >= 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) {
         base = 16;
         t = t.mid(2);
     }
     if (t.isEmpty() || t.size() > 16)
         return std::nullopt;
-    // Accumulated by hand: at most 16 digits fit a qint64, and no text is allocated.
-    qint64 value = 0;
+    // Accumulated by hand, for every cell of a large file: 16 digits always fit 64 bits
+    // without a sign, so one check at the end finds what does not fit a qint64.
+    quint64 value = 0;
     for (const QChar c : t) {
-        int digit = -1;
-        if (c >= u'0' && c <= u'9')
-            digit = c.unicode() - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f')
-            digit = c.unicode() - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F')
-            digit = c.unicode() - u'A' + 10;
-        if (digit < 0)
+        const char16_t u = c.unicode();
+        unsigned digit = 16;
+        if (u >= u'0' && u <= u'9')
+            digit = u - u'0';
+        else if (u >= u'a' && u <= u'f')
+            digit = u - u'a' + 10;
+        else if (u >= u'A' && u <= u'F')
+            digit = u - u'A' + 10;
+        if (digit >= unsigned(base))
             return std::nullopt;
-        if (value > (std::numeric_limits<qint64>::max() - digit) / base)
-            return std::nullopt;
-        value = value * base + digit;
+        value = value * unsigned(base) + digit;
     }
-    return negative ? -value : value;
+    if (value > quint64(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return negative ? -qint64(value) : qint64(value);
 }
 
 void SuitSections::clear()
@@ -131,13 +138,34 @@ void SuitSections::appendSection(const QString &name, QList<Entry> entries)
         s.entries.append(entries);
 }
 
-SuitSections SuitSections::fromLines(const QStringList &lines, IniReadStats *stats)
+SuitSections SuitSections::fromText(QStringView text, IniReadStats *stats)
 {
     SuitSections result;
     IniReadStats counted;
     Section *current = nullptr;
-    for (const QString &raw : lines) {
-        const QString line = TrimBlanks(raw);
+    // A file repeats a handful of keys thousands of times: each spelling is kept once and shared.
+    QVarLengthArray<QString, 16> keys;
+    const auto keyText = [&keys](QStringView key) {
+        for (const QString &known : keys)
+            if (known == key)
+                return known;
+        QString added = key.toString();
+        if (keys.size() < 16)
+            keys.append(added);
+        return added;
+    };
+    const qsizetype n = text.size();
+    qsizetype nextLf = -2; // not looked for yet; -1: none left
+    for (qsizetype start = 0; start < n;) {
+        // The library's searches are much faster than a loop over characters; the next LF is
+        // kept, so a file with CR line ends is still read in one pass.
+        if (nextLf != -1 && nextLf < start)
+            nextLf = text.indexOf(u'\n', start);
+        const qsizetype lineEnd = nextLf < 0 ? n : nextLf;
+        const qsizetype cr = text.sliced(start, lineEnd - start).indexOf(u'\r');
+        const qsizetype stop = cr < 0 ? lineEnd : start + cr;
+        const QStringView line = TrimBlanks(text.sliced(start, stop - start));
+        start = stop + (stop + 1 < n && text[stop] == u'\r' && text[stop + 1] == u'\n' ? 2 : 1);
         if (line.isEmpty())
             continue;
         if (line.startsWith(u';')) {
@@ -145,7 +173,12 @@ SuitSections SuitSections::fromLines(const QStringList &lines, IniReadStats *sta
             continue;
         }
         if (line.startsWith(u'[') && line.endsWith(u']') && line.size() >= 2) {
-            current = &result.sectionFor(TrimBlanks(line.mid(1, line.size() - 2)));
+            const qsizetype previous = current ? current->entries.size() : 0;
+            current = &result.sectionFor(TrimBlanks(line.sliced(1, line.size() - 2)).toString());
+            // Sections of a file are alike: room for as many entries as the one before spares
+            // growing each list step by step.
+            if (current->entries.isEmpty())
+                current->entries.reserve(previous);
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
@@ -153,27 +186,60 @@ SuitSections SuitSections::fromLines(const QStringList &lines, IniReadStats *sta
             ++counted.strayLines;
             continue;
         }
-        current->entries.append(Entry{TrimBlanks(line.left(eq)), TrimBlanks(line.mid(eq + 1))});
+        current->entries.append(Entry{keyText(TrimBlanks(line.first(eq))), TrimBlanks(line.sliced(eq + 1)).toString()});
     }
     if (stats)
         *stats = counted;
     return result;
 }
 
-QStringList SuitSections::toLines() const
+template <typename Put>
+qsizetype SuitSections::forEachPiece(Put put) const
 {
-    QStringList lines;
-    qsizetype total = 0;
-    for (const Section &s : mSections)
-        total += s.entries.size() + 2;
-    lines.reserve(total);
+    qsizetype size = 0;
+    const auto piece = [&](QStringView part) {
+        size += part.size();
+        put(part);
+    };
     for (const Section &s : mSections) {
-        lines << u'[' + s.name + u']';
-        for (const Entry &e : s.entries)
-            lines << e.key + u'=' + e.value;
-        lines << QString();
+        piece(u"[");
+        piece(s.name);
+        piece(u"]\r\n");
+        for (const Entry &e : s.entries) {
+            piece(e.key);
+            piece(u"=");
+            piece(e.value);
+            piece(u"\r\n");
+        }
+        piece(u"\r\n");
     }
-    return lines;
+    return size;
+}
+
+QString SuitSections::toText() const
+{
+    // Written into place: the text of a large file is millions of characters.
+    QString text(forEachPiece([](QStringView) {}), Qt::Uninitialized);
+    char16_t *p = reinterpret_cast<char16_t *>(text.data());
+    forEachPiece([&p](QStringView part) { p = std::copy(part.utf16(), part.utf16() + part.size(), p); });
+    return text;
+}
+
+std::optional<QByteArray> SuitSections::toGbk(QString *reason) const
+{
+    // Piece by piece into the bytes: the text in between would be twice their size.
+    QByteArray bytes(forEachPiece([](QStringView) {}) * 2, Qt::Uninitialized);
+    char *p = bytes.data();
+    forEachPiece([&p](QStringView part) {
+        if (p)
+            p = gbk::encodeInto(p, part);
+    });
+    if (p) {
+        bytes.truncate(p - bytes.constData());
+        return bytes;
+    }
+    // A character the tables do not hold: the system converter decides, and says why.
+    return TextFile::encodeText(toText(), TextEncoding::Gbk, reason);
 }
 
 } // namespace selvin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -48,13 +49,21 @@ public:
     // from scratch, each name once.
     void appendSection(const QString &name, QList<Entry> entries);
 
-    // Reads lines by the INI rules; stats counts what was passed over.
-    static SuitSections fromLines(const QStringList &lines, IniReadStats *stats = nullptr);
-    // "[name]", its entries as key=value, then one empty line, for each section in order.
-    QStringList toLines() const;
+    // Reads text by the INI rules, its lines ending in CR LF, LF or CR; stats counts what was
+    // passed over.
+    static SuitSections fromText(QStringView text, IniReadStats *stats = nullptr);
+    // "[name]", its entries as key=value, then one empty line, for each section in order;
+    // every line ends in CR LF.
+    QString toText() const;
+    // The same text in the legacy code page (windows-936). Without a reason when a character
+    // has no code there.
+    std::optional<QByteArray> toGbk(QString *reason = nullptr) const;
 
 private:
     Section &sectionFor(const QString &name);
+    // Visits the pieces of toText() in order: put(QStringView); returns the number of UTF-16 units.
+    template <typename Put>
+    qsizetype forEachPiece(Put put) const;
     QList<Section> mSections;
     QHash<QString, int> mIndex; // folded name -> position
 };

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -50,6 +51,10 @@ const std::array<const QString *, SuitKeyCount> kSuitKeys = {&kName, &kItemColor
 
 int suitKeyIndex(const QString &key)
 {
+    // Files nearly always spell the keys as written: an exact match first spares folding.
+    for (int k = 0; k < SuitKeyCount; ++k)
+        if (key == *kSuitKeys[size_t(k)])
+            return k;
     for (int k = 0; k < SuitKeyCount; ++k)
         if (key.size() == kSuitKeys[size_t(k)]->size() && key.compare(*kSuitKeys[size_t(k)], Qt::CaseInsensitive) == 0)
             return k;
@@ -72,9 +77,10 @@ SuitValues suitValues(const SuitSections::Section &section, int *unread)
     return values;
 }
 
-QString textOf(const QString *value)
+// A missing key reads as NULL, an empty value as an empty text.
+QStringView viewOf(const QString *value)
 {
-    return value ? *value : QString();
+    return value ? QStringView(*value) : QStringView();
 }
 
 // The suit number a section name stands for: plain decimal without leading zeros.
@@ -93,37 +99,50 @@ QString columnName(int column)
     return suitTableColumns().at(column).name;
 }
 
-// A whole number as the column stores it, or the reason it does not fit.
-std::optional<QString> columnNumber(int column, QStringView token, qint64 number, QString *reason)
+// Digits only, without a leading zero: the form the file gets. Text or its UTF-8 bytes.
+template <typename Text>
+bool isPlainDecimal(Text text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](auto c) { return c >= u'0' && c <= u'9'; })
+           && (text.size() == 1 || text.front() != u'0');
+}
+
+// A whole number as the column stores it: the token itself when the number was read from it
+// and it is in plain decimal, else the number written into keep. False with the reason when
+// it does not fit.
+bool columnNumber(int column, QStringView token, qint64 number, bool readFromToken, QStringView *cell,
+                  QString *keep, QString *reason)
 {
     qint64 low = 0;
     qint64 high = 0;
     suitColumnRange(column, &low, &high);
     if (number < low || number > high) {
         *reason = QStringLiteral("%1 的值 %2 超出范围 %3–%4").arg(columnName(column), token.toString()).arg(low).arg(high);
-        return std::nullopt;
+        return false;
     }
-    return QString::number(number);
+    if (readFromToken && isPlainDecimal(token)) {
+        *cell = token;
+    } else {
+        *keep = QString::number(number);
+        *cell = *keep;
+    }
+    return true;
 }
 
-std::optional<QString> columnToken(int column, QStringView token, QString *reason)
+bool columnToken(int column, QStringView token, QStringView *cell, QString *keep, QString *reason)
 {
     const std::optional<qint64> number = parseWholeNumber(token);
     if (!number) {
         *reason = QStringLiteral("%1 的值“%2”不是整数").arg(columnName(column), token.toString());
-        return std::nullopt;
+        return false;
     }
-    return columnNumber(column, token, *number, reason);
+    return columnNumber(column, token, *number, true, cell, keep, reason);
 }
 
-// The text a cell is written as: empty slots "NULL", empty attributes "0", numbers plain.
-QString numberText(const QString &cell, const QString &empty)
+// The text a number cell is written as: plain decimal. Empty cells are written by the caller.
+QString numberText(const QString &cell)
 {
-    if (cell.isEmpty())
-        return empty;
-    const bool plain = std::all_of(cell.cbegin(), cell.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })
-                       && (cell.size() == 1 || cell.front() != u'0');
-    if (plain)
+    if (cell.isEmpty() || isPlainDecimal(QStringView(cell)))
         return cell;
     const std::optional<qint64> number = parseWholeNumber(cell);
     return number ? QString::number(*number) : cell;
@@ -212,13 +231,13 @@ bool SuitsFile::readFile(const QString &path)
         mReport.readProblem = describe(path, reason);
         return false;
     }
-    std::optional<TextFile> text = TextFile::decode(*bytes, &reason);
+    std::optional<QString> text = TextFile::decodeToText(*bytes, &reason);
     if (!text) {
         // Read what decodes so the suits can be looked at, but say the table is not the file.
         mReport.readProblem = describe(path, reason);
-        text = TextFile::decodeLossy(*bytes);
+        text = TextFile::decodeToTextLossy(*bytes);
     }
-    mSections = SuitSections::fromLines(text->lines, &mReadStats);
+    mSections = SuitSections::fromText(*text, &mReadStats);
     return mReport.readProblem.isEmpty();
 }
 
@@ -256,18 +275,20 @@ bool SuitsFile::fillSuitTable(QString *error)
     QStringList skipped;
     int surplus = 0;
     QString problem;
-    QStringList row;
+    // The cells point into the sections' texts, or into keep for numbers written anew.
+    std::array<QStringView, SuitColumn::Count> row;
+    std::array<QString, SuitColumn::Count> keep;
     for (const auto &[number, suit] : suits) {
         const auto &[section, values] = suit;
         const QString &name = section->name;
-        const QString useItems = textOf(values[KeyUseItems]);
+        const QStringView useItems = viewOf(values[KeyUseItems]);
         if (useItems.isEmpty()) {
             skipped << name;
             continue;
         }
-        row.fill(QString(), SuitColumn::Count);
+        row.fill(QStringView());
         row[SuitColumn::Number] = name;
-        row[SuitColumn::Name] = textOf(values[KeyName]);
+        row[SuitColumn::Name] = viewOf(values[KeyName]);
 
         QStringView rest = useItems;
         for (int column = SuitColumn::FirstSlot; column <= SuitColumn::LastSlot; ++column) {
@@ -275,8 +296,8 @@ bool SuitsFile::fillSuitTable(QString *error)
             if (cut.token.isEmpty())
                 break;
             rest = cut.rest;
-            if (cut.token.compare(u"NULL", Qt::CaseInsensitive) != 0)
-                row[column] = cut.token.toString();
+            if (cut.token.size() != 4 || cut.token.compare(u"NULL", Qt::CaseInsensitive) != 0)
+                row[column] = cut.token;
         }
         if (!NextToken(rest, u",").token.isEmpty())
             ++surplus;
@@ -286,24 +307,20 @@ bool SuitsFile::fillSuitTable(QString *error)
                                                    {SuitColumn::ClientShow, KeyClientShow},
                                                    {SuitColumn::CalcByPercent, KeyCalcByPercent}};
         for (const auto &[column, key] : numbers) {
-            const QString text = textOf(values[key]);
-            const qint64 value = parseWholeNumber(text).value_or(kDefaultColor);
-            const std::optional<QString> stored = columnNumber(column, text, value, &problem);
-            if (!stored)
+            const QStringView text = viewOf(values[key]);
+            const std::optional<qint64> read = parseWholeNumber(text);
+            if (!columnNumber(column, text, read.value_or(kDefaultColor), read.has_value(), &row[column], &keep[column],
+                              &problem))
                 break;
-            row[column] = *stored;
         }
 
-        const QString attribute = textOf(values[KeyAttribute]);
-        rest = attribute;
+        rest = viewOf(values[KeyAttribute]);
         for (int column = SuitColumn::FirstAttribute; problem.isEmpty() && column <= SuitColumn::LastAttribute; ++column) {
             const TokenSpan cut = NextToken(rest, u",");
             if (cut.token.isEmpty())
                 break;
             rest = cut.rest;
-            const std::optional<QString> stored = columnToken(column, cut.token, &problem);
-            if (stored)
-                row[column] = *stored;
+            columnToken(column, cut.token, &row[column], &keep[column], &problem);
         }
         if (!problem.isEmpty()) {
             mReport.stopProblem = QStringLiteral("套装 [%1]：%2").arg(name, problem);
@@ -311,9 +328,9 @@ bool SuitsFile::fillSuitTable(QString *error)
         }
         if (!NextToken(rest, u",").token.isEmpty())
             ++surplus;
-        row[SuitColumn::Skills] = textOf(values[KeySkillPlus]);
-        row[SuitColumn::Hint] = textOf(values[KeyHint]);
-        mTable.appendRowTexts(row);
+        row[SuitColumn::Skills] = viewOf(values[KeySkillPlus]);
+        row[SuitColumn::Hint] = viewOf(values[KeyHint]);
+        mTable.appendRowViews(row);
     }
 
     QStringList dropped;
@@ -386,35 +403,41 @@ void SuitsFile::buildSections()
     mSections.clear();
     const int rows = mTable.recordCount();
     mSections.append(kListSection, kCount, QString::number(rows));
-    std::array<QString, SuitColumn::Count> cells;
-    QString items;
-    QString attributes;
+    // The stored cells are UTF-8: the two lists are joined as bytes and decoded once each.
+    QVarLengthArray<char, 1024> items;
+    QVarLengthArray<char, 1024> attributes;
+    const auto add = [](QVarLengthArray<char, 1024> &list, QByteArrayView text) {
+        list.append(text.data(), text.size());
+        list.append(',');
+    };
+    const auto decoded = [](const QVarLengthArray<char, 1024> &list) {
+        return QString::fromUtf8(QByteArrayView(list.constData(), list.size()));
+    };
+    std::array<QString, SuitColumn::Count> texts;
     for (int r = 0; r < rows; ++r) {
-        // One pass over the stored row: its cells are packed one after another.
-        mTable.forEachStoredCell(r, [&](int c, const std::optional<QByteArrayView> &cell) {
-            if (c < SuitColumn::Count)
-                cells[size_t(c)] = cell ? QString::fromUtf8(*cell) : QString();
-        });
         items.clear();
-        for (int c = SuitColumn::FirstSlot; c <= SuitColumn::LastSlot; ++c) {
-            items.append(cells[size_t(c)].isEmpty() ? QStringLiteral("NULL") : cells[size_t(c)]);
-            items.append(u',');
-        }
         attributes.clear();
-        for (int c = SuitColumn::FirstAttribute; c <= SuitColumn::LastAttribute; ++c) {
-            attributes.append(numberText(cells[size_t(c)], QStringLiteral("0")));
-            attributes.append(u',');
-        }
+        mTable.forEachStoredCell(r, [&](int c, const std::optional<QByteArrayView> &cell) {
+            const bool empty = !cell || cell->isEmpty();
+            if (c >= SuitColumn::FirstSlot && c <= SuitColumn::LastSlot)
+                add(items, empty ? QByteArrayView("NULL") : *cell);
+            else if (c >= SuitColumn::FirstAttribute && c <= SuitColumn::LastAttribute)
+                add(attributes, empty ? QByteArrayView("0")
+                                : isPlainDecimal(*cell) ? *cell
+                                                         : QByteArrayView(numberText(QString::fromUtf8(*cell)).toUtf8()));
+            else if (c < SuitColumn::Count)
+                texts[size_t(c)] = cell ? QString::fromUtf8(*cell) : QString();
+        });
         mSections.appendSection(QString::number(r),
-                                {{kName, cells[SuitColumn::Name]},
-                                 {kItemColor, numberText(cells[SuitColumn::ItemColor], QString())},
-                                 {kAbilColor, numberText(cells[SuitColumn::AbilColor], QString())},
-                                 {kClientShow, numberText(cells[SuitColumn::ClientShow], QString())},
-                                 {kCalcByPercent, numberText(cells[SuitColumn::CalcByPercent], QString())},
-                                 {kHint, cells[SuitColumn::Hint]},
-                                 {kUseItems, items},
-                                 {kAttribute, attributes},
-                                 {kSkillPlus, cells[SuitColumn::Skills]}});
+                                {{kName, texts[SuitColumn::Name]},
+                                 {kItemColor, numberText(texts[SuitColumn::ItemColor])},
+                                 {kAbilColor, numberText(texts[SuitColumn::AbilColor])},
+                                 {kClientShow, numberText(texts[SuitColumn::ClientShow])},
+                                 {kCalcByPercent, numberText(texts[SuitColumn::CalcByPercent])},
+                                 {kHint, texts[SuitColumn::Hint]},
+                                 {kUseItems, decoded(items)},
+                                 {kAttribute, decoded(attributes)},
+                                 {kSkillPlus, texts[SuitColumn::Skills]}});
     }
 }
 
@@ -465,7 +488,7 @@ SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock,
     if (written) {
         buildSections();
         QString reason;
-        const std::optional<QByteArray> bytes = TextFile(mSections.toLines(), TextEncoding::Gbk).encode(FinalLineBreak::Yes, &reason);
+        const std::optional<QByteArray> bytes = mSections.toGbk(&reason);
         written = bytes && writeFileAtomically(mSetup.SuitePath, *bytes, &reason);
         if (!written)
             problem = describe(mSetup.SuitePath, reason);

@@ -197,7 +197,7 @@ void SuitsFileTest::roundTrip()
     QCOMPARE(readBytes(file), gbk(expected));
     QCOMPARE(suits.prompter.texts(), QStringList{kSaved});
     // The store holds what was written; a custom file means no backup.
-    QCOMPARE(suits.file.sections().toLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), expected);
+    QCOMPARE(suits.file.sections().toText(), expected);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("Mir200"))));
 }
 
