@@ -289,8 +289,8 @@ void SuitTab::exportFile()
 bool SuitTab::exportTo(const QString &path)
 {
     QString reason;
-    const std::optional<QByteArray> bytes =
-        TextFile(mFile.sections().toLines(), TextEncoding::Gbk).encode(FinalLineBreak::Yes, &reason);
+    // The same bytes the save writes for these sections.
+    const std::optional<QByteArray> bytes = mFile.sections().toGbk(&reason);
     if (bytes && writeFileAtomically(path, *bytes, &reason))
         return true;
     if (mContext.reportError)
