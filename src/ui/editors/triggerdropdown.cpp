@@ -89,6 +89,11 @@ TriggerDropDown::TriggerDropDown(Prompter &prompter, Shell &shell, QWidget *pare
     layout->addWidget(explanation);
 
     connect(mSpin, &QSpinBox::valueChanged, this, &TriggerDropDown::onSpinChanged);
+    // "保存" writes what "修改" prepared: a pane edited since would be lost without a word.
+    connect(mMemo, &QPlainTextEdit::textChanged, this, [this] {
+        mPaneIsPrepared = false;
+        showSaveState();
+    });
     connect(modifyButton, &QPushButton::clicked, this, &TriggerDropDown::modify);
     connect(mSave, &QPushButton::clicked, this, &TriggerDropDown::save);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -103,12 +108,13 @@ bool TriggerDropDown::dropDown(const QString &triggerFile, const TriggerItem &it
         return false;
     mFrame->setTitle(tr("当前选择的物品：") + item.name);
     mLabel->setText(initialLabelText());
-    mSave->setEnabled(false);
     {
         const QSignalBlocker quiet(mSpin);
         mSpin->setValue(item.aniCount);
     }
     mMemo->setPlainText(mEditor.sectionText());
+    mPaneIsPrepared = false;
+    showSaveState();
 
     QRect place(at, size());
     if (const QScreen *screen = QGuiApplication::screenAt(at)) {
@@ -133,7 +139,7 @@ void TriggerDropDown::onSpinChanged(int value)
     const QString changed = mEditor.spinChanged(pane, value);
     if (changed != pane)
         mMemo->setPlainText(changed);
-    mSave->setEnabled(mEditor.canSave());
+    showSaveState();
 }
 
 void TriggerDropDown::modify()
@@ -150,13 +156,15 @@ void TriggerDropDown::modify()
     case TriggerModifyStatus::Failed:
         emit errorOccurred(result.error);
         break;
+    case TriggerModifyStatus::Prepared:
+        mPaneIsPrepared = true;
+        break;
     case TriggerModifyStatus::Stopped:
     case TriggerModifyStatus::Conflict:
     case TriggerModifyStatus::Declined:
-    case TriggerModifyStatus::Prepared:
         break;
     }
-    mSave->setEnabled(mEditor.canSave());
+    showSaveState();
 }
 
 void TriggerDropDown::save()
@@ -177,7 +185,12 @@ void TriggerDropDown::save()
     case TriggerSaveStatus::NotPrepared:
         break;
     }
-    mSave->setEnabled(mEditor.canSave());
+    showSaveState();
+}
+
+void TriggerDropDown::showSaveState()
+{
+    mSave->setEnabled(mPaneIsPrepared && mEditor.canSave());
 }
 
 void TriggerDropDown::openTriggerFile()

@@ -47,6 +47,7 @@ private:
     void save();
     void openTriggerFile();
     void closeIfAnotherWindowIsActive();
+    void showSaveState();
 
     Prompter &mPrompter;
     Shell &mShell;
@@ -56,6 +57,7 @@ private:
     QPushButton *mSave = nullptr;
     QLabel *mLabel = nullptr;
     QPlainTextEdit *mMemo = nullptr;
+    bool mPaneIsPrepared = false; // the pane still holds what "修改" put into the prepared file
     bool mAsking = false; // a question or message of ours is up: losing focus to it is no click outside
 };
 

@@ -126,6 +126,7 @@ void ColumnEditorsTest::dropDownShowsTheItemsSection()
     QVERIFY(dropDown && dropDown->isVisible());
     QCOMPARE(dropDown->windowTitle(), QStringLiteral("触发号"));
     QCOMPARE(dropDown->size(), QSize(704, 484));
+    QVERIFY(!(dropDown->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
     QCOMPARE(server.control<QGroupBox>("GroupBox1")->title(), QStringLiteral("当前选择的物品：回城石"));
     auto *spin = server.control<QSpinBox>("RzSpinEdit1");
     QCOMPARE(spin->value(), 5);
@@ -167,10 +168,17 @@ void ColumnEditorsTest::spinModifySaveWritesTheFileAndPostsTheItem()
     QVERIFY(server.control<QPushButton>("Button1")->isEnabled());
     QCOMPARE(readBytes(server.triggerFile()), kTrigger); // "修改" only prepares
 
+    // A pane edited after "修改" is not what was prepared: "保存" waits for the next "修改".
+    server.control<QPlainTextEdit>("Memo1")->appendPlainText(QStringLiteral("#ACT"));
+    QVERIFY(!server.control<QPushButton>("Button1")->isEnabled());
+    server.click("Button3");
+    QVERIFY(server.control<QPushButton>("Button1")->isEnabled());
+
     server.click("Button1");
     QVERIFY(!server.dropDown()->isVisible());
     QCOMPARE(readBytes(server.triggerFile()),
-             gbkCrlf(QStringLiteral("; 触发\n[@StdModeFunc262]\n#IF\nCHECKLEVEL 10\n\n[@StdModeFunc300]\n#ACT\nGIVE 金条 1\n")));
+             gbkCrlf(QStringLiteral(
+                 "; 触发\n[@StdModeFunc262]\n#IF\nCHECKLEVEL 10\n#ACT\n\n[@StdModeFunc300]\n#ACT\nGIVE 金条 1\n")));
     QCOMPARE(server.itemValue(QStringLiteral("AniCount")), QStringLiteral("6"));
     QCOMPARE(server.itemValue(QStringLiteral("Reserved")), QStringLiteral("1"));
     QVERIFY(!server.games.UniStdItems().isEditing());
@@ -179,7 +187,7 @@ void ColumnEditorsTest::spinModifySaveWritesTheFileAndPostsTheItem()
     // The next opening starts afresh on the stored value.
     server.pressEllipsis(QStringLiteral("AniCount"));
     QCOMPARE(server.control<QSpinBox>("RzSpinEdit1")->value(), 6);
-    QCOMPARE(server.memo(), QStringLiteral("[@StdModeFunc262]\n#IF\nCHECKLEVEL 10"));
+    QCOMPARE(server.memo(), QStringLiteral("[@StdModeFunc262]\n#IF\nCHECKLEVEL 10\n#ACT"));
     QVERIFY(!server.control<QPushButton>("Button1")->isEnabled());
 }
 
@@ -285,20 +293,24 @@ void ColumnEditorsTest::missingTriggerFileIsReported()
 void ColumnEditorsTest::raceButton_data()
 {
     QTest::addColumn<int>("race");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<int>("questions");
     QTest::addColumn<bool>("opened");
-    QTest::newRow("59 nothing") << 59 << false << true << 0 << false;
-    QTest::newRow("62 nothing") << 62 << false << true << 0 << false;
-    QTest::newRow("60 created after Yes") << 60 << false << true << 1 << true;
-    QTest::newRow("61 No leaves the folder only") << 61 << false << false << 1 << false;
-    QTest::newRow("60 existing file opened") << 60 << true << true << 0 << true;
+    const QString name = QStringLiteral("战士分身");
+    QTest::newRow("59 nothing") << 59 << name << false << true << 0 << false;
+    QTest::newRow("62 nothing") << 62 << name << false << true << 0 << false;
+    QTest::newRow("60 created after Yes") << 60 << name << false << true << 1 << true;
+    QTest::newRow("61 No leaves the folder only") << 61 << name << false << false << 1 << false;
+    QTest::newRow("60 existing file opened") << 60 << name << true << true << 0 << true;
+    QTest::newRow("name leading out reported") << 60 << QStringLiteral("../外面") << false << true << 0 << false;
 }
 
 void ColumnEditorsTest::raceButton()
 {
     QFETCH(int, race);
+    QFETCH(QString, name);
     QFETCH(bool, exists);
     QFETCH(bool, answer);
     QFETCH(int, questions);
@@ -306,10 +318,10 @@ void ColumnEditorsTest::raceButton()
 
     Server server;
     QVERIFY(server.open(GameTable::Monster, {{{QStringLiteral("ClassID"), QStringLiteral("200000")},
-                                              {QStringLiteral("Name"), QStringLiteral("战士分身")},
+                                              {QStringLiteral("Name"), name},
                                               {QStringLiteral("Race"), QString::number(race)}}}));
     const QString folder = ServerLayout(server.setup.Path).monUseItemsFolder();
-    const QString file = folder + QStringLiteral("/战士分身.txt");
+    const QString file = folder + u'/' + name + QStringLiteral(".txt");
     if (exists)
         QVERIFY(writeBytes(file, "[INFO]"));
     server.prompter.queueAnswers({answer});
@@ -321,6 +333,7 @@ void ColumnEditorsTest::raceButton()
     QCOMPARE(QFileInfo::exists(folder), race == 60 || race == 61);
     QCOMPARE(readBytes(file), exists ? QByteArray("[INFO]") : opened ? humanoidTemplateBytes() : QByteArray("<missing>"));
     QCOMPARE(server.shell.calls().size(), opened ? 1 : 0);
+    QCOMPARE(server.errors.size(), name.contains(u'/') ? 1 : 0);
     QVERIFY(!server.tab->findChild<QDialog *>());
     QCOMPARE(test::selectAll(server.database, QStringLiteral("SELECT Race FROM monster")).value(0).value(0),
              QString::number(race));
