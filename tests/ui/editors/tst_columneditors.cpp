@@ -71,6 +71,14 @@ struct Server {
         tab->ApplyColumnLayout();
         return true;
     }
+    // The item table with one row, the trigger file (none when empty), and the row's AniCount button pressed.
+    bool openOnItem(const test::RowValues &row, const QByteArray &trigger, const QString &extraSql = QString())
+    {
+        if (!open(GameTable::Item, {row}, extraSql) || (!trigger.isEmpty() && !writeBytes(triggerFile(), trigger)))
+            return false;
+        pressEllipsis(QStringLiteral("AniCount"));
+        return true;
+    }
     QString triggerFile() const { return ServerLayout(setup.Path).triggerScript(); }
     QString itemValue(const QString &column) const
     {
@@ -118,9 +126,7 @@ private slots:
 void ColumnEditorsTest::dropDownShowsTheItemsSection()
 {
     Server server;
-    QVERIFY(server.open(GameTable::Item, {item(2, 5, 1)}));
-    QVERIFY(writeBytes(server.triggerFile(), kTrigger));
-    server.pressEllipsis(QStringLiteral("AniCount"));
+    QVERIFY(server.openOnItem(item(2, 5, 1), kTrigger));
 
     QDialog *dropDown = server.dropDown();
     QVERIFY(dropDown && dropDown->isVisible());
@@ -157,9 +163,7 @@ void ColumnEditorsTest::dropDownShowsTheItemsSection()
 void ColumnEditorsTest::spinModifySaveWritesTheFileAndPostsTheItem()
 {
     Server server;
-    QVERIFY(server.open(GameTable::Item, {item(2, 5, 1)}));
-    QVERIFY(writeBytes(server.triggerFile(), kTrigger));
-    server.pressEllipsis(QStringLiteral("AniCount"));
+    QVERIFY(server.openOnItem(item(2, 5, 1), kTrigger));
 
     server.control<QSpinBox>("RzSpinEdit1")->setValue(6);
     QCOMPARE(server.memo(), QStringLiteral("[@StdModeFunc262]\n#IF\nCHECKLEVEL 10"));
@@ -194,9 +198,7 @@ void ColumnEditorsTest::spinModifySaveWritesTheFileAndPostsTheItem()
 void ColumnEditorsTest::notOpenedOnOtherItems()
 {
     Server server;
-    QVERIFY(server.open(GameTable::Item, {item(31, 3, 0)}));
-    QVERIFY(writeBytes(server.triggerFile(), kTrigger));
-    server.pressEllipsis(QStringLiteral("AniCount"));
+    QVERIFY(server.openOnItem(item(31, 3, 0), kTrigger));
     QVERIFY(!server.dropDown() || !server.dropDown()->isVisible());
     QCOMPARE(server.itemValue(QStringLiteral("AniCount")), QStringLiteral("3"));
 }
@@ -204,9 +206,7 @@ void ColumnEditorsTest::notOpenedOnOtherItems()
 void ColumnEditorsTest::conflictShownInTheLabel()
 {
     Server server;
-    QVERIFY(server.open(GameTable::Item, {item(2, 5, 1)}));
-    QVERIFY(writeBytes(server.triggerFile(), kTrigger));
-    server.pressEllipsis(QStringLiteral("AniCount"));
+    QVERIFY(server.openOnItem(item(2, 5, 1), kTrigger));
     server.control<QSpinBox>("RzSpinEdit1")->setValue(44); // 44 + 256 = 300
     server.click("Button3");
     QCOMPARE(server.control<QLabel>("Label2")->text(), QStringLiteral("提示：该[@StdModeFunc300]段已存在!"));
@@ -222,9 +222,7 @@ void ColumnEditorsTest::conflictShownInTheLabel()
 void ColumnEditorsTest::unchangedPaneClosesWithoutWriting()
 {
     Server server;
-    QVERIFY(server.open(GameTable::Item, {item(2, 5, 1)}));
-    QVERIFY(writeBytes(server.triggerFile(), kTrigger));
-    server.pressEllipsis(QStringLiteral("AniCount"));
+    QVERIFY(server.openOnItem(item(2, 5, 1), kTrigger));
     server.click("Button3");
     QVERIFY(!server.dropDown()->isVisible());
     QCOMPARE(readBytes(server.triggerFile()), kTrigger);
@@ -234,9 +232,7 @@ void ColumnEditorsTest::unchangedPaneClosesWithoutWriting()
 void ColumnEditorsTest::fileChangedAfterModifyIsNotWritten()
 {
     Server server;
-    QVERIFY(server.open(GameTable::Item, {item(2, 5, 1)}));
-    QVERIFY(writeBytes(server.triggerFile(), kTrigger));
-    server.pressEllipsis(QStringLiteral("AniCount"));
+    QVERIFY(server.openOnItem(item(2, 5, 1), kTrigger));
     server.control<QSpinBox>("RzSpinEdit1")->setValue(6);
     server.click("Button3");
     const QByteArray edited = kTrigger + gbkCrlf(QStringLiteral("; 记事本里加的\n"));
@@ -253,10 +249,9 @@ void ColumnEditorsTest::fileChangedAfterModifyIsNotWritten()
 void ColumnEditorsTest::refusedItemNamesTheSectionInTheFile()
 {
     Server server;
-    QVERIFY(server.open(GameTable::Item, {item(2, 5, 1)},
-                        QStringLiteral("CREATE TRIGGER lock BEFORE UPDATE ON item BEGIN SELECT RAISE(ABORT, 'locked'); END;")));
-    QVERIFY(writeBytes(server.triggerFile(), kTrigger));
-    server.pressEllipsis(QStringLiteral("AniCount"));
+    QVERIFY(server.openOnItem(
+        item(2, 5, 1), kTrigger,
+        QStringLiteral("CREATE TRIGGER lock BEFORE UPDATE ON item BEGIN SELECT RAISE(ABORT, 'locked'); END;")));
     server.control<QSpinBox>("RzSpinEdit1")->setValue(6);
     server.click("Button3");
     server.click("Button1");
@@ -272,8 +267,7 @@ void ColumnEditorsTest::refusedItemNamesTheSectionInTheFile()
 void ColumnEditorsTest::missingTriggerFileIsReported()
 {
     Server server;
-    QVERIFY(server.open(GameTable::Item, {item(2, 5, 0)}));
-    server.pressEllipsis(QStringLiteral("AniCount"));
+    QVERIFY(server.openOnItem(item(2, 5, 0), QByteArray()));
     QCOMPARE(server.memo(), QStringLiteral("[@StdModeFunc5]"));
     QCOMPARE(server.errors.size(), 1);
 
