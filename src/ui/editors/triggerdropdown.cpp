@@ -104,8 +104,10 @@ bool TriggerDropDown::dropDown(const QString &triggerFile, const TriggerItem &it
 {
     mEditor.setTriggerFile(triggerFile);
     QString error;
-    if (!mEditor.open(item, &error))
+    if (!mEditor.open(item, &error)) {
+        hide();
         return false;
+    }
     mFrame->setTitle(tr("当前选择的物品：") + item.name);
     mLabel->setText(initialLabelText());
     {
