@@ -6,6 +6,7 @@
 #include "db/referenceschema.h"
 #include "db/sqliteconnection.h"
 #include "editors/humanoidtemplate.h"
+#include "editors/triggerscript.h"
 #include "platform/textfile.h"
 
 #include <QDir>
@@ -131,6 +132,30 @@ struct DemoData {
     QList<int> triggerNumbers;
 };
 
+// Items whose Reserved moves their section above 255, as permanent teleport stones do.
+bool addReservedTriggerItems(RowWriter &items, int *id, DemoData &data)
+{
+    const struct {
+        const char16_t *name;
+        int stdMode, aniCount, reserved;
+    } stones[] = {{u"永久回城石", 31, 8, 255}, {u"盟重传送卷", 2, 5, 1}, {u"比奇传送卷", 2, 6, 1}};
+    for (const auto &stone : stones) {
+        const QString name = w(stone.name);
+        if (!items.insert({{QStringLiteral("ClassID"), *id}, {QStringLiteral("ClassName"), QStringLiteral("Item_%1").arg(*id)},
+                           {QStringLiteral("ClassType"), QStringLiteral("Item")}, {QStringLiteral("Name"), name},
+                           {QStringLiteral("StdMode"), stone.stdMode}, {QStringLiteral("AniCount"), stone.aniCount},
+                           {QStringLiteral("Reserved"), stone.reserved}, {QStringLiteral("Weight"), 1},
+                           {QStringLiteral("Looks"), 100 + *id}, {QStringLiteral("Price"), 1000},
+                           {QStringLiteral("StackMax"), 1}, {QStringLiteral("NameColor"), 255},
+                           {QStringLiteral("Desc"), name + QStringLiteral("，双击使用")}}))
+            return false;
+        data.itemNames << name;
+        data.triggerNumbers << TriggerNumber(stone.aniCount, stone.reserved);
+        ++*id;
+    }
+    return true;
+}
+
 bool writeDatabase(const QString &file, DemoData &data, QString *error)
 {
     if (!createGameDatabase(file, KeyStyle::IntegerPrimaryKey, error))
@@ -180,6 +205,8 @@ bool writeDatabase(const QString &file, DemoData &data, QString *error)
             }
         }
     }
+    if (!addReservedTriggerItems(items, &id, data))
+        return fail(error, db.lastError());
     // A few repeated names, as real item tables have.
     for (int k = 0; k < 5; ++k) {
         const QString name = data.itemNames.at(k * 7);

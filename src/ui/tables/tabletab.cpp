@@ -2,6 +2,7 @@
 
 #include "db/rowset.h"
 #include "db/rowsetmodel.h"
+#include "editors/columneditors.h"
 #include "main/appcontext.h"
 #include "main/runprogress.h"
 #include "platform/prompter.h"
@@ -98,6 +99,7 @@ TableTab::TableTab(AppContext &context, GameTable table, QWidget *parent)
     connect(mGrid, &DataGrid::f1Pressed, this, &TableTab::duplicateCurrentRow);
     connect(&rows(), &RowSet::currentRowChanged, this, &TableTab::onRowSetCurrentChanged);
     connect(&rows(), &RowSet::rowsReplaced, this, [this] { onRowSetCurrentChanged(rows().currentRow()); });
+    new ColumnEditors(mContext, *this);
 }
 
 RowSet &TableTab::rows() const

@@ -2,6 +2,7 @@
 #include "db/categories.h"
 #include "db/sqliteconnection.h"
 #include "demo/demoserver.h"
+#include "editors/triggerscript.h"
 #include "platform/textfile.h"
 
 #include <QDir>
@@ -67,6 +68,21 @@ void DemoServerTest::writesACompleteInstallation()
         }
     }
     QCOMPARE(encodings.size(), 3);
+
+    // Every item the trigger editor opens on finds its section, Reserved counted in.
+    const std::optional<TextFile> trigger = TextFile::load(layout.triggerScript());
+    QVERIFY(trigger);
+    auto triggerItems = db.prepare(QStringLiteral("SELECT Name, StdMode, AniCount, Reserved FROM item"));
+    int aboveByte = 0;
+    while (triggerItems->step()) {
+        const int aniCount = int(triggerItems->columnInt64(2)), reserved = int(triggerItems->columnInt64(3));
+        if (!isTriggerEditable(int(triggerItems->columnInt64(1)), aniCount))
+            continue;
+        QVERIFY2(!ReadTriggerSection(trigger->lines, TriggerNumber(aniCount, reserved)).isEmpty(),
+                 qPrintable(triggerItems->columnText(0)));
+        aboveByte += reserved > 0;
+    }
+    QVERIFY(aboveByte > 0);
 
     for (const QString &path : {layout.suitsFile(), layout.triggerScript(), layout.configIni(),
                                 layout.monUseItemsFolder() + QStringLiteral("/战士分身.txt")})
