@@ -298,7 +298,8 @@ void SuitGridArea::deleteWithGridKey()
     if (rows.isEmpty() && mSuits.currentRow() >= 0)
         rows << mSuits.currentRow();
     if (rows.isEmpty()
-        || !mContext.prompter.askYesNo(tr("是否删除选中的套装？"), tr("提示"), Prompter::Icon::Question))
+        || !mContext.prompter.askYesNo(GameDatabase::deleteQuestion(), GameDatabase::deleteCaption(),
+                                       Prompter::Icon::Question))
         return;
     // NextSuitNumber stays; the table counts as changed like after any other delete.
     QString error;
