@@ -51,6 +51,7 @@ Command importCommand();           // importcmd.cpp
 QList<Command> suitCommands();     // suits.cpp
 Command replaceSuitsCommand();     // suitreplace.cpp
 QList<Command> triggerCommands();  // trigger.cpp
+Command findVersionsCommand();     // versions.cpp
 
 const QList<Command> &commands()
 {
@@ -64,7 +65,7 @@ const QList<Command> &commands()
                         "gets DIR as its server root, so `selvin --settings FILE` opens the demo.\n"),
          runMakeDemo},
     } + dropRateCommands() + tableCommands() + QList<Command>{exportCommand(), importCommand()} + suitCommands()
-        + QList<Command>{replaceSuitsCommand()} + triggerCommands();
+        + QList<Command>{replaceSuitsCommand()} + triggerCommands() + QList<Command>{findVersionsCommand()};
     return list;
 }
 
