@@ -1,14 +1,17 @@
 #include "support/filebytes.h"
 
+#include "demo/demoserver.h"
 #include "platform/setup.h"
 #include "quickopen/versionsearch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace selvin;
+using selvin::test::readBytes;
 using selvin::test::writeBytes;
 
 // Finding server installations one level below a folder, and choosing the version folder.
@@ -19,6 +22,7 @@ private slots:
     void pickAndDefault();
     void defaultWithRootMissingShowsFallback();
     void searchOfManyFoldersIsQuick();
+    void demoServerHasASecondVersion();
 };
 
 void VersionSearchTest::searchListsInstallationsOnly()
@@ -97,6 +101,28 @@ void VersionSearchTest::searchOfManyFoldersIsQuick()
     QCOMPARE(found.size(), 20);
     // Well under half a second in a normal build; the bound leaves room for sanitizer builds.
     QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
+}
+
+// The demo's second version sits beside it; a folder of that name already in use is left alone.
+void VersionSearchTest::demoServerHasASecondVersion()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString drive = dir.path() + QDir::separator();
+    QString error;
+    QVERIFY2(makeDemoServer(drive + QStringLiteral("Mirserver"), nullptr, &error), qPrintable(error));
+    QStringList found = findInstallations(drive);
+    found.sort();
+    const QString sep = QDir::separator();
+    QCOMPARE(found, (QStringList{drive + QStringLiteral("Mirserver") + sep, drive + QStringLiteral("Mirserver2") + sep}));
+    QCOMPARE(versionName(found.last()), QStringLiteral("演示服务器二"));
+    QVERIFY(QFileInfo(found.last() + QStringLiteral("Mir200/Envir/MonGen.txt")).isFile());
+
+    QVERIFY(writeBytes(drive + QStringLiteral("Other2/mine.txt"), "mine"));
+    QVERIFY2(makeDemoServer(drive + QStringLiteral("Other"), nullptr, &error), qPrintable(error));
+    QCOMPARE(QDir(drive + QStringLiteral("Other2")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{QStringLiteral("mine.txt")});
+    QCOMPARE(readBytes(drive + QStringLiteral("Other2/mine.txt")), QByteArray("mine"));
 }
 
 QTEST_GUILESS_MAIN(VersionSearchTest)
