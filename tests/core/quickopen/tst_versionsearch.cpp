@@ -25,21 +25,19 @@ private slots:
     void demoServerHasASecondVersion();
 };
 
+// Which folders count is GetDirs' rule (tested with it); here the search around it.
 void VersionSearchTest::searchListsInstallationsOnly()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString drive = dir.path() + QDir::separator();
     writeBytes(drive + QStringLiteral("Mirserver/Config.ini"), "[GameConf]\r\nGameName=\xB2\xE2\xCA\xD4\xB7\xFE\r\n");
-    writeBytes(drive + QStringLiteral("Blank/Config.ini"), "[GameConf]\r\nGameName=  \t \r\n");
     writeBytes(drive + QStringLiteral("Games/Mirserver/Config.ini"), "[GameConf]\r\nGameName=deeper\r\n");
-    QVERIFY(QDir(drive).mkpath(QStringLiteral("Tools")));
 
     const QStringList expected{drive + QStringLiteral("Mirserver") + QDir::separator()};
     QCOMPARE(findInstallations(drive), expected);
     QCOMPARE(findInstallations(drive), expected); // a second search starts afresh
     QCOMPARE(findInstallations(QString()), QStringList());
-    QCOMPARE(findInstallations(drive + QStringLiteral("nothing") + QDir::separator()), QStringList());
     QCOMPARE(versionName(expected.first()), QStringLiteral("测试服"));
 }
 
