@@ -51,6 +51,7 @@ Command importCommand();           // importcmd.cpp
 QList<Command> suitCommands();     // suits.cpp
 Command replaceSuitsCommand();     // suitreplace.cpp
 QList<Command> triggerCommands();  // trigger.cpp
+Command findVersionsCommand();     // versions.cpp
 
 const QList<Command> &commands()
 {
@@ -61,10 +62,12 @@ const QList<Command> &commands()
                         "with items, monsters and skills, drop-rate files, the suits file, the trigger\n"
                         "script, humanoid monster files, Config.ini and the files the quick-open tab\n"
                         "opens. DIR must not exist yet or be empty. With --settings the store in FILE\n"
-                        "gets DIR as its server root, so `selvin --settings FILE` opens the demo.\n"),
+                        "gets DIR as its server root, so `selvin --settings FILE` opens the demo.\n"
+                        "Beside DIR, a second server version DIR2 (its Config.ini and the quick-open\n"
+                        "files) is written unless that folder already holds something.\n"),
          runMakeDemo},
     } + dropRateCommands() + tableCommands() + QList<Command>{exportCommand(), importCommand()} + suitCommands()
-        + QList<Command>{replaceSuitsCommand()} + triggerCommands();
+        + QList<Command>{replaceSuitsCommand()} + triggerCommands() + QList<Command>{findVersionsCommand()};
     return list;
 }
 

@@ -109,7 +109,15 @@ QString driveSearchFolder(const QString &entry)
 
 QString driveRootOf(const QString &path)
 {
-    const QStorageInfo info(path);
+    // A version folder that is gone still lives on its drive: ask the nearest folder that exists.
+    QString existing = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const qsizetype cut = existing.lastIndexOf(u'/');
+        if (cut < 0)
+            return {};
+        existing = cut == 0 ? QStringLiteral("/") : existing.left(cut);
+    }
+    const QStorageInfo info(existing);
     if (!info.isValid())
         return {};
     return QDir::toNativeSeparators(info.rootPath());

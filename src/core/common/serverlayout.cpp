@@ -49,8 +49,8 @@ const QStringList ServerLayout::QuickOpenFiles = {
 };
 
 const QStringList ServerLayout::EngineFolders = {
-    QStringLiteral("\\Mir200\\Envir\\QuestDiary\\Morvane_游戏功能配置\\"),
     QStringLiteral("\\Mir200\\Envir\\Market_Def\\Morvane_游戏功能"),
+    QStringLiteral("\\Mir200\\Envir\\QuestDiary\\Morvane_游戏功能配置\\"),
     QStringLiteral("\\Mir200\\Envir\\QuestDiary\\开区清空文本"),
     QStringLiteral("\\Morvane_跨服数据"),
 };

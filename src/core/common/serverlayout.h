@@ -27,7 +27,7 @@ public:
     static const QString ConfigIni;             // Config.ini
     static const QStringList QuickOpenFolders;  // the folder buttons of the quick-open tab
     static const QStringList QuickOpenFiles;    // the file buttons of the quick-open tab
-    static const QStringList EngineFolders;     // engine-specific folders of the quick-open tab
+    static const QStringList EngineFolders;     // engine-specific folders of the quick-open tab, in button order
 
     ServerLayout(QString serverRoot, QString versionFolder = QString());
 

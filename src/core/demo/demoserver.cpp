@@ -438,6 +438,28 @@ bool writeServerFiles(const ServerLayout &layout, const DemoData &data, int *sui
     return true;
 }
 
+// A second server version next to the demo, as operators keep them side by side at the top of a
+// drive: "Mirserver2" beside "Mirserver". Written only where nothing is yet.
+bool writeSecondVersion(const QString &absoluteRoot, QString *error)
+{
+    const QFileInfo root(absoluteRoot);
+    if (root.fileName().isEmpty())
+        return true;
+    const QString folder = root.absolutePath() + u'/' + root.fileName() + u'2';
+    const QDir existing(folder);
+    if (existing.exists() && !existing.isEmpty())
+        return true;
+    const ServerLayout version(QDir::toNativeSeparators(folder));
+    if (!writeLines(version.configIni(), {QStringLiteral("[GameConf]"), QStringLiteral("GameName=演示服务器二")},
+                    TextEncoding::Gbk, error))
+        return false;
+    for (const QString &file : ServerLayout::QuickOpenFiles) {
+        if (!writeLines(version.belowVersion(file), {QStringLiteral(";第二个版本")}, TextEncoding::Gbk, error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool makeDemoServer(const QString &root, DemoServerSummary *summary, QString *error)
@@ -459,6 +481,8 @@ bool makeDemoServer(const QString &root, DemoServerSummary *summary, QString *er
     if (!writeDropFiles(layout, data, &result.dropFiles, error))
         return false;
     if (!writeServerFiles(layout, data, &result.suits, error))
+        return false;
+    if (!writeSecondVersion(absoluteRoot, error))
         return false;
     result.items = int(data.itemNames.size()) + 5;
     result.monsters = int(data.monsterNames.size());

@@ -124,4 +124,13 @@ void SavePath(SettingsStore &store, TSetup &setup, const QString &root)
     store.RegWriteString(settingsKey(), QStringLiteral("Path"), root);
 }
 
+void SaveCustomButton(SettingsStore &store, TSetup &setup, int number, const QString &path, const QString &name)
+{
+    const int i = number - 1;
+    setup.FilePath[size_t(i)] = path;
+    setup.FileName[size_t(i)] = name;
+    store.RegWriteString(settingsKey(), customFileName(i), path);
+    store.RegWriteString(settingsKey(), customNameName(i), name);
+}
+
 } // namespace selvin

@@ -58,4 +58,7 @@ void WriteDefaultSettings(SettingsStore &store);
 // The only writer of the stored Path besides the reset.
 void SavePath(SettingsStore &store, TSetup &setup, const QString &root);
 
+// Stores the target of quick-open user button number (1 to kQuickOpenButtonCount).
+void SaveCustomButton(SettingsStore &store, TSetup &setup, int number, const QString &path, const QString &name);
+
 } // namespace selvin

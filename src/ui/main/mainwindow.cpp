@@ -1,7 +1,5 @@
 #include "main/mainwindow.h"
 
-#include "common/iniprofile.h"
-#include "common/serverlayout.h"
 #include "common/version.h"
 #include "droprates/dropratetab.h"
 #include "transfer/exportdialog.h"
@@ -9,6 +7,7 @@
 #include "main/aboutdialog.h"
 #include "main/changelogview.h"
 #include "main/directoryedit.h"
+#include "quickopen/quickopentab.h"
 #include "suits/suittab.h"
 #include "platform/runjournal.h"
 #include "tables/batchdialog.h"
@@ -144,16 +143,6 @@ void MainWindow::buildPages()
     mImportDialog = new ImportDialog(mContext, mTableTabs, [this](GameTable table) {
         mPages->setCurrentIndex(int(table));
     }, this);
-    auto placeholder = [this](const QString &objectName, const QString &text) {
-        auto *page = new QWidget(mPages);
-        page->setObjectName(objectName);
-        auto *layout = new QVBoxLayout(page);
-        auto *label = new QLabel(text, page);
-        label->setAlignment(Qt::AlignCenter);
-        label->setEnabled(false);
-        layout->addWidget(label);
-        return page;
-    };
     mDropRateTab = new DropRateTab(mContext, mPages);
     mPages->addTab(mDropRateTab, tr("爆率设置"));
     mSuitTab = new SuitTab(mContext, mSuitEdits, mSuitsFile, mSkillCatalog, mPages);
@@ -161,14 +150,8 @@ void MainWindow::buildPages()
     connect(mSuitTab, &SuitTab::loadRequested, this, &MainWindow::loadSuits);
     connect(mSuitTab, &SuitTab::saveRequested, this, &MainWindow::saveSuits);
 
-    QWidget *quick = placeholder(QStringLiteral("TabSheet6"), tr("快速打开将在此显示"));
-    mVersionName = new QLabel(quick);
-    mVersionName->setObjectName(QStringLiteral("Label3"));
-    mVersionPath = new QLabel(quick);
-    mVersionPath->setObjectName(QStringLiteral("Label4"));
-    static_cast<QVBoxLayout *>(quick->layout())->insertWidget(0, mVersionName);
-    static_cast<QVBoxLayout *>(quick->layout())->insertWidget(1, mVersionPath);
-    mPages->addTab(quick, tr("快速打开"));
+    mQuickOpenTab = new QuickOpenTab(mContext, mPages);
+    mPages->addTab(mQuickOpenTab, tr("快速打开"));
 
     mChangelog = new ChangelogView(mPages);
     mPages->addTab(mChangelog, tr("更新日志"));
@@ -263,22 +246,14 @@ void MainWindow::runStartup()
         tab->setOptionsFromSetup();
     mRootField->setText(mSetup.Path);                                              // 4
     reportError(recoverInterruptedRuns(mSetup.Path).summary()); // a run cut short by a crash
-    // 5, 6: the quick-open buttons and the drive list are filled here by the quick-open tab.
-    showVersionLabels();                                                           // 7
+    mQuickOpenTab->loadFromSetup();                                                // 5, 6
+    mQuickOpenTab->showVersionLabels();                                            // 7
     // 8: the suits section store is created here by the suits editor.
     QString error;                                                                 // 9
     mDatabase.OpenDatabase(mRootField->text(), mSetup, mSettings, openSteps(true), &error);
     reportError(error);
     mContext.loading = false;                                                      // 10
     mChangelog->reload();                                                          // 11
-}
-
-void MainWindow::showVersionLabels()
-{
-    const QString name = readProfileString(ServerLayout(mSetup.Path, mSetup.MirPath).configIni(),
-                                           QStringLiteral("GameConf"), QStringLiteral("GameName"));
-    mVersionName->setText(tr("当前版本：") + name);
-    mVersionPath->setText(tr("版本路径：") + mSetup.MirPath);
 }
 
 void MainWindow::loadSuits()

@@ -12,7 +12,6 @@
 
 #include <array>
 
-class QLabel;
 class QMenu;
 class QTabWidget;
 
@@ -25,6 +24,7 @@ class DropRateTab;
 class ExportDialog;
 class ImportDialog;
 class KeywordDialog;
+class QuickOpenTab;
 class SuitTab;
 class TableTab;
 
@@ -41,6 +41,7 @@ public:
     DirectoryEdit *rootField() const { return mRootField; }
     DropRateTab *dropRateTab() const { return mDropRateTab; }
     SuitTab *suitTab() const { return mSuitTab; }
+    QuickOpenTab *quickOpenTab() const { return mQuickOpenTab; }
     QMenu *tableMenu() const { return mTableMenu; }
     ExportDialog *exportDialog() const { return mExportDialog; }
     ImportDialog *importDialog() const { return mImportDialog; }
@@ -70,7 +71,6 @@ private:
     GameDatabase::OpenSteps openSteps(bool withSuits);
     QString commitOpenEditors();
     bool refusedBeforeReopen();
-    void showVersionLabels();
     void loadSuits();
     bool saveSuits();
 
@@ -100,8 +100,7 @@ private:
     ExportDialog *mExportDialog = nullptr;
     ImportDialog *mImportDialog = nullptr;
     ChangelogView *mChangelog = nullptr;
-    QLabel *mVersionName = nullptr;
-    QLabel *mVersionPath = nullptr;
+    QuickOpenTab *mQuickOpenTab = nullptr;
     bool mStarted = false;
 };
 

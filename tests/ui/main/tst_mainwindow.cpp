@@ -151,9 +151,9 @@ void MainWindowTest::firstRunShowsTheDefaultRootAndEmptyGrids()
         QVERIFY(view->isShowingEmptyText());
         QCOMPARE(view->emptyText(), QStringLiteral("暂无数据"));
     }
-    auto *versionPath = window.findChild<QLabel *>(QStringLiteral("Label4"));
+    auto *versionPath = window.findChild<QLabel *>(QStringLiteral("Label53"));
     QCOMPARE(versionPath->text(), QStringLiteral("版本路径：") + defaultServerRoot() + QDir::separator());
-    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Label3"))->text(), QStringLiteral("当前版本："));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("Label52"))->text(), QStringLiteral("当前版本："));
 }
 
 void MainWindowTest::startupPutsStoredOptionsIntoBoxesWithoutWriting()

@@ -1,0 +1,52 @@
+#include "quickopen/versionsearch.h"
+
+#include "common/drives.h"
+#include "common/iniprofile.h"
+#include "common/serverlayout.h"
+#include "platform/setup.h"
+
+#include <QFileInfo>
+
+namespace selvin {
+
+QStringList findInstallations(const QString &folder)
+{
+    QStringList list;
+    if (!folder.isEmpty())
+        GetDirs(folder, list);
+    return list;
+}
+
+QString versionName(const QString &mirPath)
+{
+    if (mirPath.isEmpty())
+        return {};
+    return readProfileString(ServerLayout(QString(), mirPath).configIni(), QStringLiteral("GameConf"),
+                             QStringLiteral("GameName"));
+}
+
+VersionLabels versionLabels(const QString &mirPath)
+{
+    return {QStringLiteral("当前版本：") + versionName(mirPath), QStringLiteral("版本路径：") + mirPath};
+}
+
+VersionLabels fallbackVersionLabels()
+{
+    return {QStringLiteral("当前版本：未选择"), QStringLiteral("版本路径：未选择")};
+}
+
+VersionLabels pickVersion(TSetup &setup, const QString &installation)
+{
+    setup.MirPath = installation;
+    return versionLabels(setup.MirPath);
+}
+
+VersionLabels defaultVersion(TSetup &setup)
+{
+    setup.MirPath = versionFolderOf(setup.Path);
+    if (setup.Path.isEmpty() || !QFileInfo(setup.MirPath).isDir())
+        return fallbackVersionLabels();
+    return versionLabels(setup.MirPath);
+}
+
+} // namespace selvin

@@ -1,0 +1,81 @@
+#include "support/clirun.h"
+#include "support/filebytes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace selvin;
+using selvin::test::writeBytes;
+
+// selvin-cli find-versions: the installations directly below a folder with their names.
+class CliVersionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void listsInstallationsWithNames();
+    void refusals_data();
+    void refusals();
+
+private:
+    QString mProgram;
+};
+
+void CliVersionsTest::initTestCase()
+{
+    mProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
+    QVERIFY2(QFileInfo::exists(mProgram), qPrintable(mProgram));
+}
+
+void CliVersionsTest::listsInstallationsWithNames()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString drive = dir.filePath(QStringLiteral("drive"));
+    writeBytes(drive + QStringLiteral("/Mirserver/Config.ini"), "[GameConf]\r\nGameName=\xB2\xE2\xCA\xD4\xB7\xFE\r\n");
+    writeBytes(drive + QStringLiteral("/Mirserver2/Config.ini"), "[GameConf]\r\nGameName=Second\r\n");
+    writeBytes(drive + QStringLiteral("/Blank/Config.ini"), "[GameConf]\r\nGameName= \r\n");
+    writeBytes(drive + QStringLiteral("/Games/Mirserver/Config.ini"), "[GameConf]\r\nGameName=deeper\r\n");
+    QVERIFY(QDir().mkpath(drive + QStringLiteral("/Tools")));
+
+    const test::CliRun run = test::runCli(mProgram, dir.path(), {QStringLiteral("find-versions"), drive});
+    QVERIFY(run.exitedNormally);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    lines.sort(); // the file system's order is not fixed
+    const QString sep = QDir::separator();
+    QCOMPARE(lines, (QStringList{QDir::toNativeSeparators(drive) + sep + QStringLiteral("Mirserver") + sep + QStringLiteral("\t测试服"),
+                                 QDir::toNativeSeparators(drive) + sep + QStringLiteral("Mirserver2") + sep + QStringLiteral("\tSecond")}));
+}
+
+void CliVersionsTest::refusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("printed");
+
+    QTest::newRow("no folder given") << QStringList{QStringLiteral("find-versions")} << 2 << QStringLiteral("usage: selvin-cli find-versions DIR");
+    QTest::newRow("missing folder") << QStringList{QStringLiteral("find-versions"), QStringLiteral("MISSING")} << 2
+                                    << QStringLiteral("folder not found:");
+    QTest::newRow("help") << QStringList{QStringLiteral("help"), QStringLiteral("find-versions")} << 0
+                          << QStringLiteral("GameName that is not blank");
+}
+
+void CliVersionsTest::refusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, printed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    args.replaceInStrings(QStringLiteral("MISSING"), dir.filePath(QStringLiteral("missing")));
+    const test::CliRun run = test::runCli(mProgram, dir.path(), args);
+    QVERIFY(run.exitedNormally);
+    QCOMPARE(run.status, status);
+    QVERIFY2((run.out + run.err).contains(printed), qPrintable(run.out + run.err));
+}
+
+QTEST_GUILESS_MAIN(CliVersionsTest)
+#include "tst_cli_versions.moc"
