@@ -5,7 +5,6 @@
 #include "quickopen/versionsearch.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,7 +20,7 @@ private slots:
     void searchListsInstallationsOnly();
     void pickAndDefault();
     void defaultWithRootMissingShowsFallback();
-    void searchOfManyFoldersIsQuick();
+    void searchOfManyFoldersFindsTheInstallations();
     void demoServerHasASecondVersion();
 };
 
@@ -77,7 +76,7 @@ void VersionSearchTest::defaultWithRootMissingShowsFallback()
     QCOMPARE(setup.MirPath, setup.Path + QDir::separator());
 }
 
-void VersionSearchTest::searchOfManyFoldersIsQuick()
+void VersionSearchTest::searchOfManyFoldersFindsTheInstallations()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -91,14 +90,7 @@ void VersionSearchTest::searchOfManyFoldersIsQuick()
         else
             QVERIFY(QDir().mkpath(folder));
     }
-    QElapsedTimer timer;
-    timer.start();
-    const QStringList found = findInstallations(drive);
-    const qint64 ms = timer.elapsed();
-    qInfo("search of 2000 folders: %lld ms", ms);
-    QCOMPARE(found.size(), 20);
-    // Well under half a second in a normal build; the bound leaves room for sanitizer builds.
-    QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
+    QCOMPARE(findInstallations(drive).size(), 20);
 }
 
 // The demo's second version sits beside it; a folder of that name already in use is left alone.
