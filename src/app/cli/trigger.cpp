@@ -4,6 +4,7 @@
 #include "common/serverlayout.h"
 #include "editors/triggereditor.h"
 #include "editors/triggerscript.h"
+#include "platform/serverpath.h"
 #include "platform/textfile.h"
 
 namespace selvin::cli {
@@ -22,8 +23,13 @@ int runTriggerSection(Context &context, const QStringList &args)
     const std::optional<QString> root = existingRoot(context);
     if (!root)
         return Refused;
+    const QString path = ServerLayout(*root).triggerScript();
+    if (!RootGuard(*root).contains(path)) {
+        context.err << TextFileError{path, outsideRootReason()}.describe() << Qt::endl;
+        return FinishedWithFailures;
+    }
     TextFileError error;
-    const std::optional<TextFile> file = TextFile::load(ServerLayout(*root).triggerScript(), &error);
+    const std::optional<TextFile> file = TextFile::load(path, &error);
     if (!file) {
         context.err << error.describe() << Qt::endl;
         return FinishedWithFailures;
@@ -96,7 +102,8 @@ int runMoveTrigger(Context &context, const QStringList &args)
         return Refused;
     }
 
-    TriggerEditor editor(ServerLayout(context.serverRoot()).triggerScript());
+    TriggerEditor editor;
+    editor.setTriggerFile(ServerLayout(context.serverRoot()).triggerScript(), context.serverRoot());
     QString error;
     const TriggerItem item{items.text(row, name), items.text(row, stdMode).toInt(), items.text(row, aniCount).toInt(),
                            items.text(row, reserved).toInt()};

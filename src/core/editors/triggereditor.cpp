@@ -5,6 +5,7 @@
 #include "platform/filereading.h"
 #include "platform/filewriter.h"
 #include "platform/prompter.h"
+#include "platform/serverpath.h"
 #include "platform/shell.h"
 #include "platform/textfile.h"
 
@@ -30,6 +31,13 @@ QString TriggerEditor::conflictText(int number)
     return QStringLiteral("提示：该") + TriggerHeader(number) + QStringLiteral("段已存在!");
 }
 
+QString TriggerEditor::outsideRootProblem() const
+{
+    if (mRoot.isEmpty() || RootGuard(mRoot).contains(mFile))
+        return QString();
+    return describeError(mFile, outsideRootReason());
+}
+
 bool TriggerEditor::open(const TriggerItem &item, QString *error)
 {
     mItem = item;
@@ -41,10 +49,15 @@ bool TriggerEditor::open(const TriggerItem &item, QString *error)
     mOpening = TriggerNumber(item.aniCount, item.reserved);
     mPaneNumber = mOpening;
     TextFileError failure;
-    if (const std::optional<TextFile> file = TextFile::load(mFile, &failure))
+    const QString refused = outsideRootProblem();
+    if (!refused.isEmpty()) {
+        if (error)
+            *error = refused;
+    } else if (const std::optional<TextFile> file = TextFile::load(mFile, &failure)) {
         mSection = ReadTriggerSection(file->lines, mOpening);
-    else if (error)
+    } else if (error) {
         *error = failure.describe();
+    }
     if (mSection.isEmpty())
         mSection.append(TriggerHeader(mOpening));
     return true;
@@ -96,6 +109,8 @@ TriggerModifyResult TriggerEditor::modify(const QString &pane, int spinValue, Pr
         return {Status::Stopped, {}, {}};
     mPaneNumber = paneNumber;
 
+    if (const QString refused = outsideRootProblem(); !refused.isEmpty())
+        return {Status::Failed, {}, refused};
     QString reason;
     std::optional<QByteArray> bytes = readRegularFile(mFile, &reason);
     std::optional<TextFile> file = bytes ? TextFile::decode(*bytes, &reason) : std::nullopt;
@@ -143,6 +158,11 @@ TriggerSaveResult TriggerEditor::save()
         mPrepared.clear();
         result.status = TriggerSaveStatus::FileChanged;
         result.message = QStringLiteral("QF文本在点击“修改”之后已被改动，未保存。请重新点击“修改”。");
+        return result;
+    }
+    if (const QString refused = outsideRootProblem(); !refused.isEmpty()) {
+        result.status = TriggerSaveStatus::Failed;
+        result.error = refused;
         return result;
     }
     if (!writeFileAtomically(mFile, mPrepared, &reason)) {

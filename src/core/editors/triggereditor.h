@@ -49,7 +49,12 @@ struct TriggerSaveResult {
 class TriggerEditor {
 public:
     explicit TriggerEditor(QString triggerFile = QString()) : mFile(std::move(triggerFile)) {}
-    void setTriggerFile(const QString &path) { mFile = path; }
+    // With a server root, a file whose links lead out of that root is neither read nor written.
+    void setTriggerFile(const QString &path, const QString &serverRoot = QString())
+    {
+        mFile = path;
+        mRoot = serverRoot;
+    }
     const QString &triggerFile() const { return mFile; }
 
     // Resets the state for the item. False when the item is not one the editor works on (the
@@ -90,7 +95,11 @@ public:
     static QString conflictText(int number);
 
 private:
+    // Why mFile may not be used (a link out of the server root); empty when it may.
+    QString outsideRootProblem() const;
+
     QString mFile;
+    QString mRoot;
     TriggerItem mItem;
     int mOpening = 0;
     int mPaneNumber = 0;

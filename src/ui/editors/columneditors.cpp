@@ -1,6 +1,5 @@
 #include "editors/columneditors.h"
 
-#include "common/serverlayout.h"
 #include "db/fielddictionary.h"
 #include "editors/humanoidconfig.h"
 #include "editors/triggerdropdown.h"
@@ -56,7 +55,7 @@ void ColumnEditors::openTriggerEditor(int row)
     mItem = rows.bookmarkOf(row);
     GridView *view = mTab.grid()->tableView();
     const QRect cell = view->visualRect(view->model()->index(row, rows.columnIndex(QStringLiteral("AniCount"))));
-    mTrigger->dropDown(ServerLayout(mContext.setup.Path).triggerScript(), item,
+    mTrigger->dropDown(mContext.setup.Path, item,
                        view->viewport()->mapToGlobal(cell.bottomLeft()));
 }
 

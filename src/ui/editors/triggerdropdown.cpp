@@ -1,5 +1,6 @@
 #include "editors/triggerdropdown.h"
 
+#include "common/serverlayout.h"
 #include "platform/prompter.h"
 
 #include <QApplication>
@@ -100,9 +101,9 @@ TriggerDropDown::TriggerDropDown(Prompter &prompter, Shell &shell, QWidget *pare
     connect(openButton, &QPushButton::clicked, this, &TriggerDropDown::openTriggerFile);
 }
 
-bool TriggerDropDown::dropDown(const QString &triggerFile, const TriggerItem &item, const QPoint &at)
+bool TriggerDropDown::dropDown(const QString &serverRoot, const TriggerItem &item, const QPoint &at)
 {
-    mEditor.setTriggerFile(triggerFile);
+    mEditor.setTriggerFile(ServerLayout(serverRoot).triggerScript(), serverRoot);
     QString error;
     if (!mEditor.open(item, &error)) {
         hide();

@@ -28,7 +28,7 @@ public:
     // Opens on the item with its top-left corner at `at` (global). False when the editor does
     // not work on this item: nothing is shown. A trigger file that cannot be read is reported
     // through errorOccurred and the pane shows the header alone.
-    bool dropDown(const QString &triggerFile, const TriggerItem &item, const QPoint &at);
+    bool dropDown(const QString &serverRoot, const TriggerItem &item, const QPoint &at);
 
     const TriggerEditor &editor() const { return mEditor; }
 

@@ -2,9 +2,13 @@
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
 
+#include "common/serverlayout.h"
 #include "editors/triggereditor.h"
 #include "platform/textfile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +40,7 @@ private slots:
     void modifyAndSave();
     void spinRewritesTheFirstHeaderLine();
     void saveWritesOnlyWhatModifyRead();
+    void linkOutOfTheRootIsNotFollowed();
     void refusedItemNamesTheNumberInTheFile();
     void openTriggerFile();
 };
@@ -213,6 +218,29 @@ void TriggerEditorTest::spinRewritesTheFirstHeaderLine()
 }
 
 // "保存" writes only the file that "修改" prepared, over the file that "修改" read.
+void TriggerEditorTest::linkOutOfTheRootIsNotFollowed()
+{
+    QTemporaryDir root;
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("QFunction-0.txt"));
+    const QByteArray original = gbkCrlf(QStringLiteral("[@StdModeFunc10]\nA\n"));
+    QVERIFY(writeBytes(outside, original));
+    const QString path = ServerLayout(root.path()).triggerScript();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(QFile::link(outside, path));
+    TriggerEditor editor;
+    editor.setTriggerFile(path, root.path());
+    QString error;
+    QVERIFY(editor.open({QString(), 2, 10, 0}, &error));
+    QVERIFY2(error.startsWith(path), qPrintable(error));
+    QCOMPARE(editor.sectionText(), QStringLiteral("[@StdModeFunc10]")); // nothing read through the link
+    test::ScriptedPrompter prompter;
+    const TriggerModifyResult result = editor.modify(QStringLiteral("[@StdModeFunc11]\nB"), 11, prompter);
+    QCOMPARE(result.status, TriggerModifyStatus::Failed);
+    QVERIFY(!editor.canSave());
+    QCOMPARE(readBytes(outside), original);
+}
+
 void TriggerEditorTest::saveWritesOnlyWhatModifyRead()
 {
     QTemporaryDir dir;
