@@ -2,6 +2,7 @@
 
 #include "common/version.h"
 #include "platform/runjournal.h"
+#include "platform/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -17,7 +18,9 @@ void printHelp(QTextStream &out)
                           "       selvin-cli help COMMAND | --help | --version\n\n"
                           "  --settings FILE  use the settings store in FILE instead of the user's\n"
                           "  --root DIR       server root for this run (default: the stored root)\n\n"
-                          "commands:\n");
+                          "The user's settings store: ")
+        << selvin::SettingsStore::userStore().location()
+        << QStringLiteral("\n\ncommands:\n");
     for (const Command &command : commands())
         out << QStringLiteral("  %1  %2\n").arg(command.name, -20).arg(command.summary);
 }
@@ -50,7 +53,7 @@ int main(int argc, char *argv[])
             return Success;
         }
         if (option == QStringLiteral("--version")) {
-            out << QStringLiteral("selvin-cli ") << selvin::FileVersionText() << Qt::endl;
+            out << QStringLiteral("selvin-cli ") << selvin::versionLine() << Qt::endl;
             return Success;
         }
         if ((option == QStringLiteral("--settings") || option == QStringLiteral("--root")) && !args.isEmpty()) {

@@ -1,3 +1,4 @@
+#include "common/version.h"
 #include "main/mainwindow.h"
 #include "main/qttranslation.h"
 #include "platform/memorytuning.h"
@@ -5,15 +6,27 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char *argv[])
 {
     selvin::keepLargeBlocksReturnable();
+    // Answered before the application exists, so that it works without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::printf("selvin %s\n", selvin::versionLine().toUtf8().constData());
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Selvin"));
+    QApplication::setApplicationVersion(selvin::versionLine());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Selvin: editor of TESSIK server data"));
     parser.addHelpOption();
+    parser.addVersionOption(); // listed in the help; answered above
     QCommandLineOption settings(QStringLiteral("settings"),
                                 QStringLiteral("Use the settings store in FILE instead of the user's."),
                                 QStringLiteral("FILE"));

@@ -13,21 +13,53 @@ namespace {
 
 enum class Access { Read, Write };
 
+// Older runs wrote the registry path of the key as an INI group, escaped in every name.
+const QString kOldIniGroup = QStringLiteral("SOFTWARE/WOW6432Node/Orrin数据库编辑器Tessik/Tessik专版");
+
+QString iniGroup(const QString &key)
+{
+    if (key == settingsKey())
+        return QStringLiteral("Settings");
+    QString group = key;
+    group.replace(u'\\', u'/');
+    while (group.startsWith(u'/'))
+        group.remove(0, 1);
+    return group;
+}
+
+// Moves the values of the older layout into [Settings] and drops the old group; a value
+// already in [Settings] wins. Done on first open; a file that cannot be written keeps the
+// old form on disk but reads the same.
+void migrateOldLayout(QSettings &settings)
+{
+    if (!settings.childGroups().contains(kOldIniGroup.section(u'/', 0, 0)))
+        return;
+    settings.beginGroup(kOldIniGroup);
+    QList<std::pair<QString, QVariant>> values;
+    for (const QString &name : settings.childKeys())
+        values.append({name, settings.value(name)});
+    settings.endGroup();
+    if (values.isEmpty())
+        return;
+    const QString group = iniGroup(settingsKey());
+    for (const auto &[name, value] : values) {
+        const QString key = group + u'/' + name;
+        if (!settings.contains(key))
+            settings.setValue(key, value);
+    }
+    settings.remove(kOldIniGroup);
+    settings.sync();
+}
+
 std::unique_ptr<QSettings> openKey(const QString &iniFile, const QString &key, Access access = Access::Read)
 {
-    QString path = key;
-    if (iniFile.isEmpty()) {
-        auto settings = std::make_unique<QSettings>(QStringLiteral("HKEY_LOCAL_MACHINE") + path,
-                                                    QSettings::NativeFormat);
-        return settings;
-    }
+    if (iniFile.isEmpty())
+        return std::make_unique<QSettings>(QStringLiteral("HKEY_LOCAL_MACHINE") + key, QSettings::NativeFormat);
     if (access == Access::Write)
         QDir().mkpath(QFileInfo(iniFile).absolutePath());
     auto settings = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
-    path.replace(u'\\', u'/');
-    while (path.startsWith(u'/'))
-        path.remove(0, 1);
-    settings->beginGroup(path);
+    migrateOldLayout(*settings);
+    settings->beginGroup(iniGroup(key));
     return settings;
 }
 
@@ -55,6 +87,13 @@ SettingsStore SettingsStore::userStore()
 }
 
 SettingsStore::SettingsStore(QString iniFile) : mIniFile(std::move(iniFile)) {}
+
+QString SettingsStore::location() const
+{
+    if (mIniFile.isEmpty())
+        return QStringLiteral("HKEY_LOCAL_MACHINE") + settingsKey();
+    return QDir::toNativeSeparators(QFileInfo(mIniFile).absoluteFilePath()) + QStringLiteral(" [Settings]");
+}
 
 std::optional<QString> SettingsStore::RegReadString(const QString &key, const QString &name,
                                                     const QString &defaultValue) const

@@ -10,8 +10,10 @@ namespace selvin {
 QString settingsKey();
 
 // Named values in one key. On Windows the registry; elsewhere, or when given a file,
-// an INI file in which a number is its decimal text. Every call opens the store afresh
-// and caches nothing.
+// an INI file whose section [Settings] holds the values as plain keys (Path=, Mode=, ...)
+// and in which a number is its decimal text. A file in the older form, the registry path
+// repeated in every key, is rewritten in this form when first opened. Every call opens the
+// store afresh and caches nothing.
 //
 // Reads return nullopt for what the registry would report as an error: a missing or
 // mistyped number, a text value of another type. A key that cannot be opened gives
@@ -23,6 +25,8 @@ public:
     explicit SettingsStore(QString iniFile);
 
     const QString &iniFile() const { return mIniFile; }
+    // For people: the INI file's native path, or the registry key.
+    QString location() const;
 
     std::optional<QString> RegReadString(const QString &key, const QString &name, const QString &defaultValue) const;
     std::optional<qint32> RegReadInteger(const QString &key, const QString &name, qint32 defaultValue) const;

@@ -17,11 +17,13 @@ const QStringList kNumberAndYesNoNames = {
     QStringLiteral("MonLanguage"), QStringLiteral("SkillLanguage"),
 };
 
-// Writes values straight into the INI file, as a hand edit or an older run would have.
-void seed(const QString &file, const QList<std::pair<QString, QString>> &values)
+// Writes values straight into the INI file, as a hand edit would have; an older run
+// wrote them below the registry path of the key.
+void seed(const QString &file, const QList<std::pair<QString, QString>> &values,
+          const QString &group = QStringLiteral("Settings"))
 {
     QSettings s(file, QSettings::IniFormat);
-    s.beginGroup(QStringLiteral("SOFTWARE/WOW6432Node/Orrin数据库编辑器Tessik/Tessik专版"));
+    s.beginGroup(group);
     for (const auto &[name, value] : values)
         s.setValue(name, value);
 }
@@ -47,6 +49,8 @@ private slots:
     void nonZeroReadsAsYes();
     void writtenValuesReadBack();
     void savePathStoresRoot();
+    void fileHoldsPlainKeys();
+    void olderFormIsRewrittenWithValuesKept();
 
 private:
     std::optional<QTemporaryDir> mDir;
@@ -155,6 +159,47 @@ void SettingsTest::savePathStoresRoot()
     SavePath(store, setup, QStringLiteral("/srv/游戏"));
     QCOMPARE(setup.Path, QStringLiteral("/srv/游戏"));
     QCOMPARE(store.RegReadString(settingsKey(), QStringLiteral("Path"), QString()), QStringLiteral("/srv/游戏"));
+}
+
+void SettingsTest::fileHoldsPlainKeys()
+{
+    SettingsStore store(mFile);
+    TSetup setup;
+    SavePath(store, setup, QStringLiteral("/srv/游戏"));
+    SaveCustomButton(store, setup, 2, QStringLiteral("/srv/a.txt"), QStringLiteral("说明"));
+    QFile file(mFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.startsWith(QStringLiteral("[Settings]\n")), qPrintable(text));
+    for (const QString &line : {QStringLiteral("Path=/srv/游戏"), QStringLiteral("CustomFile2=/srv/a.txt"),
+                                QStringLiteral("CustomName2=说明")})
+        QVERIFY2(text.contains(line + u'\n'), qPrintable(text));
+}
+
+void SettingsTest::olderFormIsRewrittenWithValuesKept()
+{
+    QList<std::pair<QString, QString>> values = allButPath();
+    values.append({QStringLiteral("Path"), QStringLiteral("/srv/旧")});
+    values.append({QStringLiteral("AddStart"), QStringLiteral("<")});
+    values.append({QStringLiteral("CustomName4"), QStringLiteral("任务脚本")});
+    seed(mFile, values, QStringLiteral("SOFTWARE/WOW6432Node/Orrin数据库编辑器Tessik/Tessik专版"));
+    QFile file(mFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("WOW6432Node\\Orrin%U"));
+    file.close();
+
+    SettingsStore store(mFile);
+    TSetup setup;
+    LoadSettings(store, setup, [](const QString &) {});
+    QCOMPARE(setup.Path, QStringLiteral("/srv/旧"));
+    QCOMPARE(setup.AddStart, QStringLiteral("<"));
+    QCOMPARE(setup.FileName[3], QStringLiteral("任务脚本"));
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(!text.contains(QStringLiteral("SOFTWARE")) && !text.contains(QStringLiteral("%U")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Path=/srv/旧\n")) && text.contains(QStringLiteral("OutMode=0\n")),
+             qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

@@ -1,0 +1,60 @@
+#include "common/version.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace selvin;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+};
+
+// Runs a built program without a display, as a packaging check or a terminal would.
+Run run(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationDirPath() + u'/' + program, args);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+} // namespace
+
+// Both programs say who they are in the same words; the command line says where its settings live.
+class CliVersionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void bothProgramsGiveTheSameVersionAndDate()
+    {
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$")).match(BuildDateText()).hasMatch());
+        const Run gui = run(QStringLiteral("selvin"), {QStringLiteral("--version")});
+        const Run cli = run(QStringLiteral("selvin-cli"), {QStringLiteral("--version")});
+        QCOMPARE(gui.status, 0);
+        QCOMPARE(cli.status, 0);
+        QCOMPARE(gui.out, QStringLiteral("selvin ") + versionLine() + u'\n');
+        QCOMPARE(cli.out, QStringLiteral("selvin-cli ") + versionLine() + u'\n');
+        QVERIFY(versionLine().contains(FileVersionText()) && versionLine().contains(BuildDateText()));
+    }
+
+    void helpNamesTheSettingsFile()
+    {
+        const Run help = run(QStringLiteral("selvin-cli"), {QStringLiteral("--help")});
+        QCOMPARE(help.status, 0);
+        QVERIFY2(help.out.contains(QStringLiteral("Selvin/settings.ini [Settings]")), qPrintable(help.out));
+    }
+};
+
+QTEST_GUILESS_MAIN(CliVersionTest)
+#include "tst_cli_version.moc"
