@@ -4,12 +4,16 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     selvin::keepLargeBlocksReturnable();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Selvin"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/selvin/icon.png")));
+    // Lets a Wayland desktop match the window to its entry (and so to the icon).
+    QApplication::setDesktopFileName(QStringLiteral("selvin"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Selvin: editor of TESSIK server data"));
