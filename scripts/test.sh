@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds Selvin and runs every test through ctest (widget tests run offscreen).
+# Builds Selvin, runs every test through ctest (widget tests run offscreen), then makes the
+# Debian package and checks its contents.
 set -e
 SELVIN_TOP=$(cd "$(dirname "$0")/.." && pwd)
 . "$SELVIN_TOP/scripts/deps.sh"
@@ -7,3 +8,4 @@ selvin_install_deps
 selvin_build
 cd "$SELVIN_TOP/build"
 QT_QPA_PLATFORM=offscreen ctest -j"$(nproc)" --output-on-failure
+"$SELVIN_TOP/scripts/package-check.sh"

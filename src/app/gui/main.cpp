@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Selvin"));
     QApplication::setApplicationVersion(selvin::versionLine());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/selvin/icon.png")));
+    // Lets a Wayland desktop match the window to its entry (and so to the icon).
+    QApplication::setDesktopFileName(QStringLiteral("selvin"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Selvin: editor of TESSIK server data"));

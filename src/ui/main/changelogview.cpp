@@ -1,9 +1,7 @@
 #include "main/changelogview.h"
+#include "platform/docfiles.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace selvin::ui {
 
@@ -15,7 +13,7 @@ ChangelogView::ChangelogView(QWidget *parent) : QTextBrowser(parent)
 
 QString ChangelogView::changelogFile()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/CHANGELOG.md");
+    return documentationFile(QStringLiteral("CHANGELOG.md"));
 }
 
 void ChangelogView::reload()

@@ -9,6 +9,7 @@
 #include "main/directoryedit.h"
 #include "quickopen/quickopentab.h"
 #include "suits/suittab.h"
+#include "platform/docfiles.h"
 #include "platform/runjournal.h"
 #include "tables/batchdialog.h"
 #include "tables/datagrid.h"
@@ -85,7 +86,7 @@ void MainWindow::buildMenu()
     help->setObjectName(QStringLiteral("HelpMenu"));
     QAction *readme = help->addAction(tr("使用说明"));
     connect(readme, &QAction::triggered, this, [this] {
-        const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/README.md");
+        const QString file = documentationFile(QStringLiteral("README.md"));
         if (!mShell.openWithSystem(file))
             reportError(tr("无法打开使用说明：") + QDir::toNativeSeparators(file));
     });
