@@ -42,9 +42,12 @@ for doc in README.md CHANGELOG.md; do
   [ -s "$WORK/usr/share/doc/selvin/$doc" ] || fail "usr/share/doc/selvin/$doc is missing"
 done
 
-if [ -x "$WORK/usr/bin/selvin-cli" ]; then
-  "$WORK/usr/bin/selvin-cli" --version || fail "usr/bin/selvin-cli --version failed"
-fi
+# Both answer --version without a display.
+for program in selvin selvin-cli; do
+  if [ -x "$WORK/usr/bin/$program" ]; then
+    "$WORK/usr/bin/$program" --version || fail "usr/bin/$program --version failed"
+  fi
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "package check failed: $failures problem(s) in $deb" >&2
