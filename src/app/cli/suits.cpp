@@ -102,11 +102,11 @@ QList<Command> suitCommands()
                                        "value that does not fit, a file that does not decode without loss, a failed\n"
                                        "backup or write), the file then untouched.\n"),
          runResaveSuits},
-        {QStringLiteral("list-suits"), QStringLiteral("list the suits: number, name and the 17 item slotTexts"),
+        {QStringLiteral("list-suits"), QStringLiteral("list the suits: number, name and the 17 item slots"),
          kListUsage + QStringLiteral("\n\n"
                                      "Prints one line per suit of the suits file (or of --file): its number, a tab,\n"
-                                     "its name, a tab, and the item names of its 17 slotTexts joined by \",\" (empty\n"
-                                     "slotTexts empty). Exit 0, or 2 when the file is missing or not loaded whole.\n"),
+                                     "its name, a tab, and the item names of its 17 slots joined by \",\" (empty\n"
+                                     "slots empty). Exit 0, or 2 when the file is missing or not loaded whole.\n"),
          runListSuits},
     };
 }
