@@ -14,6 +14,7 @@
 #include "suits/suittable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QVarLengthArray>
 
@@ -369,20 +370,18 @@ bool SuitsFile::reload(Prompter &prompter, QString *error)
     return loaded && filled;
 }
 
-bool SuitsFile::backup(const Clock &clock, QString *error) const
+std::optional<SuitsFile::Backup> SuitsFile::backup(const Clock &clock, QString *error) const
 {
     const ServerLayout layout(mSetup.Path);
     const QString source = layout.suitsFile();
-    QString reason;
-    const std::optional<QByteArray> bytes = readRegularFile(source, &reason);
-    if (!bytes) {
-        *error = describe(source, reason);
-        return false;
+    if (!QFileInfo::exists(source)) {
+        *error = describe(source, QStringLiteral("文件不存在"));
+        return std::nullopt;
     }
     const QString folder = layout.suitBackFolder();
     if (!QDir().mkpath(folder)) {
         *error = describe(folder, QStringLiteral("无法创建文件夹"));
-        return false;
+        return std::nullopt;
     }
     const QDateTime now = clock.now();
     QString target;
@@ -391,11 +390,10 @@ bool SuitsFile::backup(const Clock &clock, QString *error) const
         if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
             break;
     }
-    if (!writeFileAtomically(target, *bytes, &reason)) {
-        *error = describe(target, reason);
-        return false;
-    }
-    return true;
+    const BackupKind kind = backupFile(source, target, error);
+    if (kind == BackupKind::Failed)
+        return std::nullopt;
+    return Backup{target, kind};
 }
 
 void SuitsFile::buildSections()
@@ -467,7 +465,8 @@ SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock,
     problem = outsideRootProblem(mSetup.SuitePath);
     if (!problem.isEmpty())
         return fail(wasModified);
-    if (mCustom.isEmpty() && !backup(clock, &problem))
+    std::optional<Backup> backupMade;
+    if (mCustom.isEmpty() && !(backupMade = backup(clock, &problem)))
         return fail(wasModified);
 
     const RowSet::Bookmark position = mTable.bookmark();
@@ -497,8 +496,12 @@ SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock,
     mTable.gotoBookmark(position);
     mTable.setSearch(search, searchColumns);
     mTable.resumeNotifications();
-    if (!written)
+    if (!written) {
+        // A second name of the unchanged file would follow its later edits: not a backup.
+        if (backupMade && backupMade->kind == BackupKind::Linked)
+            QFile::remove(backupMade->path);
         return fail(wasModified);
+    }
     mSuite.Save = false;
     mReport = {};
     mReport.found = true;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/filebackup.h"
 #include "suits/suitsections.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace selvin {
 
@@ -68,7 +71,12 @@ private:
     // Why a path below a server root may not be read or written (a link out of the root);
     // empty when it may, and for a file the user named directly.
     QString outsideRootProblem(const QString &path) const;
-    bool backup(const Clock &clock, QString *error) const;
+    struct Backup {
+        QString path;
+        BackupKind kind;
+    };
+    // The suits file kept under the next free backup name; nullopt with error on failure.
+    std::optional<Backup> backup(const Clock &clock, QString *error) const;
     void buildSections();
 
     TSetup &mSetup;

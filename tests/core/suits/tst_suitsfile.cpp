@@ -299,6 +299,16 @@ void SuitsFileTest::backupBeforeEachSave()
     QCOMPARE(readBytes(folder + QStringLiteral("/套装备份_2024年03月05日07时08分09秒.txt")), original);
     QCOMPARE(readBytes(folder + QStringLiteral("/套装备份_2024年03月05日07时08分09秒_2.txt")), first);
     QVERIFY(readBytes(defaultFile(dir.path())).contains(gbk(QStringLiteral("SuiteName=乙\r\n"))));
+
+    // A save that cannot write (a name the code page cannot hold) leaves no backup that
+    // follows the file: an edit of the suits file in place afterwards changes none of them.
+    QVERIFY(suits.table.setText(SuitColumn::Name, QStringLiteral("丙😀")) && suits.table.post());
+    QCOMPARE(suits.save(), SuitsSaveResult::Failed);
+    const auto backups = snapshot(folder);
+    QFile suitsFile(defaultFile(dir.path()));
+    QVERIFY(suitsFile.open(QIODevice::WriteOnly | QIODevice::Truncate) && suitsFile.write("edited") == 6);
+    suitsFile.close();
+    QCOMPARE(snapshot(folder), backups);
 }
 
 void SuitsFileTest::badValueStopsTheLoad_data()
