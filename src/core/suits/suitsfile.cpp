@@ -7,6 +7,7 @@
 #include "db/rowset.h"
 #include "platform/clock.h"
 #include "platform/filereading.h"
+#include "platform/gbkcodec.h"
 #include "platform/prompter.h"
 #include "platform/serverpath.h"
 #include "platform/setup.h"
@@ -192,6 +193,8 @@ bool SuitsFile::loadSuitsFile(Prompter &prompter)
 {
     switchOffFilters();
     mSections.clear();
+    mWritten.clear();
+    mSectionsFromWritten = false;
     mReadStats = {};
     mReport = {};
     if (mTable.isOpen())
@@ -242,8 +245,32 @@ bool SuitsFile::readFile(const QString &path)
     return mReport.readProblem.isEmpty();
 }
 
+const SuitSections &SuitsFile::sections()
+{
+    readBackWritten();
+    return mSections;
+}
+
+std::optional<QByteArray> SuitsFile::exportBytes(QString *reason) const
+{
+    if (!mWritten.isNull())
+        return mWritten;
+    return mSections.toGbk(reason);
+}
+
+void SuitsFile::readBackWritten()
+{
+    if (!mSectionsFromWritten)
+        return;
+    mSectionsFromWritten = false;
+    mReadStats = {};
+    const std::optional<QString> text = TextFile::decodeText(mWritten, TextEncoding::Gbk);
+    mSections = SuitSections::fromText(text.value_or(QString()), &mReadStats);
+}
+
 bool SuitsFile::fillSuitTable(QString *error)
 {
+    readBackWritten();
     switchOffFilters();
     const qint64 count = mSections.readInteger(kListSection, kCount, 0);
     mSuite.Cout = qint32(std::clamp<qint64>(count, INT_MIN, INT_MAX));
@@ -439,6 +466,85 @@ void SuitsFile::buildSections()
     }
 }
 
+std::optional<QByteArray> SuitsFile::tableAsGbk() const
+{
+    // A cell is valid only while it is visited: each row's values are encoded into these first.
+    using Buffer = QVarLengthArray<char, 512>;
+    bool vouched = true;
+    const auto text = [&vouched](Buffer &to, QByteArrayView utf8) {
+        if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; })) {
+            to.append(utf8.data(), utf8.size());
+            return;
+        }
+        const QString decoded = QString::fromUtf8(utf8);
+        const qsizetype at = to.size();
+        to.resize(at + 2 * decoded.size());
+        char *end = gbk::encodeInto(to.data() + at, decoded);
+        vouched = vouched && end;
+        to.resize(end ? end - to.constData() : at);
+    };
+    const auto number = [&text](Buffer &to, QByteArrayView cell) {
+        if (cell.isEmpty() || isPlainDecimal(cell))
+            text(to, cell);
+        else
+            text(to, numberText(QString::fromUtf8(cell)).toUtf8());
+    };
+    const std::array<std::pair<QByteArrayView, int>, 4> colors = {
+        std::pair{QByteArrayView("ItemColor="), SuitColumn::ItemColor},
+        std::pair{QByteArrayView("AbilColor="), SuitColumn::AbilColor},
+        std::pair{QByteArrayView("ClientShow="), SuitColumn::ClientShow},
+        std::pair{QByteArrayView("CalcByPercent="), SuitColumn::CalcByPercent}};
+
+    const int rows = mTable.recordCount();
+    QByteArray out;
+    out.reserve(qsizetype(rows) * 448 + 64);
+    out.append("[" + kListSection.toLatin1() + "]\r\n" + kCount.toLatin1() + '=' + QByteArray::number(rows)
+               + "\r\n\r\n");
+    Buffer name, hint, skills, items, attributes;
+    std::array<Buffer, colors.size()> colorTexts;
+    for (int r = 0; r < rows && vouched; ++r) {
+        for (Buffer *b : {&name, &hint, &skills, &items, &attributes})
+            b->clear();
+        for (Buffer &b : colorTexts)
+            b.clear();
+        mTable.forEachStoredCell(r, [&](int c, const std::optional<QByteArrayView> &stored) {
+            const QByteArrayView cell = stored.value_or(QByteArrayView());
+            if (c >= SuitColumn::FirstSlot && c <= SuitColumn::LastSlot) {
+                text(items, cell.isEmpty() ? QByteArrayView("NULL") : cell);
+                items.append(',');
+            } else if (c >= SuitColumn::FirstAttribute && c <= SuitColumn::LastAttribute) {
+                number(attributes, cell.isEmpty() ? QByteArrayView("0") : cell);
+                attributes.append(',');
+            } else if (c == SuitColumn::Name) {
+                text(name, cell);
+            } else if (c == SuitColumn::Hint) {
+                text(hint, cell);
+            } else if (c == SuitColumn::Skills) {
+                text(skills, cell);
+            } else {
+                for (size_t i = 0; i < colors.size(); ++i)
+                    if (c == colors[i].second)
+                        number(colorTexts[i], cell);
+            }
+        });
+        const auto line = [&out](QByteArrayView key, const Buffer &value) {
+            out.append(key).append(value.constData(), value.size()).append("\r\n");
+        };
+        out.append("[" + QByteArray::number(r) + "]\r\n");
+        line("SuiteName=", name);
+        for (size_t i = 0; i < colors.size(); ++i)
+            line(colors[i].first, colorTexts[i]);
+        line("Hint=", hint);
+        line("UseItems=", items);
+        line("Attribute=", attributes);
+        line("SkillPlus=", skills);
+        out.append("\r\n");
+    }
+    if (!vouched)
+        return std::nullopt;
+    return out;
+}
+
 SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock, QString *error)
 {
     QString problem;
@@ -485,12 +591,22 @@ SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock,
     }
     bool written = problem.isEmpty();
     if (written) {
-        buildSections();
         QString reason;
-        const std::optional<QByteArray> bytes = mSections.toGbk(&reason);
+        // Straight from the table; through the sections when the code-page tables cannot
+        // vouch for a character, so that the system converter decides and says why.
+        std::optional<QByteArray> bytes = tableAsGbk();
+        const bool direct = bytes.has_value();
+        if (!direct) {
+            buildSections();
+            bytes = mSections.toGbk(&reason);
+        }
         written = bytes && writeFileAtomically(mSetup.SuitePath, *bytes, &reason);
-        if (!written)
+        if (written) {
+            mWritten = *bytes;
+            mSectionsFromWritten = direct;
+        } else {
             problem = describe(mSetup.SuitePath, reason);
+        }
     }
     mTable.first();
     mTable.gotoBookmark(position);

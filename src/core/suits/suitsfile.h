@@ -60,8 +60,10 @@ public:
     // first. A failure leaves the file untouched and SuitsModified as it was.
     SuitsSaveResult saveSuitsFile(Prompter &prompter, const Clock &clock, QString *error = nullptr);
 
-    // The file as last read or written.
-    const SuitSections &sections() const { return mSections; }
+    // The file as last read or written (after a save read back from the bytes written).
+    const SuitSections &sections();
+    // What 导出 writes: the sections as last read, or the very bytes last written.
+    std::optional<QByteArray> exportBytes(QString *reason) const;
     const SuitsLoadReport &report() const { return mReport; }
 
 private:
@@ -78,12 +80,17 @@ private:
     // The suits file kept under the next free backup name; nullopt with error on failure.
     std::optional<Backup> backup(const Clock &clock, QString *error) const;
     void buildSections();
+    std::optional<QByteArray> tableAsGbk() const;
+    void readBackWritten();
 
     TSetup &mSetup;
     TSuite &mSuite;
     RowSet &mTable;
     QString mCustom;
     SuitSections mSections;
+    // The bytes of the last save; the sections are read back from them only when asked for.
+    QByteArray mWritten;
+    bool mSectionsFromWritten = false;
     IniReadStats mReadStats;
     SuitsLoadReport mReport;
 };

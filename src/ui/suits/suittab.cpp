@@ -289,8 +289,7 @@ void SuitTab::exportFile()
 bool SuitTab::exportTo(const QString &path)
 {
     QString reason;
-    // The same bytes the save writes for these sections.
-    const std::optional<QByteArray> bytes = mFile.sections().toGbk(&reason);
+    const std::optional<QByteArray> bytes = mFile.exportBytes(&reason);
     if (bytes && writeFileAtomically(path, *bytes, &reason))
         return true;
     if (mContext.reportError)
