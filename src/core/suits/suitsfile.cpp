@@ -423,6 +423,8 @@ std::optional<SuitsFile::Backup> SuitsFile::backup(const Clock &clock, QString *
     return Backup{target, kind};
 }
 
+// The sections a save writes, for a table holding a character the code-page tables cannot
+// vouch for; tableAsGbk() writes the same keys in the same order straight into bytes.
 void SuitsFile::buildSections()
 {
     mSections.clear();

@@ -520,6 +520,12 @@ void TestSuitTab::exportWritesTheFileAsLastRead()
                          "[1]\r\nSuiteName=空\r\n\r\n")));
     QVERIFY(env.errors.isEmpty());
 
+    // After a save 导出 writes what the save wrote, the edit included.
+    QCOMPARE(env.file.saveSuitsFile(env.prompter, env.clock), SuitsSaveResult::Saved);
+    QVERIFY(test::readBytes(source).contains(test::gbk(u(u"SuiteName=改过的\r\n"))));
+    QVERIFY(env.tab->exportTo(target + QStringLiteral("2.txt")));
+    QCOMPARE(test::readBytes(target + QStringLiteral("2.txt")), test::readBytes(source));
+
     QVERIFY(!env.tab->exportTo(env.dir.filePath(QStringLiteral("missing/a.txt"))));
     QCOMPARE(env.errors.size(), 1);
 }
