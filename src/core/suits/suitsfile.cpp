@@ -468,6 +468,25 @@ void SuitsFile::buildSections()
     }
 }
 
+namespace {
+
+// The key a column's value goes to, for the columns written one to a key.
+std::optional<SuitKey> singleKeyOf(int column)
+{
+    switch (column) {
+    case SuitColumn::Name: return KeyName;
+    case SuitColumn::ItemColor: return KeyItemColor;
+    case SuitColumn::AbilColor: return KeyAbilColor;
+    case SuitColumn::ClientShow: return KeyClientShow;
+    case SuitColumn::CalcByPercent: return KeyCalcByPercent;
+    case SuitColumn::Hint: return KeyHint;
+    case SuitColumn::Skills: return KeySkillPlus;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
 std::optional<QByteArray> SuitsFile::tableAsGbk() const
 {
     // A cell is valid only while it is visited: each row's values are encoded into these first.
@@ -491,55 +510,35 @@ std::optional<QByteArray> SuitsFile::tableAsGbk() const
         else
             text(to, numberText(QString::fromUtf8(cell)).toUtf8());
     };
-    const std::array<std::pair<QByteArrayView, int>, 4> colors = {
-        std::pair{QByteArrayView("ItemColor="), SuitColumn::ItemColor},
-        std::pair{QByteArrayView("AbilColor="), SuitColumn::AbilColor},
-        std::pair{QByteArrayView("ClientShow="), SuitColumn::ClientShow},
-        std::pair{QByteArrayView("CalcByPercent="), SuitColumn::CalcByPercent}};
+    std::array<QByteArray, SuitKeyCount> keyTexts;
+    for (size_t k = 0; k < keyTexts.size(); ++k)
+        keyTexts[k] = kSuitKeys[k]->toLatin1() + '=';
 
     const int rows = mTable.recordCount();
     QByteArray out;
     out.reserve(qsizetype(rows) * 448 + 64);
     out.append("[" + kListSection.toLatin1() + "]\r\n" + kCount.toLatin1() + '=' + QByteArray::number(rows)
                + "\r\n\r\n");
-    Buffer name, hint, skills, items, attributes;
-    std::array<Buffer, colors.size()> colorTexts;
+    std::array<Buffer, SuitKeyCount> values;
     for (int r = 0; r < rows && vouched; ++r) {
-        for (Buffer *b : {&name, &hint, &skills, &items, &attributes})
-            b->clear();
-        for (Buffer &b : colorTexts)
-            b.clear();
+        for (Buffer &value : values)
+            value.clear();
         mTable.forEachStoredCell(r, [&](int c, const std::optional<QByteArrayView> &stored) {
             const QByteArrayView cell = stored.value_or(QByteArrayView());
             if (c >= SuitColumn::FirstSlot && c <= SuitColumn::LastSlot) {
-                text(items, cell.isEmpty() ? QByteArrayView("NULL") : cell);
-                items.append(',');
+                text(values[KeyUseItems], cell.isEmpty() ? QByteArrayView("NULL") : cell);
+                values[KeyUseItems].append(',');
             } else if (c >= SuitColumn::FirstAttribute && c <= SuitColumn::LastAttribute) {
-                number(attributes, cell.isEmpty() ? QByteArrayView("0") : cell);
-                attributes.append(',');
-            } else if (c == SuitColumn::Name) {
-                text(name, cell);
-            } else if (c == SuitColumn::Hint) {
-                text(hint, cell);
-            } else if (c == SuitColumn::Skills) {
-                text(skills, cell);
-            } else {
-                for (size_t i = 0; i < colors.size(); ++i)
-                    if (c == colors[i].second)
-                        number(colorTexts[i], cell);
+                number(values[KeyAttribute], cell.isEmpty() ? QByteArrayView("0") : cell);
+                values[KeyAttribute].append(',');
+            } else if (const std::optional<SuitKey> key = singleKeyOf(c)) {
+                const bool isNumber = *key != KeyName && *key != KeyHint && *key != KeySkillPlus;
+                isNumber ? number(values[*key], cell) : text(values[*key], cell);
             }
         });
-        const auto line = [&out](QByteArrayView key, const Buffer &value) {
-            out.append(key).append(value.constData(), value.size()).append("\r\n");
-        };
         out.append("[" + QByteArray::number(r) + "]\r\n");
-        line("SuiteName=", name);
-        for (size_t i = 0; i < colors.size(); ++i)
-            line(colors[i].first, colorTexts[i]);
-        line("Hint=", hint);
-        line("UseItems=", items);
-        line("Attribute=", attributes);
-        line("SkillPlus=", skills);
+        for (size_t k = 0; k < values.size(); ++k)
+            out.append(keyTexts[k]).append(values[k].constData(), values[k].size()).append("\r\n");
         out.append("\r\n");
     }
     if (!vouched)
