@@ -8,6 +8,17 @@
 
 namespace selvin {
 
+QString suitSeparatorIn(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == u',' || c == u'|')
+            return QStringLiteral("“%1”").arg(c);
+        if (c == u'\r' || c == u'\n')
+            return QStringLiteral("换行");
+    }
+    return QString();
+}
+
 SuitReplaceResult ReplaceSuitKeywords(SuitEdits &edits, QStringList &keywords, QStringList &replacements,
                                       Prompter &prompter)
 {
@@ -19,6 +30,15 @@ SuitReplaceResult ReplaceSuitKeywords(SuitEdits &edits, QStringList &keywords, Q
         prompter.message(refusal);
         result.refused = true;
         return result;
+    }
+    for (const QString &replacement : std::as_const(replacements)) {
+        const QString separator = suitSeparatorIn(replacement);
+        if (!separator.isEmpty()) {
+            prompter.message(QStringLiteral("替换为“%1”含有分隔符%2，替换后会打乱套装文件中的物品或技能，未替换。")
+                                 .arg(replacement, separator));
+            result.refused = true;
+            return result;
+        }
     }
     const QList<KeywordPair> pairs = keywordPairs(keywords, replacements);
 

@@ -36,6 +36,9 @@ private slots:
         QTest::newRow("counts differ")
             << QStringLiteral("replace-suits --keywords ROOT/k.txt --replacements ROOT/two.txt") << 2
             << QStringList{QStringLiteral("替换的数据数量不相等！")} << false << false;
+        QTest::newRow("separator in a replacement")
+            << QStringLiteral("replace-suits --keywords ROOT/k.txt --replacements ROOT/comma.txt") << 2
+            << QStringList{QStringLiteral("替换为“天,魔”含有分隔符“,”")} << false << false;
         QTest::newRow("no suits file") << lists + QStringLiteral(" --file ROOT/none") << 2
                                        << QStringList{QStringLiteral("  套装文件不存在！加载失败！")} << false << false;
         QTest::newRow("no replacements") << QStringLiteral("replace-suits --keywords ROOT/k.txt") << 2
@@ -60,6 +63,7 @@ private slots:
         QVERIFY(writeBytes(root + QStringLiteral("/k.txt"), gbk(QStringLiteral("赤月\r\n"))));
         QVERIFY(writeBytes(root + QStringLiteral("/r.txt"), QStringLiteral("天魔\n").toUtf8()));
         QVERIFY(writeBytes(root + QStringLiteral("/two.txt"), "a\r\nb\r\n"));
+        QVERIFY(writeBytes(root + QStringLiteral("/comma.txt"), QStringLiteral("天,魔\n").toUtf8()));
 
         const test::CliRun run =
             test::runCli(QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli"), root,

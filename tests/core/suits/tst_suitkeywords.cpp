@@ -53,6 +53,16 @@ private slots:
                                  << QStringList{QStringLiteral("替换的数据数量不相等！")};
         QTest::newRow("empty") << QStringLiteral(" \n") << QStringLiteral("x") << base << base
                                << QStringList{QStringLiteral("替换的数据为空！")};
+        // A separator in a replacement would split a slot and shift the later ones at the next load.
+        QTest::newRow("comma in a replacement: nothing replaced")
+            << QStringLiteral("赤月\n头盔") << QStringLiteral("天魔\n头,盔") << base << base
+            << QStringList{QStringLiteral("替换为“头,盔”含有分隔符“,”，替换后会打乱套装文件中的物品或技能，未替换。")};
+        QTest::newRow("bar in a replacement") << QStringLiteral("赤月") << QStringLiteral("天|魔") << base << base
+                                              << QStringList{QStringLiteral(
+                                                     "替换为“天|魔”含有分隔符“|”，替换后会打乱套装文件中的物品或技能，未替换。")};
+        QTest::newRow("line break in a replacement") << QStringLiteral("赤月") << QStringLiteral("天\r魔") << base << base
+                                                     << QStringList{QStringLiteral(
+                                                            "替换为“天\r魔”含有分隔符换行，替换后会打乱套装文件中的物品或技能，未替换。")};
         QTest::newRow("slot result too long kept")
             << QStringLiteral("头盔") << QStringLiteral("头盔头盔头盔头盔头盔") << base
             << QStringList{QStringLiteral("赤月套"), QStringLiteral("ABC"), QStringLiteral("赤月头盔"),
