@@ -100,7 +100,8 @@ QList<Command> suitCommands()
                                        "as the save button does: without --file the server's suits file is first copied\n"
                                        "to Mir200/Envir/SuitBack. Exit 0 when saved; 2 when refused (no suits file, a\n"
                                        "value that does not fit, a file that does not decode without loss, a failed\n"
-                                       "backup or write), the file then untouched.\n"),
+                                       "backup or write, suit sections that [SuiteItems] Count leaves out),\n"
+                                       "the file then untouched.\n"),
          runResaveSuits},
         {QStringLiteral("list-suits"), QStringLiteral("list the suits: number, name and the 17 item slots"),
          kListUsage + QStringLiteral("\n\n"

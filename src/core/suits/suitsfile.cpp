@@ -161,7 +161,9 @@ QString SuitsLoadReport::incompleteReason() const
 {
     if (!readProblem.isEmpty())
         return readProblem;
-    return stopProblem;
+    if (!stopProblem.isEmpty())
+        return stopProblem;
+    return leftOutProblem;
 }
 
 QString suitBackupName(const QDateTime &at, int sequence)
@@ -284,10 +286,17 @@ bool SuitsFile::fillSuitTable(QString *error)
     std::map<qint64, std::pair<const SuitSections::Section *, SuitValues>> suits;
     int unknownSections = 0;
     int unknownKeys = 0;
+    // Suits that Count leaves out: a save would write the file without them.
+    QStringList leftOut;
     for (const SuitSections::Section &s : mSections.sections()) {
         const std::optional<qint64> number = suitNumberOf(s.name);
         if (number && *number < count) {
             suits.emplace(*number, std::pair{&s, suitValues(s, &unknownKeys)});
+        } else if (number) {
+            int unread = 0;
+            if (!viewOf(suitValues(s, &unread)[KeyUseItems]).isEmpty())
+                leftOut << s.name;
+            ++unknownSections;
         } else if (s.name.compare(kListSection, Qt::CaseInsensitive) == 0) {
             bool seen = false;
             for (const SuitSections::Entry &e : s.entries) {
@@ -376,6 +385,16 @@ bool SuitsFile::fillSuitTable(QString *error)
         dropped << QStringLiteral("物品或属性超出的值 %1 处").arg(surplus);
     if (!dropped.isEmpty())
         mReport.droppedSummary = QStringLiteral("保存时不会写回：") + dropped.join(QStringLiteral("，"));
+
+    if (!leftOut.isEmpty()) {
+        const std::optional<QString> countText = mSections.value(kListSection, kCount);
+        const qsizetype listed = std::min<qsizetype>(leftOut.size(), 10);
+        const QString sections = u'[' + leftOut.mid(0, listed).join(QStringLiteral("]、[")) + u']'
+                                 + (listed < leftOut.size() ? QStringLiteral(" 等") : QString());
+        mReport.leftOutProblem = QStringLiteral("[SuiteItems] 的 Count（%1）没有包括套装段 %2，共 %3 个套装未载入")
+                                     .arg(countText ? *countText : QStringLiteral("缺失"), sections)
+                                     .arg(leftOut.size());
+    }
 
     mTable.first();
     mTable.resumeNotifications();

@@ -22,10 +22,11 @@ struct SuitsLoadReport {
     bool found = false;
     QString readProblem;    // the file was there but not read whole (decoding, size, access)
     QString stopProblem;    // the table filling stopped at a bad value
+    QString leftOutProblem; // suit sections with items that Count leaves out (missing, too small, negative)
     QString droppedSummary; // what a save will not write back; empty when nothing
 
     // The table does not hold the whole file: saving it would lose suits or values.
-    bool incomplete() const { return !readProblem.isEmpty() || !stopProblem.isEmpty(); }
+    bool incomplete() const { return !readProblem.isEmpty() || !stopProblem.isEmpty() || !leftOutProblem.isEmpty(); }
     QString incompleteReason() const;
 };
 

@@ -68,6 +68,13 @@ void CliSuitsTest::suits_data()
     QTest::newRow("resave an undecodable file")
         << QStringLiteral("resave-suits") << suitsFile() + QByteArray("Hint=\x81\x20\r\n") << 2
         << QStringLiteral("套装表不完整，不保存：") << false << false;
+    const QByteArray noCount = gbk(QStringLiteral("[SuiteItems]\r\n[0]\r\nSuiteName=甲\r\nUseItems=衣A,\r\n"));
+    QTest::newRow("resave a custom file whose Count is missing")
+        << QStringLiteral("resave-suits --file CUSTOM") << noCount << 2
+        << QStringLiteral("套装表不完整，不保存：[SuiteItems] 的 Count（缺失）没有包括套装段 [0]") << false << false;
+    QTest::newRow("resave with Count below the suits")
+        << QStringLiteral("resave-suits") << QByteArray(suitsFile()).replace("Count=2", "Count=1") << 2
+        << QStringLiteral("没有包括套装段 [1]") << false << false;
     QTest::newRow("resave with a stray argument") << QStringLiteral("resave-suits --file") << suitsFile() << 2
                                                   << QStringLiteral("usage: selvin-cli") << false << false;
     QTest::newRow("list") << QStringLiteral("list-suits") << suitsFile() << 0 << slotsOfFirst << false << false;
@@ -106,6 +113,8 @@ void CliSuitsTest::suits()
     QVERIFY2((run.out + run.err).contains(printed), qPrintable(run.out + run.err));
     if (!content.isEmpty()) {
         QCOMPARE(readBytes(layout.suitsFile()) != content, rewritten);
+        if (status != 0)
+            QCOMPARE(readBytes(custom), content);
         if (args.contains(QStringLiteral("resave-suits --file")) && status == 0)
             QVERIFY(readBytes(custom).startsWith(gbk(QStringLiteral("[SuiteItems]\r\nCount=2\r\n\r\n[0]\r\n"))));
     }

@@ -112,6 +112,8 @@ private slots:
     void badValueStopsTheLoad_data();
     void badValueStopsTheLoad();
     void undecodableFileIsIncomplete();
+    void suitsOutsideCountMakeTheLoadIncomplete_data();
+    void suitsOutsideCountMakeTheLoadIncomplete();
     void droppedContentSummary();
     void failedWriteKeepsModified();
     void linkOutOfTheRootIsNotFollowed();
@@ -150,12 +152,12 @@ void SuitsFileTest::roundTrip_data()
         if (count.isEmpty())
             lines = {};
         QTest::addRow("no suits for \"%s\"", qPrintable(count.isEmpty() ? QStringLiteral("no SuiteItems") : count))
-            << gbk(crlf(lines + suitIn(0, QStringLiteral("衣A,")))) << header(0);
+            << gbk(crlf(lines + suitIn(0, QString()))) << header(0);
     }
     QTest::newRow("Count too large: gaps skipped, numbers at or above Count and other names ignored")
         << gbk(crlf(QStringList{QStringLiteral("[SuiteItems]"), QStringLiteral("Count=4")}
                     + suitIn(1, QStringLiteral("衣A,武B,")) + suitIn(3, QStringLiteral("衣A,武B,"))
-                    + suitIn(4, QStringLiteral("衣A,")) + suitIn(2, QStringLiteral("衣A,")).replaceInStrings(
+                    + suitIn(4, QString()) + suitIn(2, QStringLiteral("衣A,")).replaceInStrings(
                         QStringLiteral("[2]"), QStringLiteral("[02]"))))
         << header(2) + suitOut(0, 1, kTwoItems, kThreeAttributes) + suitOut(1, 3, kTwoItems, kThreeAttributes);
     QTest::newRow("NULL in any case keeps the place; doubled commas do not")
@@ -371,6 +373,44 @@ void SuitsFileTest::undecodableFileIsIncomplete()
     QCOMPARE(readBytes(file), content);
 }
 
+void SuitsFileTest::suitsOutsideCountMakeTheLoadIncomplete_data()
+{
+    QTest::addColumn<QStringList>("listLines");
+    QTest::addColumn<int>("loaded");
+    QTest::addColumn<QString>("reason");
+    const QString three = QStringLiteral("共 3 个套装未载入");
+    QTest::newRow("no Count") << QStringList{QStringLiteral("[SuiteItems]")} << 0
+                              << QStringLiteral("Count（缺失）没有包括套装段 [0]、[1]、[2]，") + three;
+    QTest::newRow("no SuiteItems") << QStringList{} << 0 << QStringLiteral("Count（缺失）");
+    QTest::newRow("negative") << QStringList{QStringLiteral("[SuiteItems]"), QStringLiteral("Count=-1")} << 0
+                              << QStringLiteral("Count（-1）");
+    QTest::newRow("too small") << QStringList{QStringLiteral("[SuiteItems]"), QStringLiteral("Count=2")} << 2
+                               << QStringLiteral("Count（2）没有包括套装段 [2]，共 1 个套装未载入");
+}
+
+// Suits that Count leaves out would be gone after a save: the load says so, the save asks.
+void SuitsFileTest::suitsOutsideCountMakeTheLoadIncomplete()
+{
+    QFETCH(QStringList, listLines);
+    QFETCH(int, loaded);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("suits.txt"));
+    const QByteArray content = gbk(crlf(listLines + suitIn(0, QStringLiteral("衣A,")) + suitIn(1, QStringLiteral("衣A,"))
+                                        + suitIn(2, QStringLiteral("衣A,"))));
+    QVERIFY(writeBytes(file, content));
+    Suits suits(dir.path(), file);
+    QVERIFY(suits.reload());
+    QCOMPARE(suits.table.recordCount(), loaded);
+    QVERIFY(suits.file.report().incomplete());
+    QVERIFY2(suits.file.report().incompleteReason().contains(reason), qPrintable(suits.file.report().incompleteReason()));
+    suits.prompter.queueAnswers({false});
+    QCOMPARE(suits.save(), SuitsSaveResult::Declined);
+    QCOMPARE(readBytes(file), content);
+    QCOMPARE(suits.prompter.shown().size(), 1);
+    QVERIFY(suits.prompter.shown().at(0).text.contains(reason));
+}
+
 void SuitsFileTest::droppedContentSummary()
 {
     QTemporaryDir dir;
@@ -380,7 +420,7 @@ void SuitsFileTest::droppedContentSummary()
                                       + suitIn(0, QStringLiteral("衣A,") + repeat(QStringLiteral("x,"), 17))
                                       + QStringList{QStringLiteral("Extra=1"), QStringLiteral("Hint=再一次")}
                                       + suitIn(1, QString()) + suitIn(2, QStringLiteral("衣A,"))
-                                      + suitIn(3, QStringLiteral("衣A,"))
+                                      + suitIn(3, QString())
                                       + QStringList{QStringLiteral("[Other]"), QStringLiteral(";尾")}))));
     Suits suits(dir.path(), file);
     QVERIFY(suits.reload());
