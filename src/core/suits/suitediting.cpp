@@ -5,6 +5,7 @@
 #include "db/rowset.h"
 #include "platform/setup.h"
 #include "suits/suittable.h"
+#include "tables/batchchange.h"
 
 #include <QStringEncoder>
 
@@ -40,6 +41,21 @@ QString slotNameRefusal(const QString &name)
         .arg(SuitSlotBytes)
         .arg(name)
         .arg(bytes.size());
+}
+
+QString suitValueRefusal(int column, const QString &text)
+{
+    if (column >= SuitColumn::FirstSlot && column <= SuitColumn::LastSlot)
+        return slotNameRefusal(text);
+    qint64 low = 0;
+    qint64 high = 0;
+    if (!suitColumnRange(column, &low, &high))
+        return QString();
+    bool isNumber = false;
+    const qint64 number = text.trimmed().toLongLong(&isNumber, 10);
+    if (!isNumber || (number >= low && number <= high))
+        return QString();
+    return outOfRangeText(text.trimmed(), suitTableColumns().at(column).name, wholeRangeText(low, high));
 }
 
 SuitEdits::SuitEdits(RowSet &suits, TSuite &suite, QObject *parent)
@@ -87,13 +103,11 @@ bool SuitEdits::save(const std::function<bool()> &write)
 
 bool SuitEdits::setCell(int column, const QString &text, QString *error)
 {
-    if (column >= SuitColumn::FirstSlot && column <= SuitColumn::LastSlot) {
-        const QString refusal = slotNameRefusal(text);
-        if (!refusal.isEmpty()) {
-            if (error)
-                *error = refusal;
-            return false;
-        }
+    const QString refusal = suitValueRefusal(column, text);
+    if (!refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
     }
     if (!mSuits.setText(column, text, error))
         return false;

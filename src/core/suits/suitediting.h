@@ -29,6 +29,12 @@ bool TZFieldSeach(RowSet &suits, const SuitCategoryFilters &filters, TSetup &set
 // page); empty when it fits. Cutting it would change the name silently, so it is refused.
 QString slotNameRefusal(const QString &name);
 
+// Why a typed value cannot go into a column of the suits table: a slot name wider than the
+// slot, or a whole number outside the column's type (a colour above 255, a negative
+// attribute), which the next load would stop at. Empty when it can; texts that are no
+// number at all are left to the table's own check.
+QString suitValueRefusal(int column, const QString &text);
+
 // The suits view together with its "changed since load or save" flag (suite.Save). Every
 // change of the view's rows sets the flag, whoever makes it (grids, side panel, commands),
 // so no edit can be forgotten when the window closes; loading and saving clear it.
@@ -47,7 +53,7 @@ public:
     // Runs a save: the flag is cleared only when the save succeeded.
     bool save(const std::function<bool()> &write);
 
-    // One cell of the current row, posted; slot texts are checked by slotNameRefusal.
+    // One cell of the current row, posted; the value is checked by suitValueRefusal.
     bool setCell(int column, const QString &text, QString *error = nullptr);
 
     // A new suit at the end, current: 编号 NextSuitNumber (then counted up), "待编辑",

@@ -36,8 +36,7 @@ std::optional<WholeRange> wholeRangeOf(FieldType type)
 
 QString rangeRefusal(const QString &value, const RowSetColumn &column, const QString &row, const QString &range)
 {
-    return QStringLiteral("“%1”超出了字段 %2 能存放的数值（%3）：%4\n本次批量修改没有写入任何数据。")
-        .arg(value, column.name, range, row);
+    return outOfRangeText(value, column.name, range) + QStringLiteral("：%1\n本次批量修改没有写入任何数据。").arg(row);
 }
 
 // Why the column cannot hold the value; empty when it can.
@@ -52,12 +51,22 @@ QString valueRefusal(const QString &value, const RowSetColumn &column, FieldType
         return {};
     if (number != std::floor(number) || number < range->low || number > range->high) {
         return rangeRefusal(value, column, row,
-                            QStringLiteral("%1 到 %2 的整数").arg(qint64(range->low)).arg(qint64(range->high)));
+                            wholeRangeText(qint64(range->low), qint64(range->high)));
     }
     return {};
 }
 
 } // namespace
+
+QString outOfRangeText(const QString &value, const QString &columnName, const QString &range)
+{
+    return QStringLiteral("“%1”超出了字段 %2 能存放的数值（%3）").arg(value, columnName, range);
+}
+
+QString wholeRangeText(qint64 low, qint64 high)
+{
+    return QStringLiteral("%1 到 %2 的整数").arg(low).arg(high);
+}
 
 FieldType fieldTypeOf(const QString &declaredType)
 {

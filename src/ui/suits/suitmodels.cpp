@@ -1,16 +1,16 @@
 #include "suits/suitmodels.h"
 
+#include "db/rowset.h"
 #include "suits/suitediting.h"
-#include "suits/suittable.h"
 
 namespace selvin::ui {
 namespace {
 
 QString refusalFor(int column, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || column < SuitColumn::FirstSlot || column > SuitColumn::LastSlot)
+    if (role != Qt::EditRole)
         return QString();
-    return slotNameRefusal(value.toString());
+    return suitValueRefusal(column, value.toString());
 }
 
 } // namespace

@@ -5,8 +5,9 @@
 
 namespace selvin::ui {
 
-// The suits grid's model: an item name wider than a slot is refused as it is typed, so the
-// cell keeps its old text instead of a name the file would cut.
+// The suits grid's model: an item name wider than a slot, or a number its column's type cannot
+// hold, is refused as it is typed, so the cell keeps its old value instead of one the file
+// would cut or the next load would stop at.
 class SuitTableModel : public RowSetModel {
     Q_OBJECT
 public:

@@ -105,6 +105,7 @@ private slots:
     void f1CopiesTheCurrentSuit();
     void keywordDialogRefusesAndReplaces();
     void slotNamesWiderThanTheSlotAreRefused();
+    void numbersOutsideTheColumnTypeAreRefused();
     void leavingAViewPostsAndShowsTheSuit();
     void exportWritesTheFileAsLastRead();
     void openTextOnlyForAnExistingFile();
@@ -456,6 +457,34 @@ void TestSuitTab::slotNamesWiderThanTheSlotAreRefused()
 
     QVERIFY(grid->setData(grid->index(0, SuitColumn::FirstSlot), u(u"一二三四五六七八九十"))); // 20 bytes fit
     QVERIFY(grid->setData(grid->index(0, SuitColumn::Name), wide + wide)); // names are not slots
+}
+
+// A value the column's type cannot hold would stop the next load at this suit.
+void TestSuitTab::numbersOutsideTheColumnTypeAreRefused()
+{
+    Env env;
+    QAbstractItemModel *grid = env.tab->suitsGrid()->model();
+    QAbstractItemModel *record = env.tab->recordView()->model();
+    const int colour = env.suits.columnIndex(u(u"激活颜色"));
+    const int taoism = env.suits.columnIndex(u(u"道术"));
+    const int paralysis = env.suits.columnIndex(u(u"麻痹"));
+    QVERIFY(!grid->setData(grid->index(0, colour), QStringLiteral("300")));
+    QVERIFY(!grid->setData(grid->index(0, paralysis), QStringLiteral("256")));
+    QVERIFY(env.suits.setCurrentRow(1));
+    QVERIFY(!record->setData(record->index(taoism, 1), QStringLiteral("-5")));
+    QVERIFY(!record->setData(record->index(taoism, 1), QStringLiteral("4294967296")));
+    QCOMPARE(env.errors,
+             (QStringList{u(u"“300”超出了字段 激活颜色 能存放的数值（0 到 255 的整数）"),
+                          u(u"“256”超出了字段 麻痹 能存放的数值（0 到 255 的整数）"),
+                          u(u"“-5”超出了字段 道术 能存放的数值（0 到 4294967295 的整数）"),
+                          u(u"“4294967296”超出了字段 道术 能存放的数值（0 到 4294967295 的整数）")}));
+    QCOMPARE(env.cell(0, u(u"激活颜色")), QStringLiteral("210"));
+    QVERIFY(env.cell(1, u(u"道术")).isEmpty());
+    QVERIFY(!env.suits.isEditing());
+
+    // The ends of each range fit.
+    QVERIFY(grid->setData(grid->index(0, colour), QStringLiteral("255")));
+    QVERIFY(record->setData(record->index(taoism, 1), QStringLiteral("4294967295")));
 }
 
 void TestSuitTab::leavingAViewPostsAndShowsTheSuit()
