@@ -229,7 +229,11 @@ GameDatabase::OpenSteps MainWindow::openSteps(bool withSuits)
             tab->ApplyColumnLayout();
     };
     if (withSuits)
-        steps.loadSuits = [this] { loadSuits(); };
+        steps.loadSuits = [this] {
+            // The database stays open: the suits are only reported.
+            if (!loadSuits())
+                mContext.prompter.message(tr("读取套装数据失败！"));
+        };
     // A hand-chosen file gets its captions back too: its fresh grids have lost them.
     steps.applyCaptions = [this] {
         for (TableTab *tab : mTableTabs)
@@ -257,17 +261,20 @@ void MainWindow::runStartup()
     mChangelog->reload();                                                          // 11
 }
 
-void MainWindow::loadSuits()
+bool MainWindow::loadSuits()
 {
     mSuitTab->prepareForLoad(); // also on a root change, before the table goes
     mSuitsFile.setCustomText(mSuitTab->customFile());
     QString error;
-    mSuitEdits.reload([&] { mSuitsFile.reload(mPrompter, &error); });
+    bool loaded = false;
+    mSuitEdits.reload([&] { loaded = mSuitsFile.reload(mPrompter, &error); });
     reportError(error);
     mSuitTab->clearCategories();
     mSuitTab->setIncomplete(mSuitsFile.report().incompleteReason());
     if (!mSuitsFile.report().droppedSummary.isEmpty()) // what a save will not keep, said once
         statusBar()->showMessage(mSuitsFile.report().droppedSummary, kErrorShownMs);
+    // A missing file has said so itself.
+    return loaded || !mSuitsFile.report().found;
 }
 
 // False when the suits stay unsaved: the window then stays open.

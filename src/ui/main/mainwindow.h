@@ -71,7 +71,8 @@ private:
     GameDatabase::OpenSteps openSteps(bool withSuits);
     QString commitOpenEditors();
     bool refusedBeforeReopen();
-    void loadSuits();
+    // False when the suits file was found but could not be read or filled whole.
+    bool loadSuits();
     bool saveSuits();
 
     // Shared state of the run.

@@ -63,6 +63,7 @@ private slots:
     void unsavedSuitsAskOnClose_data();
     void unsavedSuitsAskOnClose();
     void rootChangeLoadsSuitsAfresh();
+    void suitsThatCannotBeLoadedAreReportedOnOpen();
 
 private:
     void writeSuitsFile(const QString &root);
@@ -540,4 +541,19 @@ void MainWindowTest::rootChangeLoadsSuitsAfresh()
     QVERIFY(!clothes->isChecked());
     QVERIFY(!suits.isFiltered());
     QVERIFY(window->context().setup.TZFieldSeach.isEmpty());
+}
+
+// The database opens all the same; the suits before the bad value are shown.
+void MainWindowTest::suitsThatCannotBeLoadedAreReportedOnOpen()
+{
+    QVERIFY(test::writeBytes(ServerLayout(mRoot).suitsFile(),
+                             test::gbk(QStringLiteral("[SuiteItems]\r\nCount=2\r\n[0]\r\nUseItems=赤月战衣,\r\n"
+                                                      "[1]\r\nItemColor=300\r\nUseItems=天魔剑,\r\n"))));
+    QString shown;
+    answerNextBox(QMessageBox::Ok, &shown);
+    auto window = startedWindow();
+    QCOMPARE(shown, QStringLiteral("读取套装数据失败！"));
+    QCOMPARE(window->tableTab(GameTable::Item)->rows().recordCount(), 3);
+    RowSet &suits = *qobject_cast<RowSetModel *>(window->suitTab()->suitsGrid()->model())->rowSet();
+    QCOMPARE(suits.recordCount(), 1);
 }
