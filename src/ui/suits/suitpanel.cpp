@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+
 namespace selvin::ui {
 namespace {
 
@@ -35,6 +36,7 @@ const char16_t *const kFlags[] = {
 };
 
 QString text(const char16_t *utf16) { return QString::fromUtf16(utf16); }
+
 
 QSpinBox *numberEditor(const QString &objectName, const QString &column, int maximum, QWidget *parent)
 {
@@ -199,14 +201,18 @@ void SuitPanel::fill()
         mByPercent->setChecked(true);
     mName->setText(cell(QStringLiteral("套装名称")));
     mHint->setText(cell(QStringLiteral("套装注释")));
-    mItemColour->setValue(int(qMin<qint64>(number(mItemColour), 255)));
-    mAttributeColour->setValue(int(qMin<qint64>(number(mAttributeColour), 255)));
+    // No value (or no suit) is what the file reads as 215.
+    for (QSpinBox *colour : {mItemColour, mAttributeColour}) {
+        const QString value = cell(colour->property("column").toString());
+        colour->setValue(value.isEmpty() ? 215 : int(qMin<qint64>(value.toLongLong(), 255)));
+    }
+    mShown = row >= 0 ? std::optional(mTable.bookmark()) : std::nullopt;
     mReady = row >= 0;
 }
 
 void SuitPanel::write(const QString &column, const QString &value)
 {
-    if (!mReady)
+    if (!mReady || !mShown || mTable.currentRow() < 0 || mTable.bookmark() != *mShown)
         return;
     const int index = mTable.columnIndex(column);
     QString error;

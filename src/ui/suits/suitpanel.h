@@ -1,18 +1,17 @@
 #pragma once
 
+#include "db/rowset.h"
+
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
-
-namespace selvin {
-class RowSet;
-}
 
 namespace selvin::ui {
 
@@ -24,8 +23,11 @@ class SuitPanel : public QWidget {
 public:
     SuitPanel(RowSet &table, QWidget *parent = nullptr);
 
-    // Shows the current row of the table; afterwards edits write into that row.
+    // Shows the current row of the table; afterwards edits write into that row, and into no
+    // other: once the current row has moved on, nothing is written until the next fill.
     void fill();
+    // The suit shown (its bookmark; 0 while it is a new row not yet posted), nullopt for none.
+    std::optional<RowSet::Bookmark> shownSuit() const { return mShown; }
     // Stops the write-back until the next fill (the table is about to change under it).
     void setUnready() { mReady = false; }
     bool isReady() const { return mReady; }
@@ -46,6 +48,7 @@ private:
 
     RowSet &mTable;
     bool mReady = false;
+    std::optional<RowSet::Bookmark> mShown;
     std::function<unsigned(int)> mPalette;
     QList<QSpinBox *> mAbilities;
     QList<QCheckBox *> mFlags;

@@ -135,10 +135,25 @@ void SuitSkillGrid::layOutColumns()
 
 void SuitSkillGrid::showCurrentSuit()
 {
+    const RowSet &suits = mEdits.suits();
+    mSuit = suits.currentRow() >= 0 ? std::optional(suits.bookmark()) : std::nullopt;
     QString error;
     if (!LoadSuitSkills(mSkills, currentSuitSkills().value_or(QString()), &error))
         report(error);
     mEdited = false;
+}
+
+void SuitSkillGrid::followCurrentSuit()
+{
+    if (mEdited && showsCurrentSuit())
+        return;
+    showCurrentSuit();
+}
+
+bool SuitSkillGrid::showsCurrentSuit() const
+{
+    const RowSet &suits = mEdits.suits();
+    return mSuit && suits.currentRow() >= 0 && suits.bookmark() == *mSuit;
 }
 
 std::optional<QString> SuitSkillGrid::currentSuitSkills() const
@@ -172,6 +187,8 @@ void SuitSkillGrid::settle()
 
 void SuitSkillGrid::openAddDialog()
 {
+    if (!showsCurrentSuit())
+        showCurrentSuit();
     QString error;
     if (mSkills.isEditing() && !mSkills.post(&error))
         mSkills.cancel();
@@ -181,12 +198,20 @@ void SuitSkillGrid::openAddDialog()
 
 void SuitSkillGrid::addSkill(const SuitSkillChoice &choice)
 {
+    if (!showsCurrentSuit()) { // the suit moved on under the open dialog
+        showCurrentSuit();
+        mPresent = suitSkillIds(mSkills);
+    }
     if (AddSuitSkill(mSkills, mPresent, choice, mEdits, mContext.prompter))
         mEdited = false;
 }
 
 void SuitSkillGrid::deleteSkills()
 {
+    if (!showsCurrentSuit()) {
+        showCurrentSuit();
+        return;
+    }
     if (mSkills.recordCount() == 0)
         return;
     const int current = mGrid->currentRow();
@@ -201,6 +226,10 @@ void SuitSkillGrid::deleteSkills()
 
 void SuitSkillGrid::clearSkills()
 {
+    if (!showsCurrentSuit()) {
+        showCurrentSuit();
+        return;
+    }
     QString error;
     if (ClearSuitSkills(mSkills, mEdits, &error))
         mEdited = false;
@@ -268,6 +297,10 @@ void SuitSkillGrid::storeOnLeaving()
     if (!mEdited)
         return;
     mEdited = false;
+    if (!showsCurrentSuit()) { // the skills of another suit: never written into this one
+        showCurrentSuit();
+        return;
+    }
     // A row without a skill holds nothing to keep, and its entry would stop the next reading.
     QList<int> empty;
     for (int row = 0; row < mSkills.recordCount(); ++row) {

@@ -32,6 +32,11 @@ public:
 
     // Lists the skills of the current suit's 技能 text.
     void showCurrentSuit();
+    // After the current suit moved or changed wholesale: lists its skills, unless the grid
+    // already lists this suit with skills typed or picked that leaving the grid will store.
+    void followCurrentSuit();
+    // Whether the listed skills are those of the current suit: only then is 技能 written.
+    bool showsCurrentSuit() const;
     // The context menu is given when a suit is chosen and taken away by the reloads.
     void setMenuAttached(bool attached);
     bool isMenuAttached() const { return mMenuAttached; }
@@ -79,6 +84,8 @@ private:
     // The table changed since it was listed: only then does leaving the grid store it, so
     // looking at a suit never rewrites (or, after a malformed text, cuts) its 技能.
     bool mEdited = false;
+    // The suit listed (its bookmark), nullopt for none.
+    std::optional<RowSet::Bookmark> mSuit;
 };
 
 } // namespace selvin::ui

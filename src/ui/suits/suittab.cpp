@@ -97,6 +97,19 @@ SuitTab::SuitTab(AppContext &context, SuitEdits &edits, const SuitsFile &file, c
             &SuitGridArea::postPendingEdit);
     connect(mArea, &SuitGridArea::upDownReleased, this, &SuitTab::showCurrentSuit);
     connect(mArea, &SuitGridArea::currentSuitChanged, this, &SuitTab::refreshPanel);
+    // Whatever moves the current suit (the grid, its keys, the navigator, a category, the
+    // search, a reload, a command), the panel and the skill grid show it before anything is
+    // written: they write into the suit they show and no other.
+    connect(&mSuits, &RowSet::currentRowChanged, this, &SuitTab::followCurrentSuit);
+    connect(&mSuits, &RowSet::rowsReplaced, this, &SuitTab::followCurrentSuit);
+    connect(&mSuits, &RowSet::columnsReset, this, &SuitTab::followCurrentSuit);
+    // A new suit is another suit once posted; rows going can leave another one current.
+    const auto followIfMoved = [this] {
+        if (!showsCurrentSuit())
+            followCurrentSuit();
+    };
+    connect(&mSuits, &RowSet::rowChanged, this, followIfMoved);
+    connect(&mSuits, &RowSet::rowsRemoved, this, followIfMoved);
     connect(mArea, &SuitGridArea::sidePanelHidden, this, &SuitTab::showSidePanel);
     // Collapsed by its handle, the side panel takes the record view with it.
     connect(mSplitter, &QSplitter::splitterMoved, this,
@@ -304,6 +317,20 @@ void SuitTab::openText()
         return;
     if (!mContext.shell.openInTextEditor(path) && mContext.reportError)
         mContext.reportError(tr("无法打开文件：") + path);
+}
+
+bool SuitTab::showsCurrentSuit() const
+{
+    const std::optional<RowSet::Bookmark> current =
+        mSuits.currentRow() >= 0 ? std::optional(mSuits.bookmark()) : std::nullopt;
+    return mPanel->shownSuit() == current && mSkills->showsCurrentSuit() == current.has_value();
+}
+
+void SuitTab::followCurrentSuit()
+{
+    mPanel->fill();
+    mArea->showItemsLine();
+    mSkills->followCurrentSuit();
 }
 
 void SuitTab::refreshPanel()

@@ -77,6 +77,8 @@ private:
     void openText();
     bool keepUnsavedChanges();
     void refreshPanel();
+    void followCurrentSuit();
+    bool showsCurrentSuit() const;
     void showSidePanel(bool hidden);
 
     AppContext &mContext;

@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,6 +93,9 @@ private slots:
     void layoutNamesAndTexts();
     void dialogsCaptionsAndSizes();
     void fillWritesNothingThenEditsWriteBack();
+    void panelFollowsEveryMoveOfTheCurrentSuit_data();
+    void panelFollowsEveryMoveOfTheCurrentSuit();
+    void reloadShowsTheNewFilesSkills();
     void unknownDisplayModeKeepsRadios();
     void fileFieldLoadsOnCommitAndAsksFirst();
     void reloadAndClearAskBeforeDroppingEdits_data();
@@ -175,6 +179,93 @@ void TestSuitTab::fillWritesNothingThenEditsWriteBack()
     env.find<QCheckBox>(QStringLiteral("Flag1"))->click();
     QCOMPARE(env.cell(0, u(u"麻痹")), u(u"0"));
     QCOMPARE(env.suits.state(), RowSet::State::Browse);
+}
+
+void TestSuitTab::panelFollowsEveryMoveOfTheCurrentSuit_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<QString>("suit"); // the suit current afterwards
+    QTest::newRow("right click") << QStringLiteral("right click") << u(u"法神套");
+    QTest::newRow("PgDn") << QStringLiteral("PgDn") << u(u"法神套");
+    QTest::newRow("category") << QStringLiteral("category") << u(u"圣战套");
+    QTest::newRow("search") << QStringLiteral("search") << u(u"法神套");
+    QTest::newRow("navigator") << QStringLiteral("navigator") << u(u"天魔套");
+}
+
+// However the current suit moves, typing in the panel writes into the suit it then shows.
+void TestSuitTab::panelFollowsEveryMoveOfTheCurrentSuit()
+{
+    QFETCH(QString, move);
+    QFETCH(QString, suit);
+    Env env;
+    const QMap<QString, int> skills = {{u(u"赤月套"), 0}, {u(u"天魔套"), 2}, {u(u"圣战套"), 1}, {u(u"法神套"), 1}};
+    for (int row : {1, 2, 3}) {
+        QVERIFY(env.suits.setCurrentRow(row));
+        const QString text = row == 1 ? QStringLiteral("7,1,1,1|8,1,1,1") : QStringLiteral("%1,1,1,1").arg(row);
+        QVERIFY(env.suits.setText(SuitColumn::Skills, text) && env.suits.post());
+    }
+    env.tab->resize(1400, 800);
+    env.tab->show();
+    QVERIFY(QTest::qWaitForWindowExposed(env.tab.get()));
+    ui::GridView *view = env.tab->suitsGrid()->tableView();
+    const auto clickRow = [view](int row, Qt::MouseButton button) {
+        const QRect cell = view->visualRect(view->model()->index(row, SuitColumn::FirstSlot));
+        QTest::mouseClick(view->viewport(), button, {}, cell.center());
+    };
+    clickRow(0, Qt::LeftButton);
+    QCOMPARE(env.find<QLineEdit>(QStringLiteral("GroupName"))->text(), u(u"赤月套"));
+
+    if (move == QLatin1String("right click")) {
+        clickRow(3, Qt::RightButton);
+        env.find<QMenu>(QStringLiteral("SuitMenu"))->close();
+    } else if (move == QLatin1String("PgDn")) {
+        QTest::keyClick(view, Qt::Key_PageDown);
+    } else if (move == QLatin1String("category")) {
+        env.find<QCheckBox>(QStringLiteral("SZFL6"))->click(); // 手镯
+    } else if (move == QLatin1String("search")) {
+        QTest::sendKeyEvent(QTest::Click, env.tab->suitsGrid()->searchBox(), Qt::Key_unknown, u(u"法神"),
+                            Qt::NoModifier);
+    } else {
+        env.find<QToolButton>(QStringLiteral("SuitNavigatorNext"))->click();
+    }
+    QCOMPARE(env.cell(env.suits.currentRow(), u(u"套装名称")), suit);
+    auto *name = env.find<QLineEdit>(QStringLiteral("GroupName"));
+    QCOMPARE(name->text(), suit);
+    QCOMPARE(env.tab->skillGrid()->skills().recordCount(), skills.value(suit));
+
+    QTest::keyClicks(name, QStringLiteral("X"));
+    QVERIFY(env.suits.setSearch(QString()));
+    env.tab->clearCategories();
+    QStringList expected = {u(u"赤月套"), u(u"天魔套"), u(u"圣战套"), u(u"法神套")};
+    expected.replace(expected.indexOf(suit), suit + QStringLiteral("X"));
+    QCOMPARE(env.names(), expected);
+    QVERIFY(env.cell(0, u(u"技能")).isEmpty());
+}
+
+// After a reload the skill grid lists the new file's suit: an edit there is that suit's.
+void TestSuitTab::reloadShowsTheNewFilesSkills()
+{
+    Env env;
+    QVERIFY(env.suits.setCurrentRow(1));
+    QVERIFY(env.suits.setText(SuitColumn::Skills, QStringLiteral("7,1,1,1|8,1,1,1")) && env.suits.post());
+    env.tab->showCurrentSuit();
+    QCOMPARE(env.tab->skillGrid()->skills().recordCount(), 2);
+
+    const QString source = env.dir.filePath(QStringLiteral("other.txt"));
+    QVERIFY(test::writeBytes(source, test::gbk(u(u"[SuiteItems]\r\nCount=1\r\n[0]\r\nSuiteName=新套\r\n"
+                                                  "UseItems=新衣,\r\nSkillPlus=9,1,1,1\r\n"))));
+    env.file.setCustomText(source);
+    env.tab->prepareForLoad();
+    QVERIFY(env.file.reload(env.prompter));
+    RowSet &skills = env.tab->skillGrid()->skills();
+    QCOMPARE(skills.recordCount(), 1);
+    QCOMPARE(skills.text(0, SuitSkillColumn::Skill), QStringLiteral("9"));
+    QCOMPARE(env.find<QLineEdit>(QStringLiteral("GroupName"))->text(), u(u"新套"));
+
+    QAbstractItemModel *model = env.tab->skillGrid()->grid()->model();
+    QVERIFY(model->setData(model->index(0, SuitSkillColumn::Level), QStringLiteral("5")));
+    env.tab->skillGrid()->settle();
+    QCOMPARE(env.cell(0, u(u"技能")), QStringLiteral("9,5,1,1"));
 }
 
 void TestSuitTab::unknownDisplayModeKeepsRadios()
