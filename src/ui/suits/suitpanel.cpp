@@ -11,7 +11,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QValidator>
 
+#include <algorithm>
 
 namespace selvin::ui {
 namespace {
@@ -37,6 +39,25 @@ const char16_t *const kFlags[] = {
 
 QString text(const char16_t *utf16) { return QString::fromUtf16(utf16); }
 
+// The limit of 名称 and 提示 holds for typing only: a longer text from the file is shown and
+// kept whole, and may be shortened, but typing never takes a text past the limit.
+class TypingLimit : public QValidator {
+public:
+    TypingLimit(QLineEdit *field, qsizetype limit) : QValidator(field), mLimit(limit)
+    {
+        connect(field, &QLineEdit::textChanged, this, [this](const QString &now) { mBefore = now.size(); });
+    }
+    State validate(QString &input, int &) const override
+    {
+        return input.size() <= std::max(mLimit, mBefore) ? Acceptable : Invalid;
+    }
+
+private:
+    qsizetype mLimit;
+    qsizetype mBefore = 0;
+};
+
+constexpr qsizetype kTypedTextLimit = 100;
 
 QSpinBox *numberEditor(const QString &objectName, const QString &column, int maximum, QWidget *parent)
 {
@@ -130,7 +151,7 @@ QWidget *SuitPanel::buildTexts()
     auto textField = [this, box](const QString &objectName, const QString &column) {
         auto *field = new QLineEdit(box);
         field->setObjectName(objectName);
-        field->setMaxLength(100);
+        field->setValidator(new TypingLimit(field, kTypedTextLimit));
         connect(field, &QLineEdit::textChanged, this, [this, column](const QString &value) { write(column, value); });
         return field;
     };

@@ -16,6 +16,7 @@
 #include "tables/gridview.h"
 #include "tables/recordview.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -110,6 +111,13 @@ SuitTab::SuitTab(AppContext &context, SuitEdits &edits, const SuitsFile &file, c
     };
     connect(&mSuits, &RowSet::rowChanged, this, followIfMoved);
     connect(&mSuits, &RowSet::rowsRemoved, this, followIfMoved);
+
+    auto *save = new QAction(tr("保存数据"), this);
+    save->setObjectName(QStringLiteral("SuitsSaveShortcut"));
+    save->setShortcut(QKeySequence::Save);
+    save->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(save);
+    connect(save, &QAction::triggered, this, &SuitTab::requestSave);
     connect(mArea, &SuitGridArea::sidePanelHidden, this, &SuitTab::showSidePanel);
     // Collapsed by its handle, the side panel takes the record view with it.
     connect(mSplitter, &QSplitter::splitterMoved, this,
@@ -163,7 +171,7 @@ QWidget *SuitTab::buildSideButtons()
     row->addWidget(save);
     connect(mAddSkill, &QPushButton::clicked, mSkills, &SuitSkillGrid::openAddDialog);
     connect(newSuit, &QPushButton::clicked, this, [this] { mArea->newSuit(); });
-    connect(save, &QPushButton::clicked, this, &SuitTab::saveRequested);
+    connect(save, &QPushButton::clicked, this, &SuitTab::requestSave);
     return box;
 }
 
@@ -317,6 +325,18 @@ void SuitTab::openText()
         return;
     if (!mContext.shell.openInTextEditor(path) && mContext.reportError)
         mContext.reportError(tr("无法打开文件：") + path);
+}
+
+// Ctrl+S saves with the focus still in an editor: what it holds is part of the save.
+void SuitTab::requestSave()
+{
+    const QString refusal = settleEdits();
+    if (!refusal.isEmpty()) {
+        if (mContext.reportError)
+            mContext.reportError(refusal);
+        return;
+    }
+    emit saveRequested();
 }
 
 bool SuitTab::showsCurrentSuit() const

@@ -63,6 +63,7 @@ public:
 signals:
     // The suits are to be read again (the custom file in customFile(), empty: the default).
     void loadRequested();
+    // 保存数据 or Ctrl+S, the open editors' texts handed to the table first.
     void saveRequested();
 
 private:
@@ -79,6 +80,7 @@ private:
     void refreshPanel();
     void followCurrentSuit();
     bool showsCurrentSuit() const;
+    void requestSave();
     void showSidePanel(bool hidden);
 
     AppContext &mContext;

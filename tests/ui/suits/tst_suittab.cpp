@@ -96,6 +96,8 @@ private slots:
     void panelFollowsEveryMoveOfTheCurrentSuit_data();
     void panelFollowsEveryMoveOfTheCurrentSuit();
     void reloadShowsTheNewFilesSkills();
+    void storedTextsLongerThanTheTypingLimitStayWhole();
+    void ctrlSSavesWithTheTypedText();
     void unknownDisplayModeKeepsRadios();
     void fileFieldLoadsOnCommitAndAsksFirst();
     void reloadAndClearAskBeforeDroppingEdits_data();
@@ -140,7 +142,6 @@ void TestSuitTab::layoutNamesAndTexts()
     QCOMPARE(env.find<QCheckBox>(QStringLiteral("CheckBox34"))->text(), u(u"隐藏物品字段"));
     QCOMPARE(env.find<QRadioButton>(QStringLiteral("RadioButton2"))->text(), u(u"百分比计算"));
     QCOMPARE(env.find<QSpinBox>(QStringLiteral("ZBFColor"))->value(), 215);
-    QCOMPARE(env.find<QLineEdit>(QStringLiteral("GroupHint"))->maxLength(), 100);
 }
 
 void TestSuitTab::dialogsCaptionsAndSizes()
@@ -266,6 +267,49 @@ void TestSuitTab::reloadShowsTheNewFilesSkills()
     QVERIFY(model->setData(model->index(0, SuitSkillColumn::Level), QStringLiteral("5")));
     env.tab->skillGrid()->settle();
     QCOMPARE(env.cell(0, u(u"技能")), QStringLiteral("9,5,1,1"));
+}
+
+// The limit of 100 characters is for typing: a longer stored hint is shown and kept whole.
+void TestSuitTab::storedTextsLongerThanTheTypingLimitStayWhole()
+{
+    Env env;
+    const QString longHint = QString(120, u'长');
+    QVERIFY(env.suits.setCurrentRow(1));
+    QVERIFY(env.suits.setText(SuitColumn::Hint, longHint) && env.suits.post());
+    env.tab->showCurrentSuit();
+    auto *hint = env.find<QLineEdit>(QStringLiteral("GroupHint"));
+    QCOMPARE(hint->text(), longHint);
+    QCOMPARE(env.cell(1, u(u"套装注释")), longHint);
+
+    hint->end(false);
+    QTest::keyClick(hint, Qt::Key_Backspace);
+    QCOMPARE(env.cell(1, u(u"套装注释")), QString(119, u'长'));
+    QTest::keyClicks(hint, QStringLiteral("ab")); // typing does not make it longer again
+    QCOMPARE(env.cell(1, u(u"套装注释")), QString(119, u'长'));
+
+    hint->clear();
+    QTest::keyClicks(hint, QString(101, u'a'));
+    QCOMPARE(env.cell(1, u(u"套装注释")), QString(100, u'a'));
+}
+
+void TestSuitTab::ctrlSSavesWithTheTypedText()
+{
+    Env env;
+    QSignalSpy saves(env.tab.get(), &ui::SuitTab::saveRequested);
+    env.tab->show();
+    env.tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(env.tab.get()));
+    QTableView *record = env.tab->recordView();
+    const QModelIndex name = record->model()->index(SuitColumn::Name, 1);
+    record->setCurrentIndex(name);
+    record->edit(name);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setText(u(u"改名"));
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(saves.count(), 1);
+    QCOMPARE(env.cell(0, u(u"套装名称")), u(u"改名")); // the open editor's text is in the table
+    QVERIFY(!env.suits.isEditing());
 }
 
 void TestSuitTab::unknownDisplayModeKeepsRadios()
