@@ -341,9 +341,9 @@ void SuitTab::requestSave()
 
 bool SuitTab::showsCurrentSuit() const
 {
-    const std::optional<RowSet::Bookmark> current =
-        mSuits.currentRow() >= 0 ? std::optional(mSuits.bookmark()) : std::nullopt;
-    return mPanel->shownSuit() == current && mSkills->showsCurrentSuit() == current.has_value();
+    if (mSuits.currentRow() < 0)
+        return !mPanel->shownSuit();
+    return mPanel->shownSuit() == mSuits.bookmark() && mSkills->showsCurrentSuit();
 }
 
 void SuitTab::followCurrentSuit()
