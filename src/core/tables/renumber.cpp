@@ -346,9 +346,10 @@ TableRunResult RenumberTable(TableWork &work)
     for (int row = 0; row < view.recordCount(); ++row)
         rows.push_back({row, view.bookmarkOf(row)});
 
+    // The backup comes first whatever follows, a refusal included.
+    BackupDatabase(BackupReason::Renumber, work.setup.Path, work.clock);
     failure = refusalBeforeRun(work, rows);
     if (failure.isEmpty()) {
-        BackupDatabase(BackupReason::Renumber, work.setup.Path, work.clock);
         if (!rows.empty())
             failure = writeNumbers(work, rows, view.columnIndex(QStringLiteral("ClassID")));
     }
