@@ -37,6 +37,15 @@ std::optional<QString> readUserFile(Context &context, const QString &path)
     return text;
 }
 
+QString userFileEncodingHelp(const QString &subject)
+{
+    return QStringLiteral("Encoding of ") + subject
+        + QStringLiteral(": a byte-order mark (UTF-8 or UTF-16) decides; without one,\n"
+                         "text that is valid UTF-8 is read as UTF-8, anything else as GBK. Text in UTF-16\n"
+                         "without a mark is known by its NUL bytes: all at odd offsets is little endian,\n"
+                         "all at even offsets big endian. Any other file holding NUL bytes is refused.\n");
+}
+
 int refuse(Context &context, const QString &usage)
 {
     context.err << QStringLiteral("usage: ") << usage << Qt::endl;

@@ -188,9 +188,8 @@ QList<Command> triggerCommands()
              "4-255), or the file was saved but the item row refused the new AniCount (the\n"
              "message names the section now in the file); 2 refused, nothing written (the\n"
              "number is taken, the file is missing or does not decode without loss, the pane\n"
-             "does not begin with a header, bad arguments).\n\n"
-             "Encoding of FILE: a byte-order mark (UTF-8 or UTF-16) decides; without one, text\n"
-             "that is valid UTF-8 is read as UTF-8, anything else as GBK.\n"),
+             "does not begin with a header, bad arguments).\n\n")
+             + userFileEncodingHelp(QStringLiteral("FILE")),
          runMoveTrigger},
     };
 }
