@@ -87,6 +87,7 @@ private slots:
     void itemRunCoversHiddenRowsAndRestoresTheView();
     void refusedRowRollsBackTheRun();
     void lockedDatabaseChangesNothing();
+    void fullDatabaseIsNamedNotTheRow();
     void monsterRunMovesDropFiles();
     void monstersSharingANameShareOneMove();
     void dropFilesThatCannotMove_data();
@@ -284,6 +285,21 @@ void KeywordReplaceTest::lockedDatabaseChangesNothing()
     QVERIFY(!result.done);
     QVERIFY2(result.failure.startsWith(QStringLiteral("无法写入数据库：")), qPrintable(result.failure));
     QCOMPARE(fixture.prompter.texts(), QStringList{result.failure});
+    QCOMPARE(fixture.names(), QStringList{QStringLiteral("屠龙")});
+}
+
+void KeywordReplaceTest::fullDatabaseIsNamedNotTheRow()
+{
+    Fixture fixture;
+    QVERIFY(fixture.open(GameTable::Item, {item(1, QStringLiteral("屠龙"))},
+                         QStringLiteral("PRAGMA max_page_count = 1"))); // no room beyond its pages
+    TableWork work = fixture.work();
+    const KeywordRunResult result = RepItem(work, pairsOf({QStringLiteral("屠龙")}, {QString(100000, u'刀')}));
+    QVERIFY(!result.done);
+    const QString expected = QStringLiteral("数据库 %1 无法写入：database or disk is full\n本次操作的所有修改均已撤销。")
+                                 .arg(QDir::toNativeSeparators(fixture.file));
+    QCOMPARE(result.failure, expected);
+    QCOMPARE(fixture.prompter.texts(), QStringList{expected});
     QCOMPARE(fixture.names(), QStringList{QStringLiteral("屠龙")});
 }
 
