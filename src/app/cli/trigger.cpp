@@ -108,7 +108,7 @@ int runMoveTrigger(Context &context, const QStringList &args)
     const TriggerItem item{items.text(row, name), items.text(row, stdMode).toInt(), items.text(row, aniCount).toInt(),
                            items.text(row, reserved).toInt()};
     if (!editor.open(item, &error)) {
-        context.out << QStringLiteral("nothing to do: the editor does not open on this item (StdMode %1, AniCount %2)")
+        context.err << QStringLiteral("nothing to do: the editor does not open on this item (StdMode %1, AniCount %2)")
                            .arg(item.stdMode)
                            .arg(item.aniCount)
                     << Qt::endl;
@@ -124,19 +124,19 @@ int runMoveTrigger(Context &context, const QStringList &args)
     }
 
     const TriggerModifyResult prepared = editor.modify(pane, parsed->aniCount, context.prompter,
-                                                       [&](const QString &label) { context.out << label << Qt::endl; });
+                                                       [&](const QString &label) { context.err << label << Qt::endl; });
     switch (prepared.status) {
     case TriggerModifyStatus::Prepared:
         break;
     case TriggerModifyStatus::Unchanged:
-        context.out << QStringLiteral("nothing to do: the pane is the section as read") << Qt::endl;
+        context.err << QStringLiteral("nothing to do: the pane is the section as read") << Qt::endl;
         return FinishedWithFailures;
     case TriggerModifyStatus::Stopped:
         context.err << QStringLiteral("the pane's first line is no header [@StdModeFunc<number>]") << Qt::endl;
         return Refused;
     case TriggerModifyStatus::Conflict:
     case TriggerModifyStatus::Declined:
-        context.out << prepared.label << Qt::endl;
+        context.err << prepared.label << Qt::endl;
         return Refused;
     case TriggerModifyStatus::Failed:
         context.err << prepared.error << Qt::endl;
