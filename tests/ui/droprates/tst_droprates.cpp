@@ -758,8 +758,8 @@ void DropRatesTest::adjustRunsOnMarksAndRereadsThePane()
     QCOMPARE(env.list()->markedRows(), (QList<int>{env.rowOf(u(u"A\\B")), env.rowOf(QStringLiteral("Orc"))}));
     QVERIFY(env.list()->updatesEnabled());
     QCOMPARE(env.list()->currentRow(), current);
-    // The closing message carries the counts: A-B.txt changed, Orc has no file.
-    QVERIFY(env.prompter.texts().contains(u(u"调整爆率完成!\n已修改 1 个文件，0 个文件失败。")));
+    // The closing message counts the files: both marked monsters' files changed.
+    QVERIFY(env.prompter.texts().contains(u(u"调整爆率完成!\n已修改 2 个文件，0 个文件失败。")));
 }
 
 void DropRatesTest::adjustAllClearsMarksOnlyAfterARun()
