@@ -37,6 +37,45 @@ std::optional<QString> readUserFile(Context &context, const QString &path)
     return text;
 }
 
+QString escapedField(QStringView text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\': escaped += QStringLiteral("\\\\"); break;
+        case u'\t': escaped += QStringLiteral("\\t"); break;
+        case u'\r': escaped += QStringLiteral("\\r"); break;
+        case u'\n': escaped += QStringLiteral("\\n"); break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QString escapedPath(const QString &nativePath)
+{
+    // Where the separator is a backslash no name holds one, so it stays single.
+    const QChar separator = QDir::separator();
+    QStringList names = nativePath.split(separator);
+    for (QString &name : names)
+        name = escapedField(name);
+    return names.join(separator);
+}
+
+QString userFileEncodingHelp(const QString &subject)
+{
+    return QStringLiteral("Encoding of ") + subject
+        + QStringLiteral(": a byte-order mark (UTF-8 or UTF-16) decides; without one,\n"
+                         "text that is valid UTF-8 is read as UTF-8, anything else as GBK. Text in UTF-16\n"
+                         "without a mark is known by its NUL bytes: all at odd offsets is little endian,\n"
+                         "all at even offsets big endian. Any other file holding NUL bytes is refused.\n");
+}
+
 int refuse(Context &context, const QString &usage)
 {
     context.err << QStringLiteral("usage: ") << usage << Qt::endl;

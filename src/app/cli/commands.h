@@ -41,6 +41,13 @@ std::optional<QString> existingRoot(Context &context);
 // A file the user hands to the command, read by the rules for such files (mark, else UTF-8
 // when valid, else GBK); when it cannot be read, says why and gives nothing.
 std::optional<QString> readUserFile(Context &context, const QString &path);
+// A text for a line of tab-separated output: a backslash, TAB, CR and LF become \\, \t, \r and
+// \n, other control characters \xHH, so a name can neither split a line nor a field.
+QString escapedField(QStringView text);
+// escapedField of each name in a native path, the separators kept as they are.
+QString escapedPath(const QString &nativePath);
+// The help paragraph on how a user's FILE is decoded (readUserFile); subject such as "FILE".
+QString userFileEncodingHelp(const QString &subject);
 // Prints the usage line; the command is refused.
 int refuse(Context &context, const QString &usage);
 

@@ -4,20 +4,21 @@
 
 namespace selvin::cli {
 
-void ConsolePrompter::message(const QString &text, const QString &, Icon)
+void ConsolePrompter::message(const QString &text, const QString &, Icon icon)
 {
-    mOut << text << Qt::endl;
+    const bool notice = mListing || icon == Icon::Warning || icon == Icon::Error;
+    (notice ? mErr : mOut) << text << Qt::endl;
 }
 
 bool ConsolePrompter::askYesNo(const QString &text, const QString &, Icon)
 {
-    mOut << text << QStringLiteral(" → 是") << Qt::endl;
+    mErr << text << QStringLiteral(" → 是") << Qt::endl;
     return true;
 }
 
 bool ConsolePrompter::askOkCancel(const QString &text, const QString &, Icon)
 {
-    mOut << text << QStringLiteral(" → 确定") << Qt::endl;
+    mErr << text << QStringLiteral(" → 确定") << Qt::endl;
     return true;
 }
 

@@ -8,16 +8,23 @@
 namespace selvin::cli {
 
 // Running a command is its confirmation: every question is answered Yes, and both the
-// question and the answer are printed so the run can be read back.
+// question and the answer are printed so the run can be read back. A script reads standard
+// output, so it gets only a command's closing messages: questions, warnings and errors go to
+// standard error, and so does every message of a command whose output is a listing.
 class ConsolePrompter final : public Prompter {
 public:
-    explicit ConsolePrompter(QTextStream &out) : mOut(out) {}
+    ConsolePrompter(QTextStream &out, QTextStream &err) : mOut(out), mErr(err) {}
     void message(const QString &text, const QString &caption, Icon icon) override;
     bool askYesNo(const QString &text, const QString &caption, Icon icon) override;
     bool askOkCancel(const QString &text, const QString &caption, Icon icon) override;
 
+    // For a listing command: standard output carries the listing alone.
+    void keepOutputForListing() { mListing = true; }
+
 private:
     QTextStream &mOut;
+    QTextStream &mErr;
+    bool mListing = false;
 };
 
 // A command line opens nothing; it names what the editor would have opened.

@@ -209,6 +209,8 @@ QList<Command> dropRateCommands()
              "--include-calls also adjusts the files named by #CALL lines, one level deep.\n"
              "A --monster name that is no row of the monster table is ignored; a name is\n"
              "adjusted once however often it is given.\n\n"
+             "Prints \"调整爆率完成!\" and on the next line how many files were changed and how\n"
+             "many could not be (unreadable, or not written: a full disk, a read-only file).\n"
              "Lines that cannot be read go to 爆率错误.txt next to the program; its path is\n"
              "printed. Exit status: 0 done, 1 done with errors, 2 refused (bad arguments,\n"
              "value 0, no database).\n") + kReportFallback,
@@ -239,10 +241,8 @@ QList<Command> dropRateCommands()
              "creates it; overwrite replaces every named file with them; new creates only the\n"
              "files that are missing. Names are not checked against the database. Failures go\n"
              "to 批量添加爆率错误.txt next to the program; its path is printed. Exit status:\n"
-             "0 done, 1 done with failures, 2 refused (bad arguments, no names).\n\n"
-             "Encoding of both FILEs: a byte-order mark (UTF-8 or UTF-16) decides; without one,\n"
-             "text that is valid UTF-8 is read as UTF-8, anything else as GBK. A file holding\n"
-             "NUL bytes without a UTF-16 mark is refused.\n") + kReportFallback,
+             "0 done, 1 done with failures, 2 refused (bad arguments, no names).\n\n")
+             + userFileEncodingHelp(QStringLiteral("both FILEs")) + kReportFallback,
          runBulkAddDrops},
     };
 }

@@ -79,7 +79,7 @@ Command importCommand()
             kImportUsage + QStringLiteral(
                 "\n\n"
                 "Reads FILE (\"-\": standard input) as the text that would be pasted into the import\n"
-                "window: a byte-order mark decides its encoding, else UTF-8 when valid, else GBK.\n"
+                "window, decoded as told below.\n"
                 "Each line becomes a new row of the table in the \"SQLite\" layout (the default: the\n"
                 "columns from ClassType on, separated by \";\", or by \",\" when a comma comes among\n"
                 "the first 29 characters) or in the \"DBC\" layout (--layout dbc). Blank lines and\n"
@@ -91,7 +91,8 @@ Command importCommand()
                 "listed in 导入错误.txt, whose full path is printed. Prints \"导入完成！\" when done.\n"
                 "Exit status: 0 every line imported, 1 imported with failed lines listed in the\n"
                 "report, 2 refused (bad arguments, unreadable FILE, no database, a first \"DBC\" line\n"
-                "with another number of values, a row the database refuses: nothing changed).\n"),
+                "with another number of values, a row the database refuses: nothing changed).\n\n")
+                + userFileEncodingHelp(QStringLiteral("FILE")),
             runImport};
 }
 

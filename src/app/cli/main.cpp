@@ -18,6 +18,9 @@ void printHelp(QTextStream &out)
                           "       selvin-cli help COMMAND | --help | --version\n\n"
                           "  --settings FILE  use the settings store in FILE instead of the user's\n"
                           "  --root DIR       server root for this run (default: the stored root)\n\n"
+                          "Standard output carries a command's results only: its listing, its closing\n"
+                          "message, the paths of the files it wrote. Questions (each answered yes, with\n"
+                          "the answer), warnings and errors go to standard error.\n\n"
                           "The user's settings store: ")
         << selvin::SettingsStore::userStore().location()
         << QStringLiteral("\n\ncommands:\n");
@@ -84,7 +87,7 @@ int main(int argc, char *argv[])
     }
     Context context{out, err,
                     settingsFile ? selvin::SettingsStore(*settingsFile) : selvin::SettingsStore::userStore(),
-                    settingsFile.has_value(), root, ConsolePrompter(out), ConsoleShell(out)};
+                    settingsFile.has_value(), root, ConsolePrompter(out, err), ConsoleShell(out)};
     if (const QString recovered = selvin::recoverInterruptedRuns(context.serverRoot()).summary(); !recovered.isEmpty())
         err << recovered << Qt::endl;
     return command->run(context, args);

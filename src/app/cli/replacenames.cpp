@@ -70,10 +70,11 @@ Command replaceNamesCommand()
                 "first (Mud2\\DB\\Back\\关键字_<time>) and all names change in one transaction.\n"
                 "With --move-drop-files (monsters only) the drop file of each renamed monster in\n"
                 "Mir200\\Envir\\MonItems is moved to the new name, never over an existing file;\n"
-                "each file that stays is printed on a line of its own after \"替换完成！\".\n\n"
-                "Encoding of both FILEs: a byte-order mark (UTF-8 or UTF-16) decides; without one,\n"
-                "text that is valid UTF-8 is read as UTF-8, anything else as GBK.\n\n"
-                "Exit status: 0 done, 1 done but some drop files not moved, 2 refused with nothing\n"
+                "each file that stays is listed on standard error, a line each, after \"替换完成！\";\n"
+                "a file shared by monsters of one name moves once.\n\n")
+                + userFileEncodingHelp(QStringLiteral("both FILEs"))
+                + QStringLiteral(
+                "\nExit status: 0 done, 1 done but some drop files not moved, 2 refused with nothing\n"
                 "changed: bad arguments, no database, an unreadable FILE, \"替换的数据为空！\" or\n"
                 "\"替换的数据数量不相等！\" (no backup made for these), or a name the database\n"
                 "refuses.\n"),

@@ -33,7 +33,7 @@ bool loadSuitsForCommand(Context &context, const QString &customText, SuitsRun &
         return false;
     }
     if (!report.droppedSummary.isEmpty())
-        context.out << report.droppedSummary << Qt::endl;
+        context.err << report.droppedSummary << Qt::endl;
     return true;
 }
 
@@ -74,6 +74,7 @@ int runResaveSuits(Context &context, const QStringList &args)
 
 int runListSuits(Context &context, const QStringList &args)
 {
+    context.prompter.keepOutputForListing();
     SuitsRun run;
     if (const std::optional<int> refused = openSuits(context, args, kListUsage, run))
         return *refused;
@@ -107,7 +108,8 @@ QList<Command> suitCommands()
          kListUsage + QStringLiteral("\n\n"
                                      "Prints one line per suit of the suits file (or of --file): its number, a tab,\n"
                                      "its name, a tab, and the item names of its 17 slots joined by \",\" (empty\n"
-                                     "slots empty). Exit 0, or 2 when the file is missing or not loaded whole.\n"),
+                                     "slots empty); the load's warnings go to standard error. Exit 0, or 2 when\n"
+                                     "the file is missing or not loaded whole.\n"),
          runListSuits},
     };
 }

@@ -30,6 +30,7 @@ int runDuplicates(Context &context, const QStringList &args)
     }
     if (args.size() % 2 != 0 || !table || choice < 0 || choice >= duplicateChoices(*table).size())
         return refuse(context, kDuplicatesUsage);
+    context.prompter.keepOutputForListing();
     ServerTable server;
     if (!server.open(context, *table))
         return Refused;
@@ -60,8 +61,8 @@ Command duplicatesCommand()
                 "  item     0 重复物品名字 (same name)   1 重复双击触发 (same double-click trigger)\n"
                 "  monster  0 仅显示人型怪 (humanoids)   1 重复怪物名字 (same name)\n"
                 "  skill    0 重复技能名字 (same name)   1 重复自定义技能 (custom skills, id above 200)\n"
-                "Exit status: 0 rows listed, 1 none (\"暂无重复数据！\"), 2 refused (bad arguments,\n"
-                "no database, a statement the database refuses).\n"),
+                "Exit status: 0 rows listed, 1 none (\"暂无重复数据！\" on standard error), 2 refused\n"
+                "(bad arguments, no database, a statement the database refuses).\n"),
             runDuplicates};
 }
 

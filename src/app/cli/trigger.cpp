@@ -108,7 +108,7 @@ int runMoveTrigger(Context &context, const QStringList &args)
     const TriggerItem item{items.text(row, name), items.text(row, stdMode).toInt(), items.text(row, aniCount).toInt(),
                            items.text(row, reserved).toInt()};
     if (!editor.open(item, &error)) {
-        context.out << QStringLiteral("nothing to do: the editor does not open on this item (StdMode %1, AniCount %2)")
+        context.err << QStringLiteral("nothing to do: the editor does not open on this item (StdMode %1, AniCount %2)")
                            .arg(item.stdMode)
                            .arg(item.aniCount)
                     << Qt::endl;
@@ -124,19 +124,19 @@ int runMoveTrigger(Context &context, const QStringList &args)
     }
 
     const TriggerModifyResult prepared = editor.modify(pane, parsed->aniCount, context.prompter,
-                                                       [&](const QString &label) { context.out << label << Qt::endl; });
+                                                       [&](const QString &label) { context.err << label << Qt::endl; });
     switch (prepared.status) {
     case TriggerModifyStatus::Prepared:
         break;
     case TriggerModifyStatus::Unchanged:
-        context.out << QStringLiteral("nothing to do: the pane is the section as read") << Qt::endl;
+        context.err << QStringLiteral("nothing to do: the pane is the section as read") << Qt::endl;
         return FinishedWithFailures;
     case TriggerModifyStatus::Stopped:
         context.err << QStringLiteral("the pane's first line is no header [@StdModeFunc<number>]") << Qt::endl;
         return Refused;
     case TriggerModifyStatus::Conflict:
     case TriggerModifyStatus::Declined:
-        context.out << prepared.label << Qt::endl;
+        context.err << prepared.label << Qt::endl;
         return Refused;
     case TriggerModifyStatus::Failed:
         context.err << prepared.error << Qt::endl;
@@ -188,9 +188,8 @@ QList<Command> triggerCommands()
              "4-255), or the file was saved but the item row refused the new AniCount (the\n"
              "message names the section now in the file); 2 refused, nothing written (the\n"
              "number is taken, the file is missing or does not decode without loss, the pane\n"
-             "does not begin with a header, bad arguments).\n\n"
-             "Encoding of FILE: a byte-order mark (UTF-8 or UTF-16) decides; without one, text\n"
-             "that is valid UTF-8 is read as UTF-8, anything else as GBK.\n"),
+             "does not begin with a header, bad arguments).\n\n")
+             + userFileEncodingHelp(QStringLiteral("FILE")),
          runMoveTrigger},
     };
 }

@@ -23,7 +23,7 @@ int runFindVersions(Context &context, const QStringList &args)
     const QStringList found =
         findInstallations(searched.endsWith(QDir::separator()) ? searched : searched + QDir::separator());
     for (const QString &installation : found)
-        context.out << installation << u'\t' << versionName(installation) << Qt::endl;
+        context.out << escapedPath(installation) << u'\t' << escapedField(versionName(installation)) << Qt::endl;
     return Success;
 }
 
@@ -36,7 +36,9 @@ Command findVersionsCommand()
                                     "Lists every folder directly below DIR whose Config.ini has a [GameConf]\n"
                                     "GameName that is not blank: one full path a line, in the order the file\n"
                                     "system gives them, then a TAB and the version name. Deeper folders are not\n"
-                                    "searched. Exit 0; 2 when DIR is no folder.\n"),
+                                    "searched. A backslash, TAB, line break or other control character in a\n"
+                                    "folder name or a version name is printed as \\\\, \\t, \\n (\\r) or \\xHH, so\n"
+                                    "every line stays one installation. Exit 0; 2 when DIR is no folder.\n"),
             runFindVersions};
 }
 

@@ -27,6 +27,7 @@ bool SqliteConnection::open(const QString &file, bool create)
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
         mLastError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        mLastErrorCode = db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
         sqlite3_close(db);
         return false;
     }
@@ -51,6 +52,7 @@ void SqliteConnection::close()
 void SqliteConnection::takeError()
 {
     mLastError = mDb ? QString::fromUtf8(sqlite3_errmsg(mDb)) : QStringLiteral("database is not open");
+    mLastErrorCode = mDb ? sqlite3_errcode(mDb) & 0xff : SQLITE_MISUSE;
 }
 
 void SqliteConnection::releaseMemory()
@@ -69,6 +71,7 @@ bool SqliteConnection::exec(const QString &sql)
     const int rc = sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         mLastError = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+        mLastErrorCode = rc & 0xff;
         sqlite3_free(message);
         return false;
     }

@@ -37,6 +37,8 @@ public:
     std::unique_ptr<SqliteStatement> prepare(const QString &sql);
 
     const QString &lastError() const { return mLastError; }
+    // SQLite's primary result code of the last failure (SQLITE_CONSTRAINT, SQLITE_FULL ...).
+    int lastErrorCode() const { return mLastErrorCode; }
     sqlite3 *handle() const { return mDb; }
 
 private:
@@ -46,6 +48,7 @@ private:
     sqlite3 *mDb = nullptr;
     QString mFile;
     QString mLastError;
+    int mLastErrorCode = 0;
 };
 
 class SqliteStatement {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -65,6 +66,13 @@ QStringList moveDropFiles(const QString &serverRoot, const QList<MonsterRename> 
 {
     QList<PendingMove> pending;
     QList<std::pair<qsizetype, QString>> stayed;
+    // Monsters sharing a name share its file: it moves (or is reported) once, for the first of them.
+    QSet<QString> seen;
+    const auto firstTime = [&seen](const QString &file) {
+        const qsizetype before = seen.size();
+        seen.insert(file);
+        return seen.size() > before;
+    };
     for (qsizetype i = 0; i < renames.size(); ++i) {
         const MonsterRename &rename = renames.at(i);
         if (rename.newName == rename.oldName)
@@ -72,7 +80,8 @@ QStringList moveDropFiles(const QString &serverRoot, const QList<MonsterRename> 
         QString why;
         const std::optional<QString> from = DropFilePath(serverRoot, rename.oldName, &why);
         if (from) {
-            if (QFileInfo(*from).isFile())
+            const QString file = finalTarget(*from);
+            if (QFileInfo(*from).isFile() && firstTime(file.isEmpty() ? *from : file))
                 pending.append({i, *from, rename.newName, QString()});
             continue;
         }
@@ -80,7 +89,7 @@ QStringList moveDropFiles(const QString &serverRoot, const QList<MonsterRename> 
         // leads out of the root is left alone and reported.
         const std::optional<QString> spot = ServerLayout(serverRoot).fileInFolder(ServerLayout::MonItemsFolder,
                                                                                    DropFileName(rename.oldName));
-        if (spot && entryExists(*spot))
+        if (spot && entryExists(*spot) && firstTime(*spot))
             stayed.append({i, QDir::toNativeSeparators(*spot) + QStringLiteral("  ") + why});
     }
     auto stay = [&stayed](const PendingMove &move) {

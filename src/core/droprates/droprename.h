@@ -15,7 +15,8 @@ struct MonsterRename {
 // names). A monster without a drop file is skipped. A file is never moved over an existing
 // one, nor to a name that cannot be a file name or that leads outside the server root; it
 // then stays where it is and is listed as "old path  reason". A target freed by another
-// monster of the run (a renamed to b while b becomes c) is tried again.
+// monster of the run (a renamed to b while b becomes c) is tried again. Monsters that share
+// an old name share its file: it is moved, or listed, once.
 QStringList moveDropFiles(const QString &serverRoot, const QList<MonsterRename> &renames);
 
 // The message naming the drop files that stayed, one a line; empty when none did.

@@ -168,6 +168,7 @@ void RateAdjuster::reportRefusedName(const QString &label, const QString &reason
 
 void RateAdjuster::addFileError(const QString &label, const QString &reason, const QString &path)
 {
+    mFailedFiles.insert(path);
     mErrors.append(label + QStringLiteral(": 爆率文件无法读取或写入  ") + reason + QStringLiteral("  所在路径：")
                    + QDir::toNativeSeparators(path));
 }
@@ -306,6 +307,11 @@ void RateAdjuster::commitBatch()
     mBatchLabels.clear();
 }
 
+QString rateRunClosingMessage(int changed, int failed)
+{
+    return QStringLiteral("调整爆率完成!\n已修改 %1 个文件，%2 个文件失败。").arg(changed).arg(failed);
+}
+
 RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const RateAdjustment &adjustment,
                                 const QString &serverRoot, const QString &reportFolder, Prompter &prompter,
                                 Shell &shell, const ProgressFn &progress, const RunWrittenFn &written)
@@ -343,7 +349,10 @@ RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const
     adjuster.commitBatch();
     if (written)
         written();
-    prompter.message(QStringLiteral("调整爆率完成!"));
+    result.filesChanged = adjuster.filesWritten();
+    result.filesFailed = adjuster.filesFailed();
+    // The counts tell a run that changed nothing (a full disk) from one that did.
+    prompter.message(rateRunClosingMessage(result.filesChanged, result.filesFailed));
 
     const QStringList &errors = adjuster.errorLines();
     if (!errors.isEmpty()) {

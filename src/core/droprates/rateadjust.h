@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -57,6 +58,8 @@ public:
 
     const QStringList &errorLines() const { return mErrors; }
     int filesWritten() const { return mWritten; }
+    // Files the run could not read, decode or write (or whose name gives no path), each once.
+    int filesFailed() const { return int(mFailedFiles.size()); }
 
 private:
     void adjustFile(const QString &label, const QString &path, bool included);
@@ -70,6 +73,7 @@ private:
     int mHigh = 2;
     QStringList mErrors;
     int mWritten = 0;
+    QSet<QString> mFailedFiles;
     FileBatch *mBatch = nullptr;
     QHash<QString, QString> mBatchLabels; // path written into the batch -> its label
 };
@@ -77,6 +81,8 @@ private:
 struct RateRunResult {
     bool ran = false;        // false: refused (value 0) or cancelled at the question
     int failures = 0;        // error lines written to the report
+    int filesChanged = 0;    // files the run rewrote
+    int filesFailed = 0;     // files it could not adjust
     QString reportPath;      // "爆率错误.txt" when failures were reported
     QString reportError;     // why the report could not be written (also shown as a message)
     QStringList unwrittenReport; // the report's lines when it could not be written, to show another way
@@ -89,6 +95,9 @@ using RunWrittenFn = std::function<void()>;
 // A run of "调整当前" (all = false, the marked monsters) or "调整全部" (all = true, every
 // monster of the list): the value check, the question, ChangeRate per monster, the closing
 // message and the report. The list's marks, freezing and the text pane stay with the window.
+// "调整爆率完成!" and, on the next line, how many files the run changed and how many failed.
+QString rateRunClosingMessage(int changed, int failed);
+
 RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const RateAdjustment &adjustment,
                                 const QString &serverRoot, const QString &reportFolder, Prompter &prompter,
                                 Shell &shell, const ProgressFn &progress = {}, const RunWrittenFn &written = {});

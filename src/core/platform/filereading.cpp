@@ -30,6 +30,24 @@ QString tooLargeReason()
     return QStringLiteral("文件超过%1 MB，不予读取").arg(kMaxServerFileSize / (1024 * 1024));
 }
 
+// UTF-16 without its mark: in text of a user's list every line break, digit and Latin letter
+// has a NUL byte in its code unit, always on the same side (the odd bytes for little endian).
+// NUL bytes on both sides, or an odd length, are no UTF-16 text.
+std::optional<TextEncoding> unmarkedUtf16(const QByteArray &bytes)
+{
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    bool evenNul = false;
+    bool oddNul = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '\0')
+            (i % 2 ? oddNul : evenNul) = true;
+    }
+    if (evenNul == oddNul)
+        return std::nullopt;
+    return oddNul ? TextEncoding::Utf16LeBom : TextEncoding::Utf16BeBom;
+}
+
 } // namespace
 
 std::optional<QByteArray> readRegularFile(const QString &path, QString *reason)
@@ -107,9 +125,14 @@ std::optional<QString> decodeUserText(const QByteArray &bytes, QString *reason)
     case TextEncoding::Utf16LeBom:
     case TextEncoding::Utf16BeBom: mark = 2; break;
     case TextEncoding::Gbk: {
+        if (bytes.contains('\0')) {
+            if (const std::optional<TextEncoding> utf16 = unmarkedUtf16(bytes))
+                encoding = *utf16;
+            break; // else refused below as no text
+        }
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         const QString text = utf8.decode(bytes);
-        if (!utf8.hasError() && !bytes.contains('\0'))
+        if (!utf8.hasError())
             return text;
         break;
     }

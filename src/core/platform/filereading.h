@@ -17,7 +17,9 @@ std::optional<QByteArray> readRegularFile(const QString &path, QString *reason =
 
 // A file handed to a command by the user (names, contents, keyword lists): a byte-order mark
 // decides its encoding, else bytes that are valid UTF-8 are UTF-8, else the legacy code page.
-// Refused with a reason when it holds NUL bytes without a UTF-16 mark (not a text file).
+// Without a mark, NUL bytes all at odd offsets make it UTF-16 little endian, all at even
+// offsets big endian (an even length, decoding without loss); any other NUL byte refuses it
+// with a reason (not a text file).
 std::optional<QString> decodeUserText(const QByteArray &bytes, QString *reason = nullptr);
 // readRegularFile + decodeUserText; *error is "path：reason".
 std::optional<QString> loadUserText(const QString &path, QString *error = nullptr);

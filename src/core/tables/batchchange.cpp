@@ -153,6 +153,7 @@ TableRunResult ApplyBatchValues(TableWork &work, int column, const QList<int> &r
 
     QString failedRow;
     QString reason;
+    QString stopped; // the message when a row's write failed
     {
         Transaction transaction(work.connection);
         const auto update = transaction.begun()
@@ -172,6 +173,7 @@ TableRunResult ApplyBatchValues(TableWork &work, int column, const QList<int> &r
             if (update->failed()) {
                 failedRow = describeRow(view, rows.at(i));
                 reason = work.connection.lastError();
+                stopped = stoppedRunMessage(work.connection, failedRow);
                 break;
             }
             update->reset();
@@ -184,7 +186,7 @@ TableRunResult ApplyBatchValues(TableWork &work, int column, const QList<int> &r
     QString error;
     view.refresh(&error);
     if (!reason.isEmpty()) {
-        result.failure = refusedRunMessage(failedRow.isEmpty() ? QStringLiteral("本次批量修改") : failedRow, reason);
+        result.failure = !stopped.isEmpty() ? stopped : refusedRunMessage(QStringLiteral("本次批量修改"), reason);
         work.prompter.message(result.failure, QString(), Prompter::Icon::Warning);
         return result;
     }

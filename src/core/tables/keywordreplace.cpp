@@ -83,7 +83,7 @@ QString writeNames(TableWork &work, int nameColumn, const QList<Rename> &renames
         update->bindInt64(2, rename.rowid);
         update->step();
         if (update->failed())
-            return refusedRunMessage(describeRow(view, rename.row), work.connection.lastError());
+            return stoppedRunMessage(work.connection, describeRow(view, rename.row));
         if (i % kProgressStep == 0)
             report(work.progress, i, renames.size());
     }

@@ -125,15 +125,16 @@ public:
             mUpdate->bindText(2, prefix + QString::number(number));
         mUpdate->bindInt64(3, row.rowid);
         if (!mUpdate->step()) {
-            mFailure = refusedRunMessage(describeRow(mView, row.viewRow),
-                                         mUpdate->failed() ? mDb.lastError() : QStringLiteral("数据库中已没有这一行"));
+            mFailure = mUpdate->failed()
+                ? stoppedRunMessage(mDb, describeRow(mView, row.viewRow))
+                : refusedRunMessage(describeRow(mView, row.viewRow), QStringLiteral("数据库中已没有这一行"));
             return false;
         }
         row.rowid = mUpdate->columnInt64(0);
         while (mUpdate->step()) {
         }
         if (mUpdate->failed()) {
-            mFailure = refusedRunMessage(describeRow(mView, row.viewRow), mDb.lastError());
+            mFailure = stoppedRunMessage(mDb, describeRow(mView, row.viewRow));
             return false;
         }
         return true;
@@ -346,9 +347,10 @@ TableRunResult RenumberTable(TableWork &work)
     for (int row = 0; row < view.recordCount(); ++row)
         rows.push_back({row, view.bookmarkOf(row)});
 
+    // The backup comes first whatever follows, a refusal included.
+    BackupDatabase(BackupReason::Renumber, work.setup.Path, work.clock);
     failure = refusalBeforeRun(work, rows);
     if (failure.isEmpty()) {
-        BackupDatabase(BackupReason::Renumber, work.setup.Path, work.clock);
         if (!rows.empty())
             failure = writeNumbers(work, rows, view.columnIndex(QStringLiteral("ClassID")));
     }

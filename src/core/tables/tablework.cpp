@@ -2,7 +2,12 @@
 
 #include "db/gamedatabase.h"
 #include "db/rowset.h"
+#include "db/sqliteconnection.h"
 #include "platform/prompter.h"
+
+#include <QDir>
+
+#include <sqlite3.h>
 
 #include <utility>
 
@@ -77,6 +82,19 @@ QString describeRowValues(const QString &classId, const QString &name, bool hasN
 QString refusedRunMessage(const QString &row, const QString &reason)
 {
     return QStringLiteral("数据库拒绝了 %1：%2\n本次操作的所有修改均已撤销。").arg(row, reason);
+}
+
+QString stoppedRunMessage(const SqliteConnection &db, const QString &row)
+{
+    switch (db.lastErrorCode()) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+        return refusedRunMessage(row, db.lastError());
+    default:
+        return QStringLiteral("数据库 %1 无法写入：%2\n本次操作的所有修改均已撤销。")
+            .arg(QDir::toNativeSeparators(db.file()), db.lastError());
+    }
 }
 
 bool settlePendingEdit(RowSet &view, Prompter &prompter, QString *failure)

@@ -79,6 +79,12 @@ QString describeRowValues(const QString &classId, const QString &name, bool hasN
 // and that nothing of the run was kept.
 QString refusedRunMessage(const QString &row, const QString &reason);
 
+// The message of a bulk command the database stopped while writing row: refusedRunMessage with
+// the database's reason when the row was to blame (a constraint, a value's type or size);
+// otherwise the database file and its reason (read-only, full, locked, damaged, unreadable),
+// for then any row would have failed.
+QString stoppedRunMessage(const SqliteConnection &db, const QString &row);
+
 // The pending edit of the view is posted before a bulk command reads it; a refused one stops
 // the command (told to the user) with nothing changed. True when the view is settled.
 bool settlePendingEdit(RowSet &view, Prompter &prompter, QString *failure);

@@ -33,8 +33,8 @@ class RowInserter {
 public:
     RowInserter(SqliteConnection &db, const RowSet &view) : mDb(db), mView(view) {}
 
-    // The database's reason when it refused the row; empty when the row is in.
-    QString insert(const std::vector<ImportCell> &cells)
+    // False when the database did not take the row; its reason is the connection's last error.
+    bool insert(const std::vector<ImportCell> &cells)
     {
         QByteArray mask(qsizetype(cells.size()), '0');
         for (size_t c = 0; c < cells.size(); ++c) {
@@ -43,7 +43,7 @@ public:
         }
         SqliteStatement *statement = statementFor(mask);
         if (!statement)
-            return mDb.lastError();
+            return false;
         statement->reset();
         int index = 0;
         for (const ImportCell &cell : cells) {
@@ -64,9 +64,7 @@ public:
                 break;
             }
         }
-        if (statement->step() || statement->failed())
-            return mDb.lastError();
-        return {};
+        return !statement->step() && !statement->failed();
     }
 
 private:
@@ -162,9 +160,8 @@ void writeRows(TableWork &work, const QStringList &lines, ExchangeLayout layout,
             if (layout == ExchangeLayout::DBC)
                 ++out.dbcFailedLines;
         }
-        const QString refused = inserter.insert(cells);
-        if (!refused.isEmpty()) {
-            out.failure = refusedRunMessage(QStringLiteral("第 %1 行").arg(i + 1), refused);
+        if (!inserter.insert(cells)) {
+            out.failure = stoppedRunMessage(db, QStringLiteral("第 %1 行").arg(i + 1));
             return;
         }
         ++key;

@@ -102,7 +102,7 @@ void CliTest::dropRateCommands_data()
                                              << QStringLiteral("数据库未打开，未删除任何爆率文件") << QString()
                                              << kMonItems + QStringLiteral("孤儿.txt") << QByteArray("1/1 x\r\n");
     QTest::newRow("adjust named monsters") << args("adjust-rates --op mul --value 2 --monster 骷髅 --monster 不存在")
-                                           << true << 0 << QStringLiteral("调整爆率完成!") << QString()
+                                           << true << 0 << QStringLiteral("调整爆率完成!\n已修改 1 个文件，0 个文件失败。") << QString()
                                            << skeletonFile << gbk(QStringLiteral("1/200\t屠龙\r\n"));
     QTest::newRow("adjust a bad line") << args("adjust-rates --op add --value 5 --interval 1-1000 --monster 骷髅王")
                                        << true << 1 << QStringLiteral("调整爆率完成!") << QStringLiteral("爆率错误.txt")

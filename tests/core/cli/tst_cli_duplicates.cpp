@@ -43,7 +43,7 @@ void CliDuplicatesTest::listsTheRowsTheFilterShows_data()
         << 0 << QStringLiteral("0\n2\n3\n4\n");
     QTest::newRow("no repeated triggers")
         << QStringList{QStringLiteral("--table"), QStringLiteral("item"), QStringLiteral("--choice"), QStringLiteral("1")}
-        << 1 << QStringLiteral("暂无重复数据！\n");
+        << 1 << QString(); // "暂无重复数据！" goes to standard error
     QTest::newRow("no humanoids")
         << QStringList{QStringLiteral("--table"), QStringLiteral("monster"), QStringLiteral("--choice"), QStringLiteral("0")}
         << 1 << QString();

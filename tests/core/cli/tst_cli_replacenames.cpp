@@ -58,6 +58,11 @@ void CliReplaceNamesTest::init()
     QVERIFY(writeBytes(root + QStringLiteral("/monster-replacements.txt"), QStringLiteral("骷髅王\n蜘蛛王\n").toUtf8()));
     QVERIFY(writeBytes(root + QStringLiteral("/item-keywords.txt"), gbk(QStringLiteral("屠龙\r\n裁决"))));
     QVERIFY(writeBytes(root + QStringLiteral("/item-replacements.txt"), gbk(QStringLiteral("屠龙刀\r\n裁决之杖\r\n"))));
+    // UTF-16 without a mark, as some editors save it.
+    const QString keywords = QStringLiteral("骷髅\r\n蜘蛛\r\n");
+    QVERIFY(writeBytes(root + QStringLiteral("/utf16-keywords.txt"),
+                       QByteArray(reinterpret_cast<const char *>(keywords.utf16()), keywords.size() * 2)));
+    QVERIFY(writeBytes(root + QStringLiteral("/nul.txt"), QByteArray("\xF6\xBC\xF7\xC3\0\r\n", 7)));
     QVERIFY(writeBytes(root + QStringLiteral("/blank.txt"), " \r\n\t\r\n"));
     QVERIFY(writeBytes(root + QStringLiteral("/one.txt"), "X\r\n"));
 }
@@ -94,6 +99,14 @@ void CliReplaceNamesTest::replaceNames_data()
                        QStringLiteral("\nROOT/") + kMonItems + QStringLiteral("蜘蛛.txt  目标文件已存在")}
         << true << items << renamedMonsters
         << QStringList{QStringLiteral("蜘蛛.txt"), QStringLiteral("蜘蛛王.txt"), QStringLiteral("骷髅王.txt")};
+    QTest::newRow("keywords in utf-16 without a mark")
+        << QStringLiteral("replace-names --table monster --keywords ROOT/utf16-keywords.txt "
+                          "--replacements ROOT/monster-replacements.txt")
+        << true << 0 << QStringList{QStringLiteral("替换完成！")} << true << items << renamedMonsters << files;
+    QTest::newRow("keywords with a nul byte")
+        << QStringLiteral("replace-names --table monster --keywords ROOT/nul.txt --replacements ROOT/one.txt") << true
+        << 2 << QStringList{QStringLiteral("nul.txt"), QStringLiteral("文件含有NUL字节，不是文本文件")} << false << items
+        << monsters << files;
     QTest::newRow("blank keywords") << QStringLiteral("replace-names --table item --keywords ROOT/blank.txt "
                                                       "--replacements ROOT/item-replacements.txt")
                                     << true << 2 << QStringList{QStringLiteral("替换的数据为空！")} << false << items

@@ -16,6 +16,7 @@ class CliVersionsTest : public QObject {
 private slots:
     void initTestCase();
     void listsInstallationsWithNames();
+    void namesThatWouldBreakTheLineAreEscaped();
     void refusals_data();
     void refusals();
 
@@ -48,6 +49,26 @@ void CliVersionsTest::listsInstallationsWithNames()
     const QString sep = QDir::separator();
     QCOMPARE(lines, (QStringList{QDir::toNativeSeparators(drive) + sep + QStringLiteral("Mirserver") + sep + QStringLiteral("\t测试服"),
                                  QDir::toNativeSeparators(drive) + sep + QStringLiteral("Mirserver2") + sep + QStringLiteral("\tSecond")}));
+}
+
+void CliVersionsTest::namesThatWouldBreakTheLineAreEscaped()
+{
+#ifdef Q_OS_WIN
+    QSKIP("these names are not allowed on this system");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString drive = dir.filePath(QStringLiteral("drive"));
+    QVERIFY(writeBytes(drive + QStringLiteral("/Tab\tLine\nEnd\r/Config.ini"), "[GameConf]\r\nGameName=One\r\n"));
+    QVERIFY(writeBytes(drive + QStringLiteral("/Back\\slash\x01/Config.ini"), "[GameConf]\r\nGameName=A\\t\r\n"));
+
+    const test::CliRun run = test::runCli(mProgram, dir.path(), {QStringLiteral("find-versions"), drive});
+    QVERIFY(run.exitedNormally);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    lines.sort();
+    QCOMPARE(lines, (QStringList{drive + QStringLiteral("/Back\\\\slash\\x01/\tA\\\\t"),
+                                 drive + QStringLiteral("/Tab\\tLine\\nEnd\\r/\tOne")}));
 }
 
 void CliVersionsTest::refusals_data()

@@ -98,9 +98,13 @@ QStringList filesIn(const QString &folder)
 class WatchingPrompter final : public Prompter {
 public:
     std::function<void()> atClosingMessage;
+    QString closingText;
     void message(const QString &text, const QString &, Icon) override
     {
-        if (text == QStringLiteral("调整爆率完成!") && atClosingMessage)
+        if (!text.startsWith(QStringLiteral("调整爆率完成!")))
+            return;
+        closingText = text;
+        if (atClosingMessage)
             atClosingMessage();
     }
     bool askYesNo(const QString &, const QString &, Icon) override { return true; }
@@ -412,7 +416,8 @@ void TestRateAdjust::runWithNothingMarked()
                           shell, [&](int, int) { ++progressCalls; });
     QVERIFY(result.ran);
     QCOMPARE(prompter.texts(),
-             (QStringList{QStringLiteral("是否开始调整当前选择的怪物爆率？"), QStringLiteral("调整爆率完成!")}));
+             (QStringList{QStringLiteral("是否开始调整当前选择的怪物爆率？"),
+                          QStringLiteral("调整爆率完成!\n已修改 0 个文件，0 个文件失败。")}));
     QCOMPARE(progressCalls, 0);
     QVERIFY(shell.calls().isEmpty());
     QVERIFY(!QFileInfo::exists(server.reportFolder() + QStringLiteral("/爆率错误.txt")));
@@ -447,7 +452,9 @@ void TestRateAdjust::runOverSharedIncludeAndReport()
                                                       QStringLiteral("公共.txt"), QStringLiteral("鸡.txt")}));
     QCOMPARE(progress, (QList<QPair<int, int>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
     QCOMPARE(prompter.texts(),
-             (QStringList{QStringLiteral("是否开始调整全部怪物的爆率？"), QStringLiteral("调整爆率完成!")}));
+             (QStringList{QStringLiteral("是否开始调整全部怪物的爆率？"),
+                          // 公共.txt counts once however often it was adjusted; 坏/名 has no file
+                          QStringLiteral("调整爆率完成!\n已修改 3 个文件，1 个文件失败。")}));
 
     const QString reportPath = QDir::toNativeSeparators(server.reportFolder() + QStringLiteral("/爆率错误.txt"));
     QCOMPARE(result.reportPath, reportPath);
@@ -490,6 +497,8 @@ void TestRateAdjust::runCommitsBeforeClosingMessage()
     QCOMPARE(server.read(QStringLiteral("鸡.txt")), adjusted);
     QCOMPARE(filesIn(server.monItems()), QStringList{QStringLiteral("鸡.txt")});
 
+    // A file that could not be replaced (a full disk, a folder gone) is counted as failed.
+    QCOMPARE(prompter.closingText, QStringLiteral("调整爆率完成!\n已修改 1 个文件，1 个文件失败。"));
     QCOMPARE(result.failures, 1);
     const std::optional<QString> report = TextFile::decodeText(readBytes(result.reportPath), TextEncoding::Gbk);
     QVERIFY(report);

@@ -221,7 +221,13 @@ void TextFileTest::userFilesDecodeByMarkThenUtf8ThenGbk_data()
     // Valid UTF-8 by chance, but the mark says otherwise.
     QTest::newRow("utf16le-mark") << QByteArray("\xFF\xFE\x41\x00\x0A\x00", 6) << QStringLiteral("A\n");
     QTest::newRow("ascii") << QByteArray("a b\n") << QStringLiteral("a b\n");
-    QTest::newRow("nul-without-mark") << QByteArray("A\0B\0", 4) << QString();
+    // Without a mark, the side the NUL bytes fall on tells UTF-16 and its byte order.
+    QTest::newRow("utf16le-without-mark") << QByteArray("\xB7\x9A\xC5\x9A\x0A\x00" "A\0", 8) << QStringLiteral("骷髅\nA");
+    QTest::newRow("utf16be-without-mark") << QByteArray("\x9A\xB7\x00\x0A", 4) << QStringLiteral("骷\n");
+    QTest::newRow("nul-on-both-sides") << QByteArray("A\0\0B", 4) << QString();
+    QTest::newRow("nul-with-odd-length") << QByteArray("A\0B", 3) << QString();
+    QTest::newRow("nul-in-gbk-text") << QByteArray("\xB9\xA5\0", 3) << QString();
+    QTest::newRow("utf16-with-lone-surrogate") << QByteArray("\x01\xD8" "A\0", 4) << QString();
     QTest::newRow("neither-utf8-nor-gbk") << QByteArray("\x81\x20") << QString();
 }
 

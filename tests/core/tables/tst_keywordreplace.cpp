@@ -87,7 +87,9 @@ private slots:
     void itemRunCoversHiddenRowsAndRestoresTheView();
     void refusedRowRollsBackTheRun();
     void lockedDatabaseChangesNothing();
+    void fullDatabaseIsNamedNotTheRow();
     void monsterRunMovesDropFiles();
+    void monstersSharingANameShareOneMove();
     void dropFilesThatCannotMove_data();
     void dropFilesThatCannotMove();
 };
@@ -286,6 +288,21 @@ void KeywordReplaceTest::lockedDatabaseChangesNothing()
     QCOMPARE(fixture.names(), QStringList{QStringLiteral("屠龙")});
 }
 
+void KeywordReplaceTest::fullDatabaseIsNamedNotTheRow()
+{
+    Fixture fixture;
+    QVERIFY(fixture.open(GameTable::Item, {item(1, QStringLiteral("屠龙"))},
+                         QStringLiteral("PRAGMA max_page_count = 1"))); // no room beyond its pages
+    TableWork work = fixture.work();
+    const KeywordRunResult result = RepItem(work, pairsOf({QStringLiteral("屠龙")}, {QString(100000, u'刀')}));
+    QVERIFY(!result.done);
+    const QString expected = QStringLiteral("数据库 %1 无法写入：database or disk is full\n本次操作的所有修改均已撤销。")
+                                 .arg(QDir::toNativeSeparators(fixture.file));
+    QCOMPARE(result.failure, expected);
+    QCOMPARE(fixture.prompter.texts(), QStringList{expected});
+    QCOMPARE(fixture.names(), QStringList{QStringLiteral("屠龙")});
+}
+
 void KeywordReplaceTest::monsterRunMovesDropFiles()
 {
     Fixture fixture;
@@ -347,6 +364,30 @@ void KeywordReplaceTest::monsterRunMovesDropFiles()
     QCOMPARE(texts.at(0), kDone);
     QCOMPARE(texts.at(1), QStringLiteral("以下2个爆率文件未能随怪物改名，仍保留原名（数据库中的怪物名称已修改）：\r\n")
                               + result.unmovedDropFiles.join(QStringLiteral("\r\n")));
+}
+
+void KeywordReplaceTest::monstersSharingANameShareOneMove()
+{
+    Fixture fixture;
+    QVERIFY(fixture.open(GameTable::Monster,
+                         {monster(200000, QStringLiteral("骷髅"), 0), monster(200001, QStringLiteral("骷髅"), 0),
+                          monster(200002, QStringLiteral("蜘蛛"), 0), monster(200003, QStringLiteral("蜘蛛"), 0)}));
+    QVERIFY(writeBytes(fixture.dropFile(QStringLiteral("骷髅.txt")), "skeleton"));
+    QVERIFY(writeBytes(fixture.dropFile(QStringLiteral("蜘蛛.txt")), "spider"));
+    QVERIFY(writeBytes(fixture.dropFile(QStringLiteral("蜘蛛王.txt")), "spider king"));
+
+    TableWork work = fixture.work();
+    const KeywordRunResult result = RepMon(
+        work, pairsOf({QStringLiteral("骷髅"), QStringLiteral("蜘蛛")}, {QStringLiteral("骷髅王"), QStringLiteral("蜘蛛王")}),
+        true);
+    QVERIFY(result.done);
+    QCOMPARE(readBytes(fixture.dropFile(QStringLiteral("骷髅.txt"))), QByteArray("<missing>"));
+    QCOMPARE(readBytes(fixture.dropFile(QStringLiteral("骷髅王.txt"))), QByteArray("skeleton"));
+    // The moved file is no failure; the one that really stayed is listed once.
+    QCOMPARE(result.unmovedDropFiles.size(), 1);
+    QVERIFY(result.unmovedDropFiles.first().startsWith(QDir::toNativeSeparators(fixture.dropFile(QStringLiteral("蜘蛛.txt")))
+                                                       + QStringLiteral("  目标文件已存在")));
+    QCOMPARE(readBytes(fixture.dropFile(QStringLiteral("蜘蛛.txt"))), QByteArray("spider"));
 }
 
 void KeywordReplaceTest::dropFilesThatCannotMove_data()

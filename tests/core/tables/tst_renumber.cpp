@@ -208,7 +208,7 @@ void TestRenumber::hiddenRowHoldingNewNumberRefuses()
     QCOMPARE(server.prompter.texts().size(), 1);
     QCOMPARE(result.failure, server.prompter.texts().first());
     QVERIFY2(result.failure.contains(QStringLiteral("ClassID 1（r1）")), qPrintable(result.failure));
-    QVERIFY(server.backups().isEmpty());
+    QCOMPARE(server.backups(), QStringList{QStringLiteral("排序_") + backupTimeText(kNow)});
     QCOMPARE(server.view.recordCount(), 2);
 }
 

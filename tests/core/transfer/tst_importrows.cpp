@@ -328,6 +328,20 @@ private slots:
         QCOMPARE(s.view.totalCount(), 2);
         QCOMPARE(s.backups(), 1);
     }
+
+    // A database that cannot take any row is named with its reason; the row is not blamed.
+    void fullDatabaseIsNamedNotTheRow()
+    {
+        Server s;
+        QVERIFY(s.make(GameTable::Item, {itemRow(5, u"five"_qs)}));
+        QVERIFY(s.connection.exec(QStringLiteral("PRAGMA max_page_count = 1"))); // no room beyond its pages
+        const ImportResult result = s.run(QStringLiteral("t;") + QString(100000, u'x'), ExchangeLayout::SQLite);
+        QVERIFY(!result.ran);
+        const QString expected = QStringLiteral("数据库 %1 无法写入：database or disk is full\n本次操作的所有修改均已撤销。")
+                                     .arg(QDir::toNativeSeparators(s.file));
+        QCOMPARE(s.prompter.texts(), QStringList{expected});
+        QCOMPARE(s.stored(u"ClassID, Name"_qs), (QList<QStringList>{{u"5"_qs, u"five"_qs}}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestImportRows)

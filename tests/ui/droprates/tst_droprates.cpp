@@ -758,7 +758,8 @@ void DropRatesTest::adjustRunsOnMarksAndRereadsThePane()
     QCOMPARE(env.list()->markedRows(), (QList<int>{env.rowOf(u(u"A\\B")), env.rowOf(QStringLiteral("Orc"))}));
     QVERIFY(env.list()->updatesEnabled());
     QCOMPARE(env.list()->currentRow(), current);
-    QVERIFY(env.prompter.texts().contains(u(u"调整爆率完成!")));
+    // The closing message counts the files: both marked monsters' files changed.
+    QVERIFY(env.prompter.texts().contains(u(u"调整爆率完成!\n已修改 2 个文件，0 个文件失败。")));
 }
 
 void DropRatesTest::adjustAllClearsMarksOnlyAfterARun()
@@ -890,7 +891,7 @@ void DropRatesTest::runShowsItsResultBeforeTheClosingMessage()
     };
     std::optional<Seen> seen;
     env.watcher.onMessage = [&](const QString &text) {
-        if (text == u(u"调整爆率完成!"))
+        if (text.startsWith(u(u"调整爆率完成!")))
             seen = Seen{env.pane()->toPlainText(), env.list()->markedRows(), env.list()->updatesEnabled()};
     };
     // "调整全部" with a search that shows one monster adjusts every monster of the list.
