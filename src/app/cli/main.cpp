@@ -20,7 +20,8 @@ void printHelp(QTextStream &out)
                           "  --root DIR       server root for this run (default: the stored root)\n\n"
                           "Standard output carries a command's results only: its listing, its closing\n"
                           "message, the paths of the files it wrote. Questions (each answered yes, with\n"
-                          "the answer), warnings and errors go to standard error.\n\n"
+                          "the answer), warnings and errors go to standard error; a refused command\n"
+                          "(exit status 2) prints nothing on standard output.\n\n"
                           "The user's settings store: ")
         << selvin::SettingsStore::userStore().location()
         << QStringLiteral("\n\ncommands:\n");
@@ -36,6 +37,9 @@ const Command *findCommand(const QString &name)
     }
     return nullptr;
 }
+
+int runCommand(const Command &command, QTextStream &out, QTextStream &err, const std::optional<QString> &settingsFile,
+               const std::optional<QString> &root, const QStringList &args);
 
 } // namespace
 
@@ -85,10 +89,28 @@ int main(int argc, char *argv[])
         err << QStringLiteral("unknown command: ") << name << QStringLiteral(" (see selvin-cli --help)") << Qt::endl;
         return Refused;
     }
+    // A refused command has no result: what it would have printed as one (its refusal, told
+    // as a plain message) goes to standard error, so standard output stays empty.
+    QString resultText;
+    QTextStream result(&resultText);
+    const int status = runCommand(*command, result, err, settingsFile, root, args);
+    result.flush();
+    err.flush();
+    QTextStream(status == Refused ? stderr : stdout) << resultText;
+    return status;
+}
+
+namespace {
+
+int runCommand(const Command &command, QTextStream &out, QTextStream &err, const std::optional<QString> &settingsFile,
+               const std::optional<QString> &root, const QStringList &args)
+{
     Context context{out, err,
                     settingsFile ? selvin::SettingsStore(*settingsFile) : selvin::SettingsStore::userStore(),
                     settingsFile.has_value(), root, ConsolePrompter(out, err), ConsoleShell(out)};
     if (const QString recovered = selvin::recoverInterruptedRuns(context.serverRoot()).summary(); !recovered.isEmpty())
         err << recovered << Qt::endl;
-    return command->run(context, args);
+    return command.run(context, args);
 }
+
+} // namespace

@@ -51,6 +51,12 @@ void CliOutputTest::resultAloneOnStandardOutput_data()
         << 1 << QStringLiteral("替换完成！\n") << QStringLiteral("蜘蛛.txt  目标文件已存在");
     QTest::newRow("duplicates when there are none")
         << QStringLiteral("duplicates --table monster --choice 1") << 1 << QString() << QStringLiteral("暂无重复数据！");
+    QTest::newRow("a refusal told as a plain message")
+        << QStringLiteral("replace-names --table monster --keywords ROOT/empty.txt --replacements ROOT/empty.txt") << 2
+        << QString() << QStringLiteral("替换的数据为空！");
+    QTest::newRow("adjust-rates refused for a zero value")
+        << QStringLiteral("adjust-rates --op mul --value 0 --monster 骷髅") << 2 << QString()
+        << QStringLiteral("调整爆率为0，无法进行调整");
 }
 
 void CliOutputTest::resultAloneOnStandardOutput()
@@ -75,6 +81,7 @@ void CliOutputTest::resultAloneOnStandardOutput()
                                                               "[1]\r\nSuiteName=乙\r\nUseItems=武B,\r\n"))));
     QVERIFY(writeBytes(root + QStringLiteral("/k.txt"), QByteArray("蜘蛛\n")));
     QVERIFY(writeBytes(root + QStringLiteral("/r.txt"), QByteArray("蜘蛛王\n")));
+    QVERIFY(writeBytes(root + QStringLiteral("/empty.txt"), QByteArray()));
 
     const test::CliRun run = test::runCli(mProgram, root, args.replace(QStringLiteral("ROOT"), root).split(u' '));
     QVERIFY(run.exitedNormally);
