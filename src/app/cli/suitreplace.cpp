@@ -64,10 +64,10 @@ Command replaceSuitsCommand()
                 "A replacement holding \",\", \"|\" or a line break, which would split an item slot\n"
                 "in the file, is refused and nothing is replaced.\n"
                 "The suits are then saved as resave-suits does (--file as there; without it the\n"
-                "server's suits file is first copied to Mir200/Envir/SuitBack).\n\n"
-                "Encoding of both FILEs: a byte-order mark (UTF-8 or UTF-16) decides; without one,\n"
-                "text that is valid UTF-8 is read as UTF-8, anything else as GBK.\n\n"
-                "Exit status: 0 replaced and saved; 2 refused with the suits file untouched: bad\n"
+                "server's suits file is first copied to Mir200/Envir/SuitBack).\n\n")
+                + userFileEncodingHelp(QStringLiteral("both FILEs"))
+                + QStringLiteral(
+                "\nExit status: 0 replaced and saved; 2 refused with the suits file untouched: bad\n"
                 "arguments, an unreadable FILE, \"替换的数据为空！\", \"替换的数据数量不相等！\" or a\n"
                 "separator in a replacement,\n"
                 "no suits file, a suits file not loaded whole, a failed backup or write.\n"),
