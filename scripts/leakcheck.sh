@@ -7,7 +7,8 @@
 here=$(cd "$(dirname "$0")" && pwd)
 log=$(mktemp) || exit 1
 trap 'rm -f "$log"' EXIT
-"$@" 2>"$log"
+# Every frame names its module, also where debug information names a source file instead.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}stack_trace_format='    #%n %p %F %L [%m]'" "$@" 2>"$log"
 status=$?
 cat "$log" >&2
 [ "$status" -eq 0 ] && exit 0
@@ -21,11 +22,19 @@ awk -v names="$here/lsan-system.supp" '
       if (line ~ /^leak:/) allowed[++count] = substr(line, 6)
     close(names)
   }
-  # A frame inside a named library under /lib or /usr/lib: "(/lib/x86_64-linux-gnu/libX.so.1+0x1a2b)".
+  # A frame inside a named library under /lib or /usr/lib. Its module ends the line as
+  # "[/lib/x86_64-linux-gnu/libX.so.1]", or, in the default format, stands in its place as
+  # "(/lib/x86_64-linux-gnu/libX.so.1+0x1a2b)" where no source file is known.
   function named(frame,   module, i) {
-    if (!match(frame, /\((\/usr)?\/lib(64)?\/[^()]*\+0x[0-9a-fA-F]+\)/)) return 0
-    module = substr(frame, RSTART + 1, RLENGTH - 2)
-    sub(/\+0x[0-9a-fA-F]+$/, "", module)
+    if (match(frame, /\[[^][]*\]$/)) {
+      module = substr(frame, RSTART + 1, RLENGTH - 2)
+    } else if (match(frame, /\(\/[^()]*\+0x[0-9a-fA-F]+\)/)) {
+      module = substr(frame, RSTART + 1, RLENGTH - 2)
+      sub(/\+0x[0-9a-fA-F]+$/, "", module)
+    } else {
+      return 0
+    }
+    if (module !~ /^(\/usr)?\/lib(64)?\//) return 0
     for (i = 1; i <= count; i++) if (index(module, allowed[i])) return 1
     return 0
   }
