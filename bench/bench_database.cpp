@@ -86,7 +86,9 @@ int main(int argc, char *argv[])
     WriteDefaultSettings(store);
     SavePath(store, *std::make_unique<TSetup>(), dir.filePath(QStringLiteral("nowhere")));
 
-    ui::MainWindow window{SettingsStore(settingsFile)};
+    // The generated server has no suits file: the window says so, and nobody is there to close a box.
+    bench::YesPrompter prompter;
+    ui::MainWindow window{SettingsStore(settingsFile), prompter};
     window.runStartup(); // Mode becomes 1 on a root without a database
     auto openAll = [&] {
         window.rootField()->setText(root);
@@ -130,5 +132,6 @@ int main(int argc, char *argv[])
                                  .toUtf8();
     const double categoryAnchor = bench::bestOf3({}, [&] { bench::runProcess(QStringLiteral("sqlite3"), {file}, where); });
     bench::printFigure("category", category, categoryAnchor);
+    prompter.tell();
     return found >= 0 ? 0 : 1;
 }

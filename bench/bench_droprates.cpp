@@ -21,9 +21,10 @@ using namespace selvin;
 
 namespace {
 
-constexpr int kDropFiles = 3000;
-constexpr int kSharedFiles = 50;
+const int kDropFiles = bench::sized(3000, 200);
+const int kSharedFiles = bench::sized(50, 10);
 constexpr int kLinesPerFile = 150;
+const int kWrittenMegabytes = bench::sized(256, 16); // per round of the background writer
 
 class QuietShell final : public Shell {
 public:
@@ -131,9 +132,9 @@ public:
         mProcess.start(QStringLiteral("sh"),
                        {QStringLiteral("-c"),
                         QStringLiteral("trap 'kill $pid 2>/dev/null; exit 0' TERM; while :; do "
-                                       "dd if=/dev/zero of=\"$1\" bs=1M count=256 conv=fdatasync 2>/dev/null & "
+                                       "dd if=/dev/zero of=\"$1\" bs=1M count=$2 conv=fdatasync 2>/dev/null & "
                                        "pid=$!; wait $pid; done"),
-                        QStringLiteral("sh"), file});
+                        QStringLiteral("sh"), file, QString::number(kWrittenMegabytes)});
         mProcess.waitForStarted(-1);
         QThread::msleep(1000); // dirty pages pile up before the first measurement
     }
@@ -192,20 +193,25 @@ int main(int argc, char **argv)
 
     auto fresh = [&] { copyTree(master, work); };
     const QString oursResult = dir.path() + QStringLiteral("/ours");
+    bool same = true;
     auto measure = [&](const char *figure) {
         const double ours = bench::bestOf3(fresh, [&] {
             const RateRunResult result =
                 runRateAdjustment(true, g.monsterNames, adjustment, work, reportFolder, prompter, shell);
-            if (result.failures != 0)
+            if (result.failures != 0) {
                 std::fprintf(stderr, "unexpected errors: %d\n", result.failures);
+                same = false;
+            }
         });
         copyTree(work, oursResult);
         const double anchor = bench::bestOf3(fresh, [&] {
             bench::runProcess(awk, {QStringLiteral("-f"), script}, awkList);
         });
         // Both must have done the same work: the trees come out byte for byte equal.
-        if (QProcess::execute(QStringLiteral("diff"), {QStringLiteral("-rq"), oursResult, work}) != 0)
+        if (QProcess::execute(QStringLiteral("diff"), {QStringLiteral("-rq"), oursResult, work}) != 0) {
             std::fprintf(stderr, "the adjusted files differ from awk's\n");
+            same = false;
+        }
         bench::printFigure(figure, ours, anchor);
     };
     measure("adjust-all");
@@ -213,5 +219,5 @@ int main(int argc, char **argv)
         const BackgroundWriter writer(dir.path() + QStringLiteral("/big.bin"));
         measure("adjust-all-loaded");
     }
-    return 0;
+    return same ? 0 : 1;
 }

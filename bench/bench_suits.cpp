@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const int suits = 5000;
+    const int suits = bench::sized(5000, 300);
     const ServerLayout layout(dir.path());
     QDir().mkpath(QFileInfo(layout.suitsFile()).absolutePath());
     const QString file = layout.suitsFile();

@@ -13,7 +13,7 @@ using namespace selvin;
 
 namespace {
 
-const int kSections = 5000; // ten lines each
+const int kSections = bench::sized(5000, 500); // ten lines each
 
 QStringList generate()
 {
@@ -66,8 +66,9 @@ int main(int argc, char *argv[])
     }
     std::printf("trigger: lines=%lld\n", static_cast<long long>(lines.size()));
 
-    // An item in the middle of the file: AniCount 200, Reserved 10 -> section 2760.
-    const TriggerItem item{QStringLiteral("回城石"), 2, 200, 10};
+    // An item a little past the middle of the file: section 2760 of 5000 (AniCount 200, Reserved 10).
+    const int section = kSections * 552 / 1000;
+    const TriggerItem item{QStringLiteral("回城石"), 2, section % 256, section / 256};
     TriggerEditor editor(file);
     QElapsedTimer opening;
     opening.start();
@@ -81,7 +82,7 @@ int main(int argc, char *argv[])
     bench::YesPrompter prompter;
     bool ok = true;
     const double ours = bench::bestOf3({}, [&] {
-        ok = editor.modify(pane, 200, prompter).status == TriggerModifyStatus::Prepared && ok;
+        ok = editor.modify(pane, item.aniCount, prompter).status == TriggerModifyStatus::Prepared && ok;
     });
     if (!ok) {
         std::fprintf(stderr, "the file was not prepared\n");
@@ -90,7 +91,7 @@ int main(int argc, char *argv[])
 
     const QString paneFile = dir.filePath(QStringLiteral("pane.txt"));
     TextFile(TextFile::splitLines(pane), TextEncoding::Gbk).save(paneFile);
-    const QStringList awkArguments = {QStringLiteral("-v"), QStringLiteral("header=[@StdModeFunc2760]"),
+    const QStringList awkArguments = {QStringLiteral("-v"), QStringLiteral("header=[@StdModeFunc%1]").arg(section),
                                       QStringLiteral("-v"), QStringLiteral("pane=") + paneFile,
                                       QString::fromLatin1(kAwkSplit), file};
     const double anchor = bench::bestOf3({}, [&] { bench::runProcess(QStringLiteral("awk"), awkArguments); });

@@ -9,23 +9,57 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace selvin::bench {
 
-// Shows nothing and answers every question Yes, as a user who confirms everything; keeps the
-// last message so a benchmark can check that its run went through.
+// Shows nothing and answers every question Yes, as a user who confirms everything, so that no
+// run waits for a click; keeps what was said and asked so a benchmark can check its run and
+// tell on standard error what a user would have seen.
 class YesPrompter final : public Prompter {
 public:
-    void message(const QString &text, const QString &, Icon) override { last = text; }
-    bool askYesNo(const QString &, const QString &, Icon) override { return true; }
-    bool askOkCancel(const QString &, const QString &, Icon) override { return true; }
+    void message(const QString &text, const QString &, Icon) override { record(text); }
+    bool askYesNo(const QString &text, const QString &, Icon) override { return record(text); }
+    bool askOkCancel(const QString &text, const QString &, Icon) override { return record(text); }
+
+    // Everything said or asked since the last call, one line each, to standard error.
+    void tell()
+    {
+        for (const QString &text : std::as_const(said))
+            std::fprintf(stderr, "said: %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
+        said.clear();
+    }
+
     QString last;
+    QStringList said;
+
+private:
+    bool record(const QString &text)
+    {
+        last = text;
+        said << text;
+        return true;
+    }
 };
+
+// The small run of the test suite (SELVIN_BENCH_SMALL set): every benchmark runs to its end
+// on little data, so that a hang or a crash shows, and its figures mean nothing.
+inline bool smallRun()
+{
+    return qEnvironmentVariableIsSet("SELVIN_BENCH_SMALL");
+}
+
+// The size of a benchmark's data: `full`, or `small` on a small run.
+inline int sized(int full, int small)
+{
+    return smallRun() ? small : full;
+}
 
 inline double bestOf3(const std::function<void()> &prepare, const std::function<void()> &run)
 {
@@ -54,12 +88,13 @@ inline void runProcess(const QString &program, const QStringList &arguments, con
     process.waitForFinished(-1);
 }
 
-// Item rows of the generated databases: SELVIN_BENCH_ROWS, else 100000 (other tables scale with them).
+// Item rows of the generated databases: SELVIN_BENCH_ROWS, else 100000, 3000 on a small run
+// (other tables scale with them).
 inline int itemRowCount()
 {
     bool ok = false;
     const int rows = qEnvironmentVariableIntValue("SELVIN_BENCH_ROWS", &ok);
-    return ok && rows > 0 ? rows : 100000;
+    return ok && rows > 0 ? rows : sized(100000, 3000);
 }
 
 // A fresh copy of a generated database for the next timed run.

@@ -18,7 +18,9 @@ cmake -S "$SELVIN_TOP" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$BUILD" -j"$(nproc)"
 [ "$1" = "--build-only" ] && exit 0
 
-# Leaks are checked at every exit, with nothing suppressed.
+# Leaks are checked at every exit. A test still passes when its only leaks lie wholly inside
+# the system libraries named in scripts/lsan-system.supp (see scripts/leakcheck.sh, which
+# runs every test here); the fuzz targets have nothing suppressed.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$BUILD"

@@ -28,6 +28,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -251,6 +252,7 @@ DropRateTab::DropRateTab(AppContext &context, QWidget *parent) : QWidget(parent)
     connect(&rows(), &RowSet::rowsReplaced, this, &DropRateTab::followCurrentRow);
 
     connect(mPane, &QPlainTextEdit::textChanged, this, &DropRateTab::onPaneChanged);
+    mPane->installEventFilter(this);
     connect(mTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { showNodeFile(node); });
     connect(mTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) { openNodeFile(node); });
     connect(mTree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *node) {
@@ -476,21 +478,45 @@ void DropRateTab::rebuildTree()
     root->setExpanded(true);
 }
 
+bool DropRateTab::writePane()
+{
+    if (mCurrentFile.isEmpty() || mPane->isReadOnly())
+        return false;
+    bool endsWithBreak = false;
+    const TextFile file(TextFile::splitLines(paneFileText(mPane), &endsWithBreak), mEncoding);
+    TextFileError error;
+    if (file.save(mCurrentFile, endsWithBreak ? FinalLineBreak::Yes : FinalLineBreak::No, &error))
+        return true;
+    mContext.reportError(error.describe());
+    return false;
+}
+
 void DropRateTab::onPaneChanged()
 {
     if (mPaneLoading || mCurrentFile.isEmpty() || mPane->isReadOnly())
         return;
-    bool endsWithBreak = false;
-    const TextFile file(TextFile::splitLines(paneFileText(mPane), &endsWithBreak), mEncoding);
-    TextFileError error;
-    if (!file.save(mCurrentFile, endsWithBreak ? FinalLineBreak::Yes : FinalLineBreak::No, &error))
-        mContext.reportError(error.describe());
+    writePane();
     if (mShownMonster.isEmpty())
         return;
     clearTree();
     const std::optional<QString> own = DropFilePath(serverRoot(), mShownMonster);
     if (own && isFile(*own))
         rebuildTree();
+}
+
+// Ctrl+S in the pane writes its file again: the pane writes at every change, but the file may
+// have been changed by another program since, or the last write failed. The key is the
+// pane's own, whatever the window binds it to elsewhere.
+bool DropRateTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mPane && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Save)) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            writePane();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DropRateTab::showNodeFile(QTreeWidgetItem *node)

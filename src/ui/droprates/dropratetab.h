@@ -69,6 +69,9 @@ public:
     // empties when it is gone. The tree stays as it was.
     void rereadPane();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildQuickOpenGroup();
     QWidget *buildAdjustGroup();
@@ -79,6 +82,8 @@ private:
     void onRowsReopened();
     void followCurrentRow();
     void onPaneChanged();
+    // Writes the pane's text to its file; false (reported) when it cannot, or nothing to write.
+    bool writePane();
     void rebuildTree();
     void clearTree();
     // Loads a file into the pane; false (reported, pane untouched) when it cannot be read.

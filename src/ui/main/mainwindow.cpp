@@ -43,9 +43,17 @@ constexpr int kErrorShownMs = 10000;
 
 } // namespace
 
-MainWindow::MainWindow(SettingsStore settings, QWidget *parent)
+MainWindow::MainWindow(SettingsStore settings, QWidget *parent) : MainWindow(std::move(settings), nullptr, parent) {}
+
+MainWindow::MainWindow(SettingsStore settings, Prompter &prompter, QWidget *parent)
+    : MainWindow(std::move(settings), &prompter, parent)
+{
+}
+
+MainWindow::MainWindow(SettingsStore settings, Prompter *prompter, QWidget *parent)
     : QMainWindow(parent),
       mSettings(std::move(settings)),
+      mPrompter(prompter ? *prompter : mBoxes),
       mContext{mSettings, mSetup, mSuite, mDatabase, mPrompter, mShell, mClock, mErrorLog, false, {}}
 {
     setObjectName(QStringLiteral("TForm1"));

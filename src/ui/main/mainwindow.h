@@ -34,6 +34,9 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(SettingsStore settings, QWidget *parent = nullptr);
+    // Says and asks everything through `prompter` instead of message boxes: for runs that no
+    // one watches, which must not stop on a box nobody closes.
+    MainWindow(SettingsStore settings, Prompter &prompter, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     AppContext &context() { return mContext; }
@@ -57,6 +60,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    MainWindow(SettingsStore settings, Prompter *prompter, QWidget *parent);
     void buildMenu();
     QWidget *buildTopBar();
     void buildPages();
@@ -84,7 +88,8 @@ private:
     SuitEdits mSuitEdits{mSuitTable, mSuite};
     SkillCatalog mSkillCatalog; // read once, the first time the suits tab shows
     GameDatabase mDatabase;
-    MessageBoxPrompter mPrompter{this};
+    MessageBoxPrompter mBoxes{this};
+    Prompter &mPrompter; // mBoxes unless one was given
     DesktopShell mShell{mPrompter};
     SystemClock mClock;
     ErrorLog mErrorLog;

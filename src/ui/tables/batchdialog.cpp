@@ -88,6 +88,10 @@ void BatchDialog::run(TableWork &work, int column, const QList<int> &rows, const
     mColumn = column;
     mRows = rows;
     setWindowTitle(batchCaption(what));
+    // The dialog would come back with the focus where it was left; every use starts at the
+    // base value, ready to be typed over.
+    mBase->setFocus(Qt::OtherFocusReason);
+    mBase->selectAll();
     exec();
     mWork = nullptr;
     mRows.clear();

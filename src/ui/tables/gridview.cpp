@@ -785,6 +785,13 @@ void GridView::keyPressEvent(QKeyEvent *event)
         clearSelectedCells();
     } else if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         emit f1Pressed();
+    } else if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        // The other key of the context menu; only the Menu key comes as a menu request from
+        // the window system. The same request: at the current cell (in viewport terms, as a
+        // right click gives it), from the keyboard.
+        const QPoint at = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at), event->modifiers());
+        QCoreApplication::sendEvent(this, &request);
     } else {
         QTableView::keyPressEvent(event);
         return;

@@ -6,12 +6,14 @@
 #include "platform/errorlog.h"
 #include "tables/tabletab.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -66,6 +68,9 @@ ImportDialog::ImportDialog(AppContext &context, const std::array<TableTab *, 3> 
     mProgress->setObjectName(QStringLiteral("ProgressBar1"));
     mProgress->setRange(0, 1); // empty, not the busy bar of a range of 0 to 0
     mProgress->setValue(0);
+    mBusyNote = new QLabel(this);
+    mBusyNote->setObjectName(QStringLiteral("BusyNote"));
+    mBusyNote->hide();
 
     auto *controls = new QHBoxLayout;
     controls->addWidget(options);
@@ -77,6 +82,7 @@ ImportDialog::ImportDialog(AppContext &context, const std::array<TableTab *, 3> 
     main->addWidget(mText, 1);
     main->addLayout(controls);
     main->addWidget(mProgress);
+    main->addWidget(mBusyNote);
     resize(900, 560);
 
     connect(mText, &QPlainTextEdit::textChanged, this, &ImportDialog::enableStart);
@@ -107,17 +113,60 @@ void ImportDialog::showEvent(QShowEvent *event)
 
 void ImportDialog::closeEvent(QCloseEvent *event)
 {
-    if (mRunning)
+    if (mRunning) {
         event->ignore();
-    else
+        refuseToStop();
+    } else {
         QDialog::closeEvent(event);
+    }
 }
 
 // Escape closes a dialog without a close event.
 void ImportDialog::reject()
 {
-    if (!mRunning)
+    if (mRunning)
+        refuseToStop();
+    else
         QDialog::reject();
+}
+
+// An import cannot stop half way: its rows go into the table in one transaction, which the
+// window does not hold.
+void ImportDialog::refuseToStop()
+{
+    mBusyNote->setText(tr("正在导入，导入完成前不能停止或关闭"));
+    mBusyNote->show();
+}
+
+// Installed only while an import lets the window paint: what the user types or clicks then is
+// dropped, not kept for later, where an Escape would close the window once the import is over
+// and a click would act on a grid the user no longer looks at. Escape gets its answer at once.
+bool ImportDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        event->accept(); // no shortcut either
+        return true;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            refuseToStop();
+        return true;
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
 }
 
 void ImportDialog::enableStart()
@@ -132,7 +181,9 @@ void ImportDialog::showProgress(int done, int total)
     // Paint, but take no clicks: the rows go into the table inside one transaction, and an
     // edit of the grid meanwhile would land in it.
     if (!mSincePaint.isValid() || mSincePaint.elapsed() >= PaintEveryMs) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        qApp->installEventFilter(this);
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(this);
         mSincePaint.start();
     }
 }
@@ -145,6 +196,7 @@ void ImportDialog::startImport()
     if (!tab.commitOpenEditor())
         return;
     mRunning = true;
+    mBusyNote->hide();
     enableStart();
     mSincePaint.invalidate();
     TableWork work = tab.work([this](int done, int total) { showProgress(done, total); });
@@ -152,6 +204,7 @@ void ImportDialog::startImport()
         = ImportRows(work, mText->toPlainText(), ExchangeLayout(checkedTag(mLayout)),
                      mEmptyFirst->isChecked(), programOutputFolder(), mContext.shell);
     mRunning = false;
+    mBusyNote->hide();
     enableStart();
     tab.showSearchTextOfView();
     mContext.reportError(result.failure); // shown already; the log keeps it

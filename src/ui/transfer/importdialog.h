@@ -10,6 +10,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -43,10 +44,13 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void enableStart();
     void showProgress(int done, int total);
+    // Escape or closing while an import runs: the import goes on, and the window says so.
+    void refuseToStop();
 
     AppContext &mContext;
     std::array<TableTab *, 3> mTabs;
@@ -56,6 +60,7 @@ private:
     QButtonGroup *mLayout = nullptr;
     QPushButton *mStart = nullptr;
     QProgressBar *mProgress = nullptr;
+    QLabel *mBusyNote = nullptr;
     QElapsedTimer mSincePaint;
     bool mRunning = false;
 };

@@ -37,6 +37,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -215,6 +217,7 @@ private slots:
     void paneOnlyShowsWhatItCannotKeep_data();
     void paneOnlyShowsWhatItCannotKeep();
     void typedIncludeRebuildsTheTree();
+    void ctrlSWritesThePaneAgain();
     void nodeClickMakesTheIncludedFileCurrent();
     void nodeDoubleClickOpensTheFileOrSaysWhy_data();
     void nodeDoubleClickOpensTheFileOrSaysWhy();
@@ -546,6 +549,7 @@ void DropRatesTest::paneOnlyShowsWhatItCannotKeep()
     QVERIFY(env.errors.first().contains(QDir::toNativeSeparators(env.dropFile(QStringLiteral("Orc")))));
     env.typeAtEnd(QStringLiteral("x"));
     env.pane()->appendPlainText(QStringLiteral("y")); // not even a change made by code is written
+    QTest::keyClick(env.pane(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), bytes);
 
     // The next file is editable again.
@@ -566,6 +570,31 @@ void DropRatesTest::typedIncludeRebuildsTheTree()
     QCOMPARE(env.tree()->topLevelItem(0)->child(0)->data(0, Qt::UserRole).toString(), env.monItems() + QStringLiteral("/sub.txt"));
     QVERIFY(env.tree()->topLevelItem(0)->isExpanded());
     QCOMPARE(readBytes(env.dropFile(u(u"空怪"))), QByteArray(";note\r\n#CALL [sub.txt]"));
+}
+
+// The file is written at every change; Ctrl+S writes it again over what another program put
+// there since. The key belongs to the pane, not to a shortcut of the window.
+void DropRatesTest::ctrlSWritesThePaneAgain()
+{
+    Env env;
+    env.tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(env.tab.get()));
+    QShortcut windowSave(QKeySequence::Save, env.tab.get());
+    QSignalSpy windowSaves(&windowSave, &QShortcut::activated);
+    env.tree()->setFocus();
+    QTest::keyClick(env.tree(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(windowSaves.size(), 1); // the window's shortcut is live elsewhere
+
+    env.clickName(QStringLiteral("Orc"));
+    env.typeAtEnd(QStringLiteral("x"));
+    const QByteArray typed = gbk(u(u"1/3 Orc牙\r\nx"));
+    QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), typed);
+    writeBytes(env.dropFile(QStringLiteral("Orc")), QByteArray("1/1 other\r\n"));
+    QTest::keyClick(env.pane(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), typed);
+    QCOMPARE(env.pane()->toPlainText(), u(u"1/3 Orc牙\nx"));
+    QCOMPARE(windowSaves.size(), 1);
+    QVERIFY(env.errors.isEmpty());
 }
 
 void DropRatesTest::nodeClickMakesTheIncludedFileCurrent()

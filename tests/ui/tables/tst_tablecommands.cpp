@@ -25,6 +25,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +94,8 @@ private slots:
     void duplicateFilterSetsTheSearchTextAsideAndBack();
     void categoryClickReplacesTheDuplicateFilter();
     void f1AndTheMenuCopyTheCurrentRow();
+    void shiftF10OpensTheMenuAtTheCurrentCell_data();
+    void shiftF10OpensTheMenuAtTheCurrentCell();
     void batchChangeRefusesWithAPlainMessage_data();
     void batchChangeRefusesWithAPlainMessage();
     void batchDialogWritesTheSequenceAndKeepsTheClipboard();
@@ -263,6 +266,32 @@ void TableCommandsTest::categoryClickReplacesTheDuplicateFilter()
     QVERIFY(helmets->isChecked());
 }
 
+void TableCommandsTest::shiftF10OpensTheMenuAtTheCurrentCell_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::newRow("items") << int(GameTable::Item);
+    QTest::newRow("monsters") << int(GameTable::Monster);
+}
+
+// As the Menu key does: the grids' menu, at the current cell rather than at the mouse.
+void TableCommandsTest::shiftF10OpensTheMenuAtTheCurrentCell()
+{
+    QFETCH(int, table);
+    auto window = startedWindow();
+    window->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(table);
+    ui::GridView *view = window->tableTab(GameTable(table))->grid()->tableView();
+    const QModelIndex cell = view->model()->index(view->model()->rowCount() - 1, 3);
+    view->setCurrentIndex(cell);
+    QSignalSpy asked(view, &QWidget::customContextMenuRequested);
+    QTest::keyClick(view, Qt::Key_F10);
+    QVERIFY(!window->tableMenu()->isVisible());
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(window->tableMenu()->isVisible());
+    window->tableMenu()->close();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(view->visualRect(cell).contains(asked.first().first().toPoint()));
+}
+
 void TableCommandsTest::f1AndTheMenuCopyTheCurrentRow()
 {
     auto window = startedWindow();
@@ -331,6 +360,7 @@ void TableCommandsTest::batchDialogWritesTheSequenceAndKeepsTheClipboard()
             QCOMPARE(dialog->windowTitle(), u"您当前正在批量修改：StdMode字段"_s);
             auto *base = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("RzSpinEdit1"));
             auto *increment = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("RzSpinEdit2"));
+            QVERIFY(dialog->focusWidget() == base || base->isAncestorOf(dialog->focusWidget()));
             QCOMPARE(base->toolTip(), u"基础数值，从第一个值开始"_s);
             QCOMPARE(increment->toolTip(), u"每次增长的数值，如不需要增长填写0即可"_s);
             for (QDoubleSpinBox *box : {base, increment}) {
@@ -348,6 +378,7 @@ void TableCommandsTest::batchDialogWritesTheSequenceAndKeepsTheClipboard()
             increment->selectAll();
             QTest::keyClicks(increment, QStringLiteral("+5"));
             QCOMPARE(increment->value(), 5.0);
+            increment->setFocus(); // the focus is left where the next use must not find it
             clickLater(dialog->findChild<QPushButton *>(QStringLiteral("Button1")));
         });
         trigger(*window, GameTable::Item, "N8");
@@ -357,10 +388,15 @@ void TableCommandsTest::batchDialogWritesTheSequenceAndKeepsTheClipboard()
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("操作员的剪贴板"));
     } // this handler stops before the dialog shows again
 
-    // The values stay for the next use; "取消" changes nothing.
+    // The values stay for the next use, which starts in 基础值 with its value ready to be typed
+    // over; "取消" changes nothing.
     ModalHandler again([](QDialog *dialog) {
-        QCOMPARE(dialog->findChild<QDoubleSpinBox *>(QStringLiteral("RzSpinEdit1"))->value(), 10.0);
+        auto *base = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("RzSpinEdit1"));
+        QCOMPARE(base->value(), 10.0);
         QCOMPARE(dialog->findChild<QDoubleSpinBox *>(QStringLiteral("RzSpinEdit2"))->value(), 5.0);
+        QWidget *focus = dialog->focusWidget();
+        QVERIFY(focus == base || base->isAncestorOf(focus));
+        QCOMPARE(base->findChild<QLineEdit *>()->selectedText(), QStringLiteral("10"));
         clickLater(dialog->findChild<QPushButton *>(QStringLiteral("Button2")));
     });
     select(tab, QStringLiteral("StdMode"), 3, 3);

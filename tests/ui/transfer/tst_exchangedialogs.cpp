@@ -20,8 +20,10 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -147,6 +149,7 @@ private slots:
     void importCtrlASelectsAll();
     void importTableRadiosSwitchTheTab();
     void importAddsRowsAndCannotCloseMeanwhile();
+    void importRefusesEscapeWithAWordAndDropsClicks();
 
 private:
     std::unique_ptr<Env> mEnv;
@@ -483,6 +486,38 @@ void ExchangeDialogsTest::importAddsRowsAndCannotCloseMeanwhile()
     QVERIFY(env.im<QPushButton>(u"Button1"_s)->isEnabled());
     QVERIFY(env.importer->close());
     QVERIFY(!env.importer->isVisible());
+}
+
+// Escape while the rows go in does not stop the import and does not close the window once it
+// is over: the window says why at once. A click meanwhile is dropped, not done afterwards.
+void ExchangeDialogsTest::importRefusesEscapeWithAWordAndDropsClicks()
+{
+    Env &env = *mEnv;
+    env.importer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(env.importer.get()));
+    auto *text = env.im<QPlainTextEdit>(u"Memo1"_s);
+    text->setPlainText(u"item;新剑"_s);
+    auto *emptyFirst = env.im<QCheckBox>(u"CheckBox1"_s);
+    QString said;
+    env.watcher.onMessage = [&](const QString &) {
+        if (auto *note = env.importer->findChild<QLabel *>(u"BusyNote"_s); note && note->isVisible())
+            said = note->text();
+    };
+    // Typed and clicked as the import starts; they reach the window while it paints.
+    QCoreApplication::postEvent(text, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    const QPoint box = emptyFirst->rect().center();
+    QCoreApplication::postEvent(emptyFirst, new QMouseEvent(QEvent::MouseButtonPress, box, emptyFirst->mapToGlobal(box),
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(emptyFirst, new QMouseEvent(QEvent::MouseButtonRelease, box, emptyFirst->mapToGlobal(box),
+                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    env.im<QPushButton>(u"Button1"_s)->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(said, u"正在导入，导入完成前不能停止或关闭"_s);
+    QCOMPARE(env.prompter.texts(), QStringList{u"导入完成！"_s});
+    QCOMPARE(test::selectAll(env.file, u"select Name from item where ClassID=3"_s), QList<QStringList>{{u"新剑"_s}});
+    QVERIFY(env.importer->isVisible());
+    QVERIFY(!env.im<QLabel>(u"BusyNote"_s)->isVisible());
+    QVERIFY(!emptyFirst->isChecked());
 }
 
 QTEST_MAIN(ExchangeDialogsTest)
