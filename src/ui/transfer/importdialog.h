@@ -36,6 +36,8 @@ public:
 
     // "开始导入".
     void startImport();
+    // Where 导入错误.txt goes; the program's output folder until set.
+    void setReportFolder(const QString &folder) { mReportFolder = folder; }
 
 public slots:
     void reject() override;
@@ -57,6 +59,7 @@ private:
     QPushButton *mStart = nullptr;
     QProgressBar *mProgress = nullptr;
     QElapsedTimer mSincePaint;
+    QString mReportFolder;
     bool mRunning = false;
 };
 

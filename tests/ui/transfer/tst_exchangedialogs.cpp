@@ -17,6 +17,7 @@
 #include "tables/datagrid.h"
 #include "tables/tabletab.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -147,6 +149,7 @@ private slots:
     void importCtrlASelectsAll();
     void importTableRadiosSwitchTheTab();
     void importAddsRowsAndCannotCloseMeanwhile();
+    void importShowsAReportItCannotWrite();
 
 private:
     std::unique_ptr<Env> mEnv;
@@ -483,6 +486,37 @@ void ExchangeDialogsTest::importAddsRowsAndCannotCloseMeanwhile()
     QVERIFY(env.im<QPushButton>(u"Button1"_s)->isEnabled());
     QVERIFY(env.importer->close());
     QVERIFY(!env.importer->isVisible());
+}
+
+// The lines of 导入错误.txt reach the user in a window when the file cannot be written.
+void ExchangeDialogsTest::importShowsAReportItCannotWrite()
+{
+    Env &env = *mEnv;
+    const QString plainFile = env.dir.filePath(u"not a folder"_s);
+    QVERIFY(test::writeBytes(plainFile, "x"));
+    env.importer->setReportFolder(plainFile + u"/报告"_s);
+    env.importer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(env.importer.get()));
+    env.im<QPlainTextEdit>(u"Memo1"_s)->setPlainText(u"item;新剑;x"_s);
+    QString shown;
+    QTimer poll; // stops with the test, whatever happens
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(widget);
+            if (dialog && dialog->objectName() == u"UnwrittenReport" && dialog->isVisible()) {
+                shown = dialog->findChild<QPlainTextEdit *>()->toPlainText();
+                dialog->accept();
+            }
+        }
+    });
+    poll.start(10);
+    env.im<QPushButton>(u"Button1"_s)->click();
+    poll.stop();
+    QCOMPARE(shown, u"第 1 行：字段 Source 不能接受值“x”，该字段未写入"_s);
+    QCOMPARE(env.prompter.texts().size(), 2);
+    QVERIFY(env.prompter.texts().at(0).startsWith(u"导入错误.txt 无法写入："_s));
+    QCOMPARE(env.prompter.texts().at(1), u"导入完成！"_s);
+    QCOMPARE(env.tabs[0]->rows().recordCount(), 3);
 }
 
 QTEST_MAIN(ExchangeDialogsTest)
