@@ -125,6 +125,9 @@ private slots:
     }
     void linksOutOfTheRootAreRefused()
     {
+#ifdef Q_OS_WIN
+        QSKIP("symbolic links need rights on Windows");
+#endif
         QFETCH(QString, linked);
         QTemporaryDir server;
         QTemporaryDir outside;
@@ -155,7 +158,7 @@ private slots:
         const QString root = server.filePath(u"root"_qs);
         const QString file = test::makeServerRoot(root);
         // A copy of the program whose folder holds a folder where the report would go.
-        const QString program = server.filePath(u"bin/selvin-cli"_qs);
+        const QString program = server.filePath(u"bin/"_qs + QFileInfo(mProgram).fileName());
         QVERIFY(QDir().mkpath(server.filePath(u"bin/导入错误.txt"_qs)));
         QVERIFY(QFile::copy(mProgram, program));
         const QString input = server.filePath(QStringLiteral("lines.txt"));

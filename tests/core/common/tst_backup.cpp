@@ -167,6 +167,9 @@ void BackupTest::linkOutOfTheRootIsRefused_data()
 
 void BackupTest::linkOutOfTheRootIsRefused()
 {
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights on Windows");
+#endif
     QFETCH(QString, linked);
     QTemporaryDir dir;
     QTemporaryDir outside;

@@ -170,6 +170,9 @@ void GameDatabaseTest::databaseLinkedOutOfTheRootIsRefused_data()
 // The database found below the root is the server's own; one chosen by hand is the user's.
 void GameDatabaseTest::databaseLinkedOutOfTheRootIsRefused()
 {
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights on Windows");
+#endif
     QFETCH(QString, linked);
     openWith(KeyStyle::IntegerPrimaryKey, {item(0, QStringLiteral("木剑"), 5)});
     const QString inside = QDir(mRoot).filePath(linked);

@@ -293,6 +293,9 @@ void KeywordReplaceTest::lockedDatabaseChangesNothing()
 
 void KeywordReplaceTest::backupFolderOutOfTheRootChangesNothing()
 {
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights on Windows");
+#endif
     Fixture fixture;
     QVERIFY(fixture.open(GameTable::Item, {item(1, QStringLiteral("屠龙"))}));
     QTemporaryDir outside;

@@ -249,6 +249,9 @@ void TestRenumber::emptyTableStillBacksUp()
 // A backup folder that is a link out of the root is not written to, and nothing is renumbered.
 void TestRenumber::backupFolderOutOfTheRootRefuses()
 {
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights on Windows");
+#endif
     Server server;
     QVERIFY(server.make(GameTable::Item, KeyStyle::IntegerPrimaryKey, {5, 9}));
     QTemporaryDir outside;

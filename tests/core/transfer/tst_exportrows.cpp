@@ -320,6 +320,9 @@ void TestExportRows::linkInPlaceOfTheFileIsNotWrittenThrough_data()
 
 void TestExportRows::linkInPlaceOfTheFileIsNotWrittenThrough()
 {
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights on Windows");
+#endif
     QFETCH(bool, dangling);
     test::OpenTable t;
     QVERIFY(t.open(GameTable::Item, {named(1, QStringLiteral("木剑"))}));

@@ -375,6 +375,9 @@ private slots:
     }
     void linkOutOfTheRootRefusesTheRun()
     {
+#ifdef Q_OS_WIN
+        QSKIP("symbolic links need rights on Windows");
+#endif
         QFETCH(QString, linked);
         Server s;
         QVERIFY(s.make(GameTable::Item, {itemRow(5, u"five"_qs)}));
