@@ -82,6 +82,12 @@ int refuse(Context &context, const QString &usage)
     return Refused;
 }
 
+void printUnwrittenReport(Context &context, const QStringList &lines)
+{
+    for (const QString &line : lines)
+        context.err << line << Qt::endl;
+}
+
 int runMakeDemo(Context &context, const QStringList &args);
 QList<Command> dropRateCommands(); // droprates.cpp
 QList<Command> tableCommands();    // tables.cpp

@@ -48,6 +48,8 @@ QString escapedField(QStringView text);
 QString escapedPath(const QString &nativePath);
 // The help paragraph on how a user's FILE is decoded (readUserFile); subject such as "FILE".
 QString userFileEncodingHelp(const QString &subject);
+// A report that could not be written still reaches the user: its lines go to standard error.
+void printUnwrittenReport(Context &context, const QStringList &lines);
 // Prints the usage line; the command is refused.
 int refuse(Context &context, const QString &usage);
 

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "tablesupport.h"
 
 #include "common/serverlayout.h"
 #include "db/rowset.h"
@@ -21,15 +22,13 @@ namespace {
 // The Name column of every row of the monster table, in table order.
 std::optional<QStringList> monsterNames(Context &context, const QString &root)
 {
-    const QString file = ServerLayout(root).database();
-    if (!QFileInfo::exists(file)) {
-        context.err << QStringLiteral("no game database: ") << file << Qt::endl;
+    const std::optional<QString> file = gameDatabaseFile(context, root);
+    if (!file)
         return std::nullopt;
-    }
     SqliteConnection db;
     RowSet monsters(QStringLiteral("monster"));
     QString error;
-    if (!db.open(file) || !monsters.openTable(db, QStringLiteral("monster"), &error)) {
+    if (!db.open(*file) || !monsters.openTable(db, QStringLiteral("monster"), &error)) {
         context.err << QStringLiteral("cannot read the monster table: ") << (error.isEmpty() ? db.lastError() : error)
                     << Qt::endl;
         return std::nullopt;
@@ -48,13 +47,6 @@ std::optional<QStringList> monsterNames(Context &context, const QString &root)
 int statusOf(bool ran, int failures)
 {
     return !ran ? Refused : failures > 0 ? FinishedWithFailures : Success;
-}
-
-// A report that could not be written still reaches the user: its lines go to standard error.
-void printUnwrittenReport(Context &context, const QStringList &lines)
-{
-    for (const QString &line : lines)
-        context.err << line << Qt::endl;
 }
 
 const QString kAdjustUsage = QStringLiteral(

@@ -66,6 +66,7 @@ int runImport(Context &context, const QStringList &args)
         return Refused;
     TableWork work = server.work(context);
     const ImportResult result = ImportRows(work, *text, layout, emptyFirst, programOutputFolder(), context.shell);
+    printUnwrittenReport(context, result.unwrittenReport);
     if (!result.ran)
         return Refused;
     return result.failedLines > 0 ? FinishedWithFailures : Success;
@@ -88,10 +89,12 @@ Command importCommand()
                 "Backs the database up into Mud2\\DB\\Back\\导入_<time>\\ first; the emptying and all\n"
                 "rows go in one transaction, so a row the database refuses keeps nothing.\n"
                 "Values a column cannot take and \"DBC\" lines with another number of values are\n"
-                "listed in 导入错误.txt, whose full path is printed. Prints \"导入完成！\" when done.\n"
+                "listed in 导入错误.txt, whose full path is printed (when it cannot be written, its\n"
+                "lines go to standard error instead). Prints \"导入完成！\" when done.\n"
                 "Exit status: 0 every line imported, 1 imported with failed lines listed in the\n"
-                "report, 2 refused (bad arguments, unreadable FILE, no database, a first \"DBC\" line\n"
-                "with another number of values, a row the database refuses: nothing changed).\n\n")
+                "report, 2 refused (bad arguments, unreadable FILE, no database, a database or\n"
+                "backup folder that is a link out of the server root, a first \"DBC\" line with\n"
+                "another number of values, a row the database refuses: nothing changed).\n\n")
                 + userFileEncodingHelp(QStringLiteral("FILE")),
             runImport};
 }

@@ -17,18 +17,32 @@ std::optional<GameTable> tableNamed(const QString &name)
     return std::nullopt;
 }
 
+std::optional<QString> gameDatabaseFile(Context &context, const QString &root)
+{
+    QString problem;
+    const ServerLayout layout(root);
+    const std::optional<QString> file = layout.databaseInside(&problem);
+    if (!file) {
+        context.err << problem << Qt::endl;
+        return std::nullopt;
+    }
+    if (!QFileInfo::exists(*file)) {
+        context.err << QStringLiteral("no game database: ") << *file << Qt::endl;
+        return std::nullopt;
+    }
+    return file;
+}
+
 bool ServerTable::open(Context &context, GameTable table)
 {
     const std::optional<QString> root = existingRoot(context);
     if (!root)
         return false;
-    const QString file = ServerLayout(*root).database();
-    if (!QFileInfo::exists(file)) {
-        context.err << QStringLiteral("no game database: ") << file << Qt::endl;
+    const std::optional<QString> file = gameDatabaseFile(context, *root);
+    if (!file)
         return false;
-    }
     QString error;
-    if (!mConnection.open(file) || !mView.openTable(mConnection, tableName(table), &error)) {
+    if (!mConnection.open(*file) || !mView.openTable(mConnection, tableName(table), &error)) {
         context.err << QStringLiteral("cannot read the %1 table: ").arg(tableName(table))
                     << (error.isEmpty() ? mConnection.lastError() : error) << Qt::endl;
         return false;

@@ -15,6 +15,10 @@ namespace selvin::cli {
 // "item", "monster" or "skill".
 std::optional<GameTable> tableNamed(const QString &name);
 
+// The game database below root, when it exists and neither it nor a folder on the way leads
+// out of the root; otherwise the reason is printed on standard error.
+std::optional<QString> gameDatabaseFile(Context &context, const QString &root);
+
 // One table of the server's game database opened as a command's view: every row in the
 // order the table returns them, no search, no filter.
 class ServerTable {

@@ -2,6 +2,7 @@
 
 #include "common/serverlayout.h"
 #include "platform/serverpath.h"
+#include "platform/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +51,11 @@ bool copyDatabase(const QString &source, const QString &target)
     return ok;
 }
 
+QString backupRefusedMessage(const QString &problem)
+{
+    return QStringLiteral("无法备份数据库：%1。未做任何修改。").arg(problem);
+}
+
 } // namespace
 
 QString backupPrefix(int reason)
@@ -66,28 +72,37 @@ QString backupTimeText(const QDateTime &at)
     return at.toString(QStringLiteral("yyyy年MM月dd日HH时mm分ss秒"));
 }
 
-void BackupDatabase(int reason, const QString &serverRoot, const Clock &clock)
+QString BackupDatabase(int reason, const QString &serverRoot, const Clock &clock)
 {
     const ServerLayout layout(serverRoot);
-    const std::optional<QString> folder = resolveBelow(
-        serverRoot, splitServerPath(ServerLayout::BackupFolder) << backupPrefix(reason) + backupTimeText(clock.now()));
-    if (!folder)
-        return;
+    const QStringList components = splitServerPath(ServerLayout::BackupFolder)
+        << backupPrefix(reason) + backupTimeText(clock.now());
+    QString refusal;
+    const std::optional<QString> folder = resolveInside(serverRoot, components, &refusal);
+    if (!folder) {
+        if (refusal != outsideRootReason())
+            return QString(); // no root to back up below: nothing is written anywhere
+        const QString path = layout.belowRoot(ServerLayout::BackupFolder);
+        return backupRefusedMessage(TextFileError{path, refusal}.describe());
+    }
+    const std::optional<QString> database = layout.databaseInside(&refusal);
+    if (!database)
+        return backupRefusedMessage(refusal);
     QDir().mkpath(*folder);
-    const QString database = layout.database();
-    if (!QFileInfo::exists(database))
-        return;
+    if (!QFileInfo::exists(*database))
+        return QString();
     // Built under a temporary name and renamed over the copy: an earlier backup of the same
     // second is replaced only by a complete one.
     const QString copy = QDir(*folder).filePath(QStringLiteral("DataTable_HeroDB.db"));
     const QString partial = copy + QStringLiteral(".selvin-backup.tmp");
     QFile::remove(partial);
-    if (copyDatabase(database, partial)) {
+    if (copyDatabase(*database, partial)) {
         std::error_code ignored;
         std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
                                 std::filesystem::path(copy.toStdU16String()), ignored);
     }
     QFile::remove(partial);
+    return QString();
 }
 
 } // namespace selvin

@@ -24,11 +24,14 @@ QString backupTimeText(const QDateTime &at); // yyyy年MM月dd日HH时mm分ss秒
 // Copies the database below serverRoot into Mud2\DB\Back\<prefix><time>\, creating the
 // folder even when there is no database. The copy is a consistent snapshot taken through
 // SQLite (committed rows still in a -wal file included), stored in rollback-journal mode.
-// Reports nothing and never stops its caller: without a copy the operation goes on.
-void BackupDatabase(int reason, const QString &serverRoot, const Clock &clock);
-inline void BackupDatabase(BackupReason reason, const QString &serverRoot, const Clock &clock)
+// A failed copy is not reported: without a copy the operation goes on. But when the backup
+// folder or the database is a link leading out of the root, nothing is written and the
+// result says so (a message for the user, ending in 未做任何修改): the caller then stops.
+// Empty otherwise.
+QString BackupDatabase(int reason, const QString &serverRoot, const Clock &clock);
+inline QString BackupDatabase(BackupReason reason, const QString &serverRoot, const Clock &clock)
 {
-    BackupDatabase(static_cast<int>(reason), serverRoot, clock);
+    return BackupDatabase(static_cast<int>(reason), serverRoot, clock);
 }
 
 } // namespace selvin

@@ -2,6 +2,7 @@
 
 #include "platform/serverpath.h"
 #include "platform/setup.h"
+#include "platform/textfile.h"
 
 namespace selvin {
 
@@ -70,6 +71,15 @@ QString ServerLayout::belowRoot(const QString &backslashPath) const
 QString ServerLayout::belowVersion(const QString &backslashPath) const
 {
     return resolveServerPath(mVersion, backslashPath);
+}
+
+std::optional<QString> ServerLayout::databaseInside(QString *problem) const
+{
+    QString reason;
+    std::optional<QString> path = resolveInside(mRoot, splitServerPath(Database), &reason);
+    if (!path && problem)
+        *problem = TextFileError{database(), reason}.describe();
+    return path;
 }
 
 std::optional<QString> ServerLayout::fileInFolder(const QString &backslashFolder, const QString &fileName) const

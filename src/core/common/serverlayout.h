@@ -38,6 +38,10 @@ public:
     QString belowVersion(const QString &backslashPath) const;
 
     QString database() const { return belowRoot(Database); }
+    // The database when neither it nor a folder on the way is a link leading out of the root;
+    // otherwise nullopt and, in problem, the path and why ("path：reason"). The server's own
+    // database is never written elsewhere: a file chosen by hand does not come through here.
+    std::optional<QString> databaseInside(QString *problem = nullptr) const;
     QString backupFolder() const { return belowRoot(BackupFolder); }
     QString monItemsFolder() const { return belowRoot(MonItemsFolder); }
     QString suitsFile() const { return belowRoot(SuitsFile); }

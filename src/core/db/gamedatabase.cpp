@@ -112,11 +112,18 @@ GameDatabase::OpenResult GameDatabase::OpenDatabase(const QString &rootText, TSe
     if (refusedBeforeReopen(*this, error))
         return OpenResult::EditRefused;
     closeViews();
-    const QString file = ServerLayout(rootText).database();
-    if (!QFileInfo(file).isFile())
+    QString problem;
+    const std::optional<QString> file = ServerLayout(rootText).databaseInside(&problem);
+    if (!file) {
+        // A link out of the root is refused like a missing file, but said.
+        if (error)
+            *error = problem;
+        return OpenResult::Refused;
+    }
+    if (!QFileInfo(*file).isFile())
         return OpenResult::NoDatabase;
     SavePath(store, setup, rootText);
-    return reopenOn(file, steps, error) ? OpenResult::Opened : OpenResult::Failed;
+    return reopenOn(*file, steps, error) ? OpenResult::Opened : OpenResult::Failed;
 }
 
 bool GameDatabase::openChosenFile(const QString &file, const OpenSteps &steps, QString *error)

@@ -22,7 +22,9 @@ class GameDatabase : public QObject {
     Q_OBJECT
 public:
     // EditRefused: a pending edit the database refused kept the views open on the old file.
-    enum class OpenResult { EmptyRoot, NoDatabase, Opened, Failed, EditRefused };
+    // Refused: the database below the root, or a folder on the way, is a link leading out of
+    // the root; the views are closed and Path is not stored, as with NoDatabase.
+    enum class OpenResult { EmptyRoot, NoDatabase, Opened, Failed, EditRefused, Refused };
 
     // What opening asks of the window around it, in this order after the views opened.
     struct OpenSteps {

@@ -108,7 +108,11 @@ KeywordRunResult replaceNames(TableWork &work, const QList<KeywordPair> &pairs, 
         work.prompter.message(result.failure, QString(), Prompter::Icon::Warning);
         return result;
     }
-    BackupDatabase(BackupReason::Keyword, work.setup.Path, work.clock);
+    result.failure = BackupDatabase(BackupReason::Keyword, work.setup.Path, work.clock);
+    if (!result.failure.isEmpty()) {
+        work.prompter.message(result.failure, QString(), Prompter::Icon::Warning);
+        return result;
+    }
 
     QList<Rename> renames;
     QString reread;

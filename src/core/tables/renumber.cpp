@@ -348,8 +348,9 @@ TableRunResult RenumberTable(TableWork &work)
         rows.push_back({row, view.bookmarkOf(row)});
 
     // The backup comes first whatever follows, a refusal included.
-    BackupDatabase(BackupReason::Renumber, work.setup.Path, work.clock);
-    failure = refusalBeforeRun(work, rows);
+    failure = BackupDatabase(BackupReason::Renumber, work.setup.Path, work.clock);
+    if (failure.isEmpty())
+        failure = refusalBeforeRun(work, rows);
     if (failure.isEmpty()) {
         if (!rows.empty())
             failure = writeNumbers(work, rows, view.columnIndex(QStringLiteral("ClassID")));

@@ -312,6 +312,12 @@ ExportResult ExportRows(RowSet &view, const ExportOptions &options, const QStrin
     QString reason;
     if (!options.folder.isEmpty() && !makeFolder(options.folder, &reason))
         return fail(result, reason, prompter);
+    // A link in the file's place would have the export replace whatever it names, elsewhere.
+    if (QFileInfo(result.path).isSymLink())
+        return fail(result,
+                    QStringLiteral("%1 是一个链接，导出不会写入它指向的文件。请删除该链接或换一个导出目录。")
+                        .arg(result.path),
+                    prompter);
     if (!writeFileAtomically(result.path, gbk.out, &reason))
         return fail(result, reason, prompter);
     result.written = true;

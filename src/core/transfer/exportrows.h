@@ -36,7 +36,7 @@ QString exportFilePath(const ExportOptions &options, const QString &programFolde
 // file: GBK without a mark, CR LF between lines, none after the last, replaced atomically; a
 // missing folder is created with its parents. Shows "导出完成!", then how many values held
 // characters GBK cannot write (written as "?") when there were any; or "Error:" + the reason,
-// leaving no file behind. The view's current row and search text are the same afterwards.
+// leaving no file behind. A link in the file's place is refused, never written through. The view's current row and search text are the same afterwards.
 ExportResult ExportRows(RowSet &view, const ExportOptions &options, const QString &programFolder,
                         Prompter &prompter);
 

@@ -196,7 +196,11 @@ ImportResult ImportRows(TableWork &work, const QString &text, ExchangeLayout lay
     if (!settlePendingEdit(work.view, prompter, &result.failure))
         return result;
 
-    BackupDatabase(BackupReason::Import, work.setup.Path, work.clock);
+    result.failure = BackupDatabase(BackupReason::Import, work.setup.Path, work.clock);
+    if (!result.failure.isEmpty()) {
+        prompter.message(result.failure, QString(), Prompter::Icon::Warning);
+        return result;
+    }
     RowSet &view = work.view;
     const bool items = work.table == GameTable::Item;
     ViewWorkScope scope(view, items ? work.setup.FieldSeach : QString());
@@ -218,9 +222,12 @@ ImportResult ImportRows(TableWork &work, const QString &text, ExchangeLayout lay
                                  + QStringLiteral("\n共 %1 行未能完整导入，详见 %2。")
                                        .arg(QString::number(outcome.dbcFailedLines), reportFileName()),
                              QString(), Prompter::Icon::Warning);
-        if (!outcome.report.isEmpty())
+        if (!outcome.report.isEmpty()) {
             result.reportPath = writeReport(reportFolder, reportFileName(), outcome.report, FinalLineBreak::No,
                                             prompter, shell);
+            if (result.reportPath.isEmpty())
+                result.unwrittenReport = outcome.report;
+        }
         prompter.message(QStringLiteral("导入完成！"));
     }
     if (!reread.isEmpty())

@@ -4,6 +4,7 @@
 #include "tables/tablework.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace selvin {
 
@@ -14,6 +15,7 @@ struct ImportResult {
     int imported = 0;      // rows added
     int failedLines = 0;   // lines listed in 导入错误.txt
     QString reportPath;    // full path of 导入错误.txt when written
+    QStringList unwrittenReport; // its lines when it could not be written, to show another way
     QString failure;       // why nothing was kept, as told to the user
 };
 

@@ -1,5 +1,6 @@
 #include "transfer/importdialog.h"
 
+#include "droprates/unwrittenreport.h"
 #include "transfer/importrows.h"
 #include "transfer/radiogroup.h"
 #include "main/appcontext.h"
@@ -202,12 +203,14 @@ void ImportDialog::startImport()
     TableWork work = tab.work([this](int done, int total) { showProgress(done, total); });
     const ImportResult result
         = ImportRows(work, mText->toPlainText(), ExchangeLayout(checkedTag(mLayout)),
-                     mEmptyFirst->isChecked(), programOutputFolder(), mContext.shell);
+                     mEmptyFirst->isChecked(),
+                     mReportFolder.isEmpty() ? programOutputFolder() : mReportFolder, mContext.shell);
     mRunning = false;
     mBusyNote->hide();
     enableStart();
     tab.showSearchTextOfView();
     mContext.reportError(result.failure); // shown already; the log keeps it
+    showUnwrittenReport(this, result.unwrittenReport);
 }
 
 } // namespace selvin::ui

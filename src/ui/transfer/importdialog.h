@@ -37,6 +37,8 @@ public:
 
     // "开始导入".
     void startImport();
+    // Where 导入错误.txt goes; the program's output folder until set.
+    void setReportFolder(const QString &folder) { mReportFolder = folder; }
 
 public slots:
     void reject() override;
@@ -62,6 +64,7 @@ private:
     QProgressBar *mProgress = nullptr;
     QLabel *mBusyNote = nullptr;
     QElapsedTimer mSincePaint;
+    QString mReportFolder;
     bool mRunning = false;
 };
 

@@ -114,6 +114,68 @@ private slots:
         }
     }
 
+    // The database, its folder or the backup folder linked out of the root: nothing is written
+    // outside, and the reason is said.
+    void linksOutOfTheRootAreRefused_data()
+    {
+        QTest::addColumn<QString>("linked"); // below the root, moved outside and linked back
+        QTest::newRow("database file") << QStringLiteral("Mud2/DB/DataTable_HeroDB.db");
+        QTest::newRow("database folder") << QStringLiteral("Mud2/DB");
+        QTest::newRow("backup folder") << QStringLiteral("Mud2/DB/Back");
+    }
+    void linksOutOfTheRootAreRefused()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("symbolic links need rights on Windows");
+#endif
+        QFETCH(QString, linked);
+        QTemporaryDir server;
+        QTemporaryDir outside;
+        const QString root = server.filePath(u"root"_qs);
+        const QString file = test::makeServerRoot(root);
+        QVERIFY(test::insertRows(file, QStringLiteral("item"), {{{u"ClassID"_qs, u"9"_qs}, {u"Name"_qs, u"旧"_qs}}}));
+        QVERIFY(QDir().mkpath(root + u"/Mud2/DB/Back"_qs));
+        const QString inside = QDir(root).filePath(linked);
+        const QString target = outside.filePath(u"moved"_qs);
+        QVERIFY(QDir().rename(inside, target));
+        QVERIFY(QFile::link(target, inside));
+        const QMap<QString, QByteArray> before = test::snapshot(outside.path());
+        const QString input = server.filePath(QStringLiteral("lines.txt"));
+        QVERIFY(test::writeBytes(input, QByteArray("t;a")));
+
+        const test::CliRun run = test::runCli(mProgram, root, {u"import"_qs, u"--table"_qs, u"item"_qs, input});
+        QVERIFY(run.exitedNormally);
+        QVERIFY2(run.status == 2, qPrintable(run.out + run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("路径通向服务器目录之外")), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(test::snapshot(outside.path()), before);
+    }
+
+    // A report the program's folder cannot take goes to standard error, line by line.
+    void unwrittenReportGoesToStandardError()
+    {
+        QTemporaryDir server;
+        const QString root = server.filePath(u"root"_qs);
+        const QString file = test::makeServerRoot(root);
+        // A copy of the program whose folder holds a folder where the report would go.
+        const QString program = server.filePath(u"bin/"_qs + QFileInfo(mProgram).fileName());
+        QVERIFY(QDir().mkpath(server.filePath(u"bin/导入错误.txt"_qs)));
+        QVERIFY(QFile::copy(mProgram, program));
+        const QString input = server.filePath(QStringLiteral("lines.txt"));
+        QVERIFY(test::writeBytes(input, QByteArray("t;a;x")));
+
+        const test::CliRun run = test::runCli(program, root, {u"import"_qs, u"--table"_qs, u"item"_qs, input});
+        QVERIFY(run.exitedNormally);
+        QVERIFY2(run.status == 1, qPrintable(run.out + run.err));
+        QVERIFY2(run.err.contains(u"导入错误.txt 无法写入："_qs), qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"第 1 行：字段 Source 不能接受值“x”，该字段未写入\n"_qs), qPrintable(run.err));
+        QVERIFY2(!run.out.contains(u"第 1 行"_qs), qPrintable(run.out));
+        QStringList names;
+        for (const QStringList &row : test::selectAll(file, QStringLiteral("SELECT Name FROM item")))
+            names << row.join(u':');
+        QCOMPARE(names, QStringList{u"a"_qs});
+    }
+
     // The demo's table exported and imported back into the emptied table: every value the layout
     // carries comes back at its position, under new keys in the same order.
     void demoRoundTrip_data()

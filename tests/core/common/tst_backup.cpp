@@ -54,6 +54,8 @@ private slots:
     void createsFolderWithoutDatabase();
     void sameSecondReplacesEarlierCopy();
     void notADatabaseLeavesNoCopy();
+    void linkOutOfTheRootIsRefused_data();
+    void linkOutOfTheRootIsRefused();
 };
 
 void BackupTest::prefixes_data()
@@ -154,6 +156,45 @@ void BackupTest::notADatabaseLeavesNoCopy()
     const QDir folder(dir.filePath(QStringLiteral("Mud2/DB/Back/关键字_2025年02月03日09时08分07秒")));
     QVERIFY(folder.exists());
     QVERIFY(folder.isEmpty());
+}
+
+void BackupTest::linkOutOfTheRootIsRefused_data()
+{
+    QTest::addColumn<QString>("linked"); // below the root, moved outside and linked back
+    QTest::newRow("backup folder") << QStringLiteral("Mud2/DB/Back");
+    QTest::newRow("database file") << QStringLiteral("Mud2/DB/DataTable_HeroDB.db");
+}
+
+void BackupTest::linkOutOfTheRootIsRefused()
+{
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights on Windows");
+#endif
+    QFETCH(QString, linked);
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QString database = dir.filePath(QStringLiteral("Mud2/DB/DataTable_HeroDB.db"));
+    {
+        SqliteConnection connection;
+        QVERIFY(makeDatabase(connection, database, {QStringLiteral("木剑")}));
+    }
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Mud2/DB/Back"))));
+    const QString inside = dir.filePath(linked);
+    const QString target = outside.filePath(QStringLiteral("moved"));
+    QVERIFY(QDir().rename(inside, target));
+    QVERIFY(QFile::link(target, inside));
+
+    const FixedClock clock(QDateTime(QDate(2025, 2, 3), QTime(9, 8, 7)));
+    const QString refusal = BackupDatabase(BackupReason::Import, dir.path(), clock);
+    QVERIFY2(refusal.startsWith(QStringLiteral("无法备份数据库：") + QDir::toNativeSeparators(dir.path())),
+             qPrintable(refusal));
+    QVERIFY2(refusal.contains(QStringLiteral("路径通向服务器目录之外")), qPrintable(refusal));
+    QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("moved")});
+    if (QFileInfo(target).isDir())
+        QVERIFY(QDir(target).isEmpty());
+    // Nothing is created below the root either: the run it serves stops.
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("Mud2/DB/Back/导入_2025年02月03日09时08分07秒"))));
 }
 
 QTEST_GUILESS_MAIN(BackupTest)

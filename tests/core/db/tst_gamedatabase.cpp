@@ -8,6 +8,7 @@
 #include "tables/itemcategoryfilter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +56,8 @@ class GameDatabaseTest : public QObject {
 private slots:
     void init();
     void opensOnlyWhenTheRootHoldsTheDatabase();
+    void databaseLinkedOutOfTheRootIsRefused_data();
+    void databaseLinkedOutOfTheRootIsRefused();
     void choosingTheOpenFileAgainDoesNothing();
     void insertAppendsAtTheEndFromTheMiddle();
     void insertIntoATableThatNeedsAKeyStaysInInsertMode();
@@ -155,6 +158,38 @@ void GameDatabaseTest::opensOnlyWhenTheRootHoldsTheDatabase()
     QVERIFY(!db.UniStdItems().isOpen() && !db.UniMonster().isOpen() && !db.UniMagic().isOpen());
     QCOMPARE(mStore->RegReadString(settingsKey(), QStringLiteral("Path"), QString()), mRoot);
     QCOMPARE(db.OpenDatabase(QString(), mSetup, *mStore, mSteps), GameDatabase::OpenResult::EmptyRoot);
+}
+
+void GameDatabaseTest::databaseLinkedOutOfTheRootIsRefused_data()
+{
+    QTest::addColumn<QString>("linked"); // below the root, moved outside and linked back
+    QTest::newRow("database file") << QStringLiteral("Mud2/DB/DataTable_HeroDB.db");
+    QTest::newRow("database folder") << QStringLiteral("Mud2/DB");
+}
+
+// The database found below the root is the server's own; one chosen by hand is the user's.
+void GameDatabaseTest::databaseLinkedOutOfTheRootIsRefused()
+{
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights on Windows");
+#endif
+    QFETCH(QString, linked);
+    openWith(KeyStyle::IntegerPrimaryKey, {item(0, QStringLiteral("木剑"), 5)});
+    const QString inside = QDir(mRoot).filePath(linked);
+    const QString outside = mDir->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().rename(inside, outside));
+    QVERIFY(QFile::link(outside, inside));
+
+    GameDatabase db;
+    QString error;
+    QCOMPARE(db.OpenDatabase(mRoot, mSetup, *mStore, mSteps, &error), GameDatabase::OpenResult::Refused);
+    QCOMPARE(error, QDir::toNativeSeparators(ServerLayout(mRoot).database()) + QStringLiteral("：路径通向服务器目录之外"));
+    QVERIFY(!db.UniStdItems().isOpen() && !db.connection().isOpen());
+    QCOMPARE(mStore->RegReadString(settingsKey(), QStringLiteral("Path"), QString()), QString());
+    QVERIFY(mStepLog.isEmpty());
+
+    QVERIFY(db.openChosenFile(ServerLayout(mRoot).database(), mSteps, &error));
+    QCOMPARE(db.UniStdItems().recordCount(), 1);
 }
 
 void GameDatabaseTest::choosingTheOpenFileAgainDoesNothing()

@@ -4,11 +4,13 @@
 #include "db/sqliteconnection.h"
 #include "fixtures/gamedatabase.h"
 #include "platform/clock.h"
+#include "platform/serverpath.h"
 #include "platform/setup.h"
 #include "support/filebytes.h"
 #include "support/scriptedprompter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,6 +89,7 @@ private slots:
     void itemRunCoversHiddenRowsAndRestoresTheView();
     void refusedRowRollsBackTheRun();
     void lockedDatabaseChangesNothing();
+    void backupFolderOutOfTheRootChangesNothing();
     void fullDatabaseIsNamedNotTheRow();
     void monsterRunMovesDropFiles();
     void monstersSharingANameShareOneMove();
@@ -286,6 +289,25 @@ void KeywordReplaceTest::lockedDatabaseChangesNothing()
     QVERIFY2(result.failure.startsWith(QStringLiteral("无法写入数据库：")), qPrintable(result.failure));
     QCOMPARE(fixture.prompter.texts(), QStringList{result.failure});
     QCOMPARE(fixture.names(), QStringList{QStringLiteral("屠龙")});
+}
+
+void KeywordReplaceTest::backupFolderOutOfTheRootChangesNothing()
+{
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights on Windows");
+#endif
+    Fixture fixture;
+    QVERIFY(fixture.open(GameTable::Item, {item(1, QStringLiteral("屠龙"))}));
+    QTemporaryDir outside;
+    QVERIFY(QFile::link(outside.path(), fixture.dir.filePath(QStringLiteral("Mud2/DB/Back"))));
+    TableWork work = fixture.work();
+    const KeywordRunResult result = RepItem(work, pairsOf({QStringLiteral("屠龙")}, {QStringLiteral("屠龙刀")}));
+    QVERIFY(!result.done);
+    QVERIFY2(result.failure.startsWith(QStringLiteral("无法备份数据库：")) && result.failure.contains(outsideRootReason()),
+             qPrintable(result.failure));
+    QCOMPARE(fixture.prompter.texts(), QStringList{result.failure});
+    QCOMPARE(fixture.names(), QStringList{QStringLiteral("屠龙")});
+    QVERIFY(QDir(outside.path()).isEmpty());
 }
 
 void KeywordReplaceTest::fullDatabaseIsNamedNotTheRow()

@@ -3,12 +3,14 @@
 #include "db/sqliteconnection.h"
 #include "fixtures/gamedatabase.h"
 #include "platform/clock.h"
+#include "platform/serverpath.h"
 #include "platform/setup.h"
 #include "support/childprocess.h"
 #include "support/scriptedprompter.h"
 #include "tables/renumber.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,6 +90,7 @@ private slots:
     void hiddenRowHoldingNewNumberRefuses();
     void refusedRowRollsBackEverything();
     void emptyTableStillBacksUp();
+    void backupFolderOutOfTheRootRefuses();
 #ifdef Q_OS_UNIX
     void runStoppedHalfwayLeavesTableAsBefore();
 #endif
@@ -241,6 +244,27 @@ void TestRenumber::emptyTableStillBacksUp()
     QVERIFY(server.run().done);
     QCOMPARE(server.prompter.texts(), QStringList{QStringLiteral("排序完成！")});
     QCOMPARE(server.backups(), QStringList{QStringLiteral("排序_") + backupTimeText(kNow)});
+}
+
+// A backup folder that is a link out of the root is not written to, and nothing is renumbered.
+void TestRenumber::backupFolderOutOfTheRootRefuses()
+{
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights on Windows");
+#endif
+    Server server;
+    QVERIFY(server.make(GameTable::Item, KeyStyle::IntegerPrimaryKey, {5, 9}));
+    QTemporaryDir outside;
+    QVERIFY(QFile::link(outside.path(), server.dir.filePath(QStringLiteral("Mud2/DB/Back"))));
+    const QStringList before = server.stored();
+
+    const TableRunResult result = server.run();
+    QVERIFY(!result.done);
+    QCOMPARE(server.stored(), before);
+    QCOMPARE(server.prompter.texts(), QStringList{result.failure});
+    QVERIFY2(result.failure.startsWith(QStringLiteral("无法备份数据库：")) && result.failure.contains(outsideRootReason()),
+             qPrintable(result.failure));
+    QVERIFY(QDir(outside.path()).isEmpty());
 }
 
 #ifdef Q_OS_UNIX

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QStringDecoder>
 #include <QTest>
 
@@ -57,6 +59,8 @@ private slots:
     void unencodableValuesAreCounted();
     void failureLeavesNoFile_data();
     void failureLeavesNoFile();
+    void linkInPlaceOfTheFileIsNotWrittenThrough_data();
+    void linkInPlaceOfTheFileIsNotWrittenThrough();
 };
 
 void TestExportRows::lines_data()
@@ -305,6 +309,44 @@ void TestExportRows::failureLeavesNoFile()
     QCOMPARE(test::snapshot(t.dir.path()), before);
     QCOMPARE(t.view.searchText(), QStringLiteral("铁剑"));
     QCOMPARE(t.view.recordCount(), 1);
+}
+
+void TestExportRows::linkInPlaceOfTheFileIsNotWrittenThrough_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("to a file elsewhere") << false;
+    QTest::newRow("dangling") << true;
+}
+
+void TestExportRows::linkInPlaceOfTheFileIsNotWrittenThrough()
+{
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights on Windows");
+#endif
+    QFETCH(bool, dangling);
+    test::OpenTable t;
+    QVERIFY(t.open(GameTable::Item, {named(1, QStringLiteral("木剑"))}));
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("passwd"));
+    if (!dangling)
+        QVERIFY(test::writeBytes(target, "untouched"));
+    const QString folder = t.dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString link = folder + QStringLiteral("/物品.TXT");
+    QVERIFY(QFile::link(target, link));
+
+    ExportOptions options;
+    options.folder = folder;
+    const ExportResult result = ExportRows(t.view, options, t.dir.path(), t.prompter);
+    QVERIFY(!result.written);
+    QCOMPARE(t.prompter.texts(), QStringList{result.failure});
+    QVERIFY2(result.failure.contains(QStringLiteral("链接")) && result.failure.contains(QDir::toNativeSeparators(link)),
+             qPrintable(result.failure));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    if (dangling)
+        QVERIFY(!QFileInfo::exists(target));
+    else
+        QCOMPARE(test::readBytes(target), QByteArray("untouched"));
 }
 
 QTEST_GUILESS_MAIN(TestExportRows)

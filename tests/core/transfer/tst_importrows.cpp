@@ -2,10 +2,14 @@
 #include "transfer/importtext.h"
 #include "platform/textfile.h"
 #include "fixtures/opentable.h"
+#include "platform/serverpath.h"
 #include "platform/shell.h"
 #include "support/filebytes.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -44,11 +48,11 @@ struct Server : test::OpenTable {
         table = t;
         return open(t, rows, style);
     }
-    ImportResult run(const QString &text, ExchangeLayout layout, bool emptyFirst = false)
+    ImportResult run(const QString &text, ExchangeLayout layout, bool emptyFirst = false, QString reportFolder = {})
     {
         TableWork w = work(table);
         w.progress = [this](int done, int total) { progress.append({done, total}); };
-        return ImportRows(w, text, layout, emptyFirst, dir.path(), shell);
+        return ImportRows(w, text, layout, emptyFirst, reportFolder.isEmpty() ? dir.path() : reportFolder, shell);
     }
     QList<QStringList> stored(const QString &columns) const
     {
@@ -341,6 +345,58 @@ private slots:
                                      .arg(QDir::toNativeSeparators(s.file));
         QCOMPARE(s.prompter.texts(), QStringList{expected});
         QCOMPARE(s.stored(u"ClassID, Name"_qs), (QList<QStringList>{{u"5"_qs, u"five"_qs}}));
+    }
+
+    // A report that cannot be written comes back whole, for the caller to show another way.
+    void unwrittenReportIsHandedBack()
+    {
+        Server s;
+        QVERIFY(s.make(GameTable::Item, {}));
+        const QString plainFile = s.dir.filePath(u"not a folder"_qs);
+        QVERIFY(test::writeBytes(plainFile, QByteArray("x")));
+        const ImportResult result = s.run(QStringLiteral("t;剑;x"), ExchangeLayout::SQLite, false, plainFile + u"/报告"_qs);
+        QVERIFY(result.ran);
+        QCOMPARE(result.imported, 1);
+        QVERIFY(result.reportPath.isEmpty());
+        QCOMPARE(result.unwrittenReport, QStringList{u"第 1 行：字段 Source 不能接受值“x”，该字段未写入"_qs});
+        QVERIFY(s.shell.opened.isEmpty());
+        QCOMPARE(s.prompter.texts().size(), 2);
+        QVERIFY2(s.prompter.texts().at(0).startsWith(u"导入错误.txt 无法写入："_qs), qPrintable(s.prompter.texts().at(0)));
+        QCOMPARE(s.prompter.texts().at(1), kDone);
+    }
+
+    // A backup folder or database that leads out of the root stops the run before anything
+    // is written, there or in the table.
+    void linkOutOfTheRootRefusesTheRun_data()
+    {
+        QTest::addColumn<QString>("linked"); // below the root, moved outside and linked back
+        QTest::newRow("backup folder") << QStringLiteral("Mud2/DB/Back");
+        QTest::newRow("database folder") << QStringLiteral("Mud2/DB");
+    }
+    void linkOutOfTheRootRefusesTheRun()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("symbolic links need rights on Windows");
+#endif
+        QFETCH(QString, linked);
+        Server s;
+        QVERIFY(s.make(GameTable::Item, {itemRow(5, u"five"_qs)}));
+        QTemporaryDir outside;
+        const QString inside = s.dir.filePath(linked);
+        const QString target = outside.filePath(u"moved"_qs);
+        QVERIFY(QDir().mkpath(inside));
+        QVERIFY(QDir().rename(inside, target));
+        QVERIFY(QFile::link(target, inside));
+
+        const ImportResult result = s.run(QStringLiteral("t;ok"), ExchangeLayout::SQLite);
+        QVERIFY(!result.ran);
+        QCOMPARE(s.prompter.texts().size(), 1);
+        const QString message = s.prompter.texts().at(0);
+        QVERIFY2(message.contains(outsideRootReason()) && message.contains(QDir::toNativeSeparators(s.dir.path())),
+                 qPrintable(message));
+        QCOMPARE(s.stored(u"ClassID, Name"_qs), (QList<QStringList>{{u"5"_qs, u"five"_qs}}));
+        QVERIFY(!QFileInfo::exists(target + u"/Back"_qs) || QDir(target + u"/Back"_qs).isEmpty());
+        QVERIFY(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(u"导入_"_qs).isEmpty());
     }
 };
 

@@ -17,6 +17,7 @@
 #include "tables/datagrid.h"
 #include "tables/tabletab.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -150,6 +152,7 @@ private slots:
     void importTableRadiosSwitchTheTab();
     void importAddsRowsAndCannotCloseMeanwhile();
     void importRefusesEscapeWithAWordAndDropsClicks();
+    void importShowsAReportItCannotWrite();
 
 private:
     std::unique_ptr<Env> mEnv;
@@ -518,6 +521,37 @@ void ExchangeDialogsTest::importRefusesEscapeWithAWordAndDropsClicks()
     QVERIFY(env.importer->isVisible());
     QVERIFY(!env.im<QLabel>(u"BusyNote"_s)->isVisible());
     QVERIFY(!emptyFirst->isChecked());
+}
+
+// The lines of 导入错误.txt reach the user in a window when the file cannot be written.
+void ExchangeDialogsTest::importShowsAReportItCannotWrite()
+{
+    Env &env = *mEnv;
+    const QString plainFile = env.dir.filePath(u"not a folder"_s);
+    QVERIFY(test::writeBytes(plainFile, "x"));
+    env.importer->setReportFolder(plainFile + u"/报告"_s);
+    env.importer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(env.importer.get()));
+    env.im<QPlainTextEdit>(u"Memo1"_s)->setPlainText(u"item;新剑;x"_s);
+    QString shown;
+    QTimer poll; // stops with the test, whatever happens
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(widget);
+            if (dialog && dialog->objectName() == u"UnwrittenReport" && dialog->isVisible()) {
+                shown = dialog->findChild<QPlainTextEdit *>()->toPlainText();
+                dialog->accept();
+            }
+        }
+    });
+    poll.start(10);
+    env.im<QPushButton>(u"Button1"_s)->click();
+    poll.stop();
+    QCOMPARE(shown, u"第 1 行：字段 Source 不能接受值“x”，该字段未写入"_s);
+    QCOMPARE(env.prompter.texts().size(), 2);
+    QVERIFY(env.prompter.texts().at(0).startsWith(u"导入错误.txt 无法写入："_s));
+    QCOMPARE(env.prompter.texts().at(1), u"导入完成！"_s);
+    QCOMPARE(env.tabs[0]->rows().recordCount(), 3);
 }
 
 QTEST_MAIN(ExchangeDialogsTest)
