@@ -81,12 +81,19 @@ bool FileBatch::write(const QString &path, const QByteArray &bytes, QString *rea
         return false;
     }
     if (!mRunFolder.isEmpty()) {
+        // A run that a kill could leave half done or littered does not start.
         if (!mRecord) {
             mRecord = std::make_unique<RunRecord>(mRunFolder, mRunId);
-            mRecord->open(); // without it the run goes on, each file still replaced atomically
+            if (!mRecord->open(&mRunRefusal) && mRunRefusal.isEmpty())
+                mRunRefusal = staging::writeError(QStringLiteral("无法建立写入记录"));
         }
         // Noted before the file exists, so a clean-up after a kill knows where to look.
-        mRecord->noteFolder(QFileInfo(target).path());
+        if (mRunRefusal.isEmpty())
+            mRecord->noteFolder(QFileInfo(target).path(), &mRunRefusal);
+        if (!mRunRefusal.isEmpty()) {
+            setReason(reason, mRunRefusal);
+            return false;
+        }
     }
     const QString temp = staging::tempPathFor(target, mRunId + u'-' + QString::number(mSerial++, 36));
     if (!staging::stageFile(temp, target, bytes, staging::Flush::Later, reason))
@@ -216,6 +223,7 @@ void FileBatch::discard()
 void FileBatch::endRun()
 {
     mRecord.reset();
+    mRunRefusal.clear();
     mRunId = newRunId(); // a batch used again is a new run
     mSerial = 0;
 }

@@ -35,7 +35,8 @@ public:
     FileBatch &operator=(const FileBatch &) = delete;
 
     // Stages the new content of path. Writing a path again replaces what it had staged;
-    // a failed write drops it, so that file stays as it is.
+    // a failed write drops it, so that file stays as it is. With a run folder that cannot
+    // hold the run's record, every write fails with the reason and nothing is staged.
     bool write(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
     bool isPending(const QString &path) const;
     // The staged bytes of path, read back from its temporary file: a run over thousands of
@@ -65,6 +66,7 @@ private:
     QString mRunId;
     int mSerial = 0;
     std::unique_ptr<RunRecord> mRecord;
+    QString mRunRefusal; // why this run cannot keep its record; then it writes nothing
     QList<Entry> mEntries;
     QHash<QString, qsizetype> mIndex; // target key -> live entry
 };

@@ -1,6 +1,7 @@
 #include "platform/runjournal.h"
 
 #include "platform/filestaging.h"
+#include "platform/reason.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -216,18 +217,28 @@ RunRecord::~RunRecord()
     QDir().rmdir(mFolder); // only when no other run uses it: the server root stays as it was
 }
 
-bool RunRecord::open()
+bool RunRecord::open(QString *reason)
 {
     if (isOpen())
         return true;
     auto lock = std::make_unique<RunLock>();
+    QString problem;
     // Twice: another run may remove the folder, empty, between our mkpath and our lock.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (QDir().mkpath(mFolder) && lock->create(path(".lock"))) {
+        if (!QDir().mkpath(mFolder)) {
+            problem = QFileInfo(mFolder).exists() && !QFileInfo(mFolder).isDir()
+                ? TextFileError{mFolder, QStringLiteral("同名的文件已存在")}.describe()
+                : TextFileError{mFolder, QStringLiteral("无法创建文件夹")}.describe();
+            continue;
+        }
+        errno = 0;
+        if (lock->create(path(".lock"))) {
             mLock = std::move(lock);
             return true;
         }
+        problem = TextFileError{path(".lock"), qt_error_string(errno == 0 ? EIO : errno)}.describe();
     }
+    setReason(reason, QStringLiteral("无法建立写入记录，未做任何修改：") + problem);
     return false;
 }
 
@@ -236,15 +247,20 @@ bool RunRecord::isOpen() const
     return mLock && mLock->isHeld();
 }
 
-void RunRecord::noteFolder(const QString &folder)
+bool RunRecord::noteFolder(const QString &folder, QString *reason)
 {
     if (!isOpen() || mFolders.contains(folder))
-        return;
-    mFolders.insert(folder);
+        return isOpen();
     // Not flushed: it serves the clean-up after a killed process, whose writes the system keeps.
     QFile dirs(path(".dirs"));
-    if (dirs.open(QIODevice::WriteOnly | QIODevice::Append))
-        dirs.write(encodePath(folder) + '\n');
+    const QByteArray line = encodePath(folder) + '\n';
+    if (!dirs.open(QIODevice::WriteOnly | QIODevice::Append) || dirs.write(line) != line.size()) {
+        setReason(reason, QStringLiteral("无法建立写入记录，未做任何修改：")
+                              + TextFileError{dirs.fileName(), dirs.errorString()}.describe());
+        return false;
+    }
+    mFolders.insert(folder);
+    return true;
 }
 
 bool RunRecord::writeJournal(const QList<std::pair<QString, QString>> &renames, QString *reason)

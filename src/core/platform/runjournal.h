@@ -29,10 +29,11 @@ public:
     RunRecord(const RunRecord &) = delete;
     RunRecord &operator=(const RunRecord &) = delete;
 
-    // Takes the lock; false when the run folder cannot be used (the run then has no journal).
-    bool open();
+    // Takes the lock; false with reason when the run folder cannot be used: a run without
+    // its record could not be finished or cleaned up after a kill, so it must not start.
+    bool open(QString *reason = nullptr);
     bool isOpen() const;
-    void noteFolder(const QString &folder);
+    bool noteFolder(const QString &folder, QString *reason = nullptr);
     bool writeJournal(const QList<std::pair<QString, QString>> &renames, QString *reason);
 
 private:

@@ -48,6 +48,7 @@ private slots:
     void liveRunLeftAlone();
     void strayTempsGoWhenOldAndOwnerless();
     void journalMovesOnlyItsOwnTemps();
+    void runWithoutItsRecordDoesNotStart();
 };
 
 void TestRunJournal::killedRunEndsWholeAtNextStart_data()
@@ -192,6 +193,29 @@ void TestRunJournal::journalMovesOnlyItsOwnTemps()
     QCOMPARE(result.filesReplaced, 0);
     QCOMPARE(result.failures.size(), 1);
     QCOMPARE(result.failures.first().reason, QStringLiteral("写入记录无效"));
+    QCOMPARE(snapshot(root), before);
+}
+
+// A root where the run folder cannot be made (a file holds its name, as an unwritable root
+// would refuse it): a kill could neither be finished nor cleaned up, so nothing is staged.
+void TestRunJournal::runWithoutItsRecordDoesNotStart()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    makeServer(root);
+    QVERIFY(writeBytes(runFolderOf(root), "not a folder"));
+    const QMap<QString, QByteArray> before = snapshot(root);
+
+    FileBatch batch(runFolderOf(root));
+    for (int i = 0; i < kFiles; ++i) {
+        QString reason;
+        QVERIFY(!batch.write(dropPath(root, i), newBytes(i), &reason));
+        QVERIFY2(reason.startsWith(QStringLiteral("无法建立写入记录，未做任何修改：")), qPrintable(reason));
+        QVERIFY2(reason.contains(runFolderOf(root)), qPrintable(reason));
+    }
+    QVERIFY(batch.isEmpty());
+    QCOMPARE(snapshot(root), before); // not one temporary file
+    QVERIFY(batch.commit());
     QCOMPARE(snapshot(root), before);
 }
 
