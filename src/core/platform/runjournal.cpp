@@ -2,6 +2,7 @@
 
 #include "platform/filestaging.h"
 #include "platform/reason.h"
+#include "platform/serverpath.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -300,6 +301,13 @@ RecoveryResult recoverInterruptedRuns(const QString &serverRoot)
     if (serverRoot.isEmpty() || !QFileInfo(runFolder).isDir())
         return result;
 
+    // The run folder is a folder below the root like any other: what its records name is
+    // acted on only inside the root.
+    const RootGuard guard(serverRoot);
+    if (!guard.contains(runFolder)) {
+        result.failures.append({runFolder, outsideRootReason()});
+        return result;
+    }
     QSet<QString> ids;
     const QStringList traces = QDir(runFolder).entryList({QStringLiteral("*.lock"), QStringLiteral("*.dirs"),
                                                           QStringLiteral("*.journal")},
@@ -324,6 +332,10 @@ RecoveryResult recoverInterruptedRuns(const QString &serverRoot)
             int replaced = 0;
             bool complete = true;
             for (const auto &[temp, target] : *renames) {
+                if (!guard.contains(temp) || !guard.contains(target)) {
+                    result.failures.append({target, outsideRootReason()}); // never retried
+                    continue;
+                }
                 if (!QFileInfo::exists(temp))
                     continue;
                 QString reason;
@@ -352,8 +364,12 @@ RecoveryResult recoverInterruptedRuns(const QString &serverRoot)
         }
         const QString dirs = tracePath(runFolder, id, ".dirs");
         const QStringList folders = readFolders(dirs) << runFolder;
-        for (const QString &folder : folders)
-            result.tempsRemoved += sweepTemps(folder, runFolder, id);
+        for (const QString &folder : folders) {
+            if (guard.contains(folder))
+                result.tempsRemoved += sweepTemps(folder, runFolder, id);
+            else
+                result.failures.append({folder, outsideRootReason()});
+        }
         QFile::remove(dirs);
     }
     QDir().rmdir(runFolder); // when no run is left in it

@@ -1,5 +1,6 @@
 #include "platform/filebatch.h"
 #include "platform/runjournal.h"
+#include "platform/serverpath.h"
 #include "support/childprocess.h"
 #include "support/filebytes.h"
 
@@ -49,6 +50,7 @@ private slots:
     void strayTempsGoWhenOldAndOwnerless();
     void journalMovesOnlyItsOwnTemps();
     void runWithoutItsRecordDoesNotStart();
+    void recordsActOnlyInsideTheRoot();
 };
 
 void TestRunJournal::killedRunEndsWholeAtNextStart_data()
@@ -217,6 +219,44 @@ void TestRunJournal::runWithoutItsRecordDoesNotStart()
     QCOMPARE(snapshot(root), before); // not one temporary file
     QVERIFY(batch.commit());
     QCOMPARE(snapshot(root), before);
+}
+
+// Records planted in the run folder that name files outside the root, directly or through a
+// link: the pairs inside are finished, the others refused and reported, nothing outside moves.
+void TestRunJournal::recordsActOnlyInsideTheRoot()
+{
+    QTemporaryDir dir;
+    QTemporaryDir outsideDir;
+    const QString root = dir.path();
+    const QString outside = outsideDir.path();
+    makeServer(root);
+    const QString victim = outside + QStringLiteral("/victim.txt");
+    const QString linked = root + QStringLiteral("/MonItems/linked");
+    QVERIFY(writeBytes(victim, "keep"));
+    QVERIFY(QFile::link(outside, linked));
+    const QString ownTemp = dropPath(root, 0) + QStringLiteral(".selvin-abc-0.tmp");
+    const QString outsideTemp = victim + QStringLiteral(".selvin-abc-1.tmp");
+    QVERIFY(writeBytes(ownTemp, "new"));
+    QVERIFY(writeBytes(outsideTemp, "planted"));
+    const QString throughLink = linked + QStringLiteral("/victim.txt");
+    QVERIFY(writeBytes(runFolderOf(root) + QStringLiteral("/abc.journal"),
+                       "selvin-run 1\n" + ownTemp.toUtf8() + '\t' + dropPath(root, 0).toUtf8() + '\n'
+                           + outsideTemp.toUtf8() + '\t' + victim.toUtf8() + '\n'
+                           + (throughLink + QStringLiteral(".selvin-abc-1.tmp")).toUtf8() + '\t'
+                           + throughLink.toUtf8() + '\n'));
+    QVERIFY(writeBytes(runFolderOf(root) + QStringLiteral("/abc.dirs"), outside.toUtf8() + '\n'));
+    const QMap<QString, QByteArray> outsideBefore = snapshot(outside);
+
+    const RecoveryResult result = recoverInterruptedRuns(root);
+    QCOMPARE(result.filesReplaced, 1);
+    QCOMPARE(readBytes(dropPath(root, 0)), QByteArray("new"));
+    QCOMPARE(snapshot(outside), outsideBefore);
+    QCOMPARE(result.failures.size(), 3); // two pairs and the folder to clean
+    for (const TextFileError &failure : result.failures)
+        QCOMPARE(failure.reason, outsideRootReason());
+    QVERIFY2(result.summary().contains(QStringLiteral("无法完成上次中断的批量写入：") + victim),
+             qPrintable(result.summary()));
+    QVERIFY(!QFileInfo::exists(runFolderOf(root) + QStringLiteral("/abc.journal"))); // reported once
 }
 
 QTEST_GUILESS_MAIN(TestRunJournal)
