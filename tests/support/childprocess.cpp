@@ -1,7 +1,10 @@
 #include "support/childprocess.h"
 
 #ifdef Q_OS_UNIX
+#include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 namespace selvin::test {
@@ -22,6 +25,15 @@ int runInChild(const std::function<int()> &body)
 void stopChildNow()
 {
     ::_exit(0);
+}
+
+void killOnWritingBeyond(qint64 bytes)
+{
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::signal(SIGXFSZ, SIG_DFL);
+    const rlimit size{rlim_t(bytes), rlim_t(bytes)};
+    ::setrlimit(RLIMIT_FSIZE, &size);
 }
 
 } // namespace selvin::test

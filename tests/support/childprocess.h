@@ -12,6 +12,9 @@ namespace selvin::test {
 // left as a kill would leave it. The child's exit status; -1 when it did not exit normally.
 int runInChild(const std::function<int()> &body);
 [[noreturn]] void stopChildNow();
+// In a child: the system kills it the moment it writes any file past the given size, as a
+// kill in the middle of writing a large file would (no core file).
+void killOnWritingBeyond(qint64 bytes);
 #endif
 
 } // namespace selvin::test

@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSet>
 
 #include <algorithm>
@@ -28,11 +27,6 @@ QString keyOf(const QString &target)
 #else
     return target;
 #endif
-}
-
-QString newRunId()
-{
-    return QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
 }
 
 // Waits until every file is on disk; the reason of each failure, empty for a success. A few
@@ -80,27 +74,34 @@ bool FileBatch::write(const QString &path, const QByteArray &bytes, QString *rea
         setReason(reason, refusal);
         return false;
     }
-    if (!mRunFolder.isEmpty()) {
-        // A run that a kill could leave half done or littered does not start.
-        if (!mRecord) {
-            mRecord = std::make_unique<RunRecord>(mRunFolder, mRunId);
-            if (!mRecord->open(&mRunRefusal) && mRunRefusal.isEmpty())
-                mRunRefusal = staging::writeError(QStringLiteral("无法建立写入记录"));
-        }
-        // Noted before the file exists, so a clean-up after a kill knows where to look.
-        if (mRunRefusal.isEmpty())
-            mRecord->noteFolder(QFileInfo(target).path(), &mRunRefusal);
-        if (!mRunRefusal.isEmpty()) {
-            setReason(reason, mRunRefusal);
-            return false;
-        }
-    }
+    // Noted before the file exists, so a clean-up after a kill knows where to look.
+    if (!mRunFolder.isEmpty() && !(startRun(reason) && mRecord->noteFolder(QFileInfo(target).path(), reason)))
+        return false;
     const QString temp = staging::tempPathFor(target, mRunId + u'-' + QString::number(mSerial++, 36));
     if (!staging::stageFile(temp, target, bytes, staging::Flush::Later, reason))
         return false;
     mIndex.insert(key, mEntries.size());
     mEntries.append({path, target, temp});
     return true;
+}
+
+bool FileBatch::startRun(QString *reason)
+{
+    // A run that a kill could leave half done or littered does not start.
+    if (!mRecord) {
+        mRecord = std::make_unique<RunRecord>(mRunFolder, mRunId);
+        if (!mRecord->open(&mRunRefusal) && mRunRefusal.isEmpty())
+            mRunRefusal = staging::writeError(QStringLiteral("无法建立写入记录"));
+    }
+    if (mRunRefusal.isEmpty())
+        return true;
+    setReason(reason, mRunRefusal);
+    return false;
+}
+
+bool FileBatch::noteSecondName(const QString &backup, const QString &original, QString *reason)
+{
+    return !mRunFolder.isEmpty() && startRun(reason) && mRecord->noteSecondName(backup, original, reason);
 }
 
 bool FileBatch::isPending(const QString &path) const

@@ -38,6 +38,10 @@ public:
     // a failed write drops it, so that file stays as it is. With a run folder that cannot
     // hold the run's record, every write fails with the reason and nothing is staged.
     bool write(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+    // Records, before it is made, a backup that will be a second name of original until the
+    // run replaces it: a kill before that leaves no backup that follows the live file.
+    // Needs a run folder; false with reason when the record cannot be written.
+    bool noteSecondName(const QString &backup, const QString &original, QString *reason = nullptr);
     bool isPending(const QString &path) const;
     // The staged bytes of path, read back from its temporary file: a run over thousands of
     // files then holds none of them in memory. nullopt when not pending or unreadable.
@@ -59,6 +63,7 @@ private:
         QString temp;   // empty once dropped
     };
 
+    bool startRun(QString *reason);
     void drop(qsizetype index);
     void endRun();
 

@@ -9,6 +9,11 @@ namespace selvin {
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
 {
     FileBatch batch;
+    return writeFileAtomically(batch, path, bytes, reason);
+}
+
+bool writeFileAtomically(FileBatch &batch, const QString &path, const QByteArray &bytes, QString *reason)
+{
     if (!batch.write(path, bytes, reason))
         return false;
     QList<TextFileError> failures;

@@ -5,10 +5,14 @@
 
 namespace selvin {
 
+class FileBatch;
+
 // Writes bytes atomically: the old file stays whole until the new one is complete and on
 // disk; on failure the file is untouched, no temporary file stays and reason says why, with
 // the system's own words. A file being rewritten keeps its mode, and its owner where the
 // process may set it. Links are followed: the file a link names gets the new content.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+// The same, as a run of the given batch (empty), e.g. one that keeps a record across a kill.
+bool writeFileAtomically(FileBatch &batch, const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 
 } // namespace selvin

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -145,6 +147,39 @@ QStringList readFolders(const QString &dirsFile)
     return folders;
 }
 
+QList<std::pair<QString, QString>> readLinks(const QString &linksFile)
+{
+    QList<std::pair<QString, QString>> links;
+    QFile file(linksFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return links;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> pair = line.split('\t');
+        if (pair.size() == 2)
+            links.append({decodePath(pair.at(0)), decodePath(pair.at(1))});
+    }
+    return links;
+}
+
+// Two names of one file, not two files with the same bytes.
+bool sameFile(const QString &a, const QString &b)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(a);
+    Q_UNUSED(b);
+    return false; // backups are never made as a second name there
+#else
+    struct stat first;
+    struct stat second;
+    return ::lstat(QFile::encodeName(a).constData(), &first) == 0
+        && ::lstat(QFile::encodeName(b).constData(), &second) == 0 && S_ISREG(first.st_mode)
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+#endif
+}
+
+// The suffix SQLite gives the rollback journal of a database built under a temporary name.
+const QString kDatabaseJournalSuffix = QStringLiteral("-journal");
+
 // nullopt when the journal cannot be read or is not one of ours: each pair must be what run id
 // could have written, its own temporary file beside its target.
 std::optional<QList<std::pair<QString, QString>>> readJournal(const QString &journal, const QString &id)
@@ -183,10 +218,14 @@ int sweepTemps(const QString &folder, const QString &runFolder, const QString &i
     int removed = 0;
     const QDir dir(folder);
     const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-kStaleTempSeconds);
-    const QFileInfoList temps =
-        dir.entryInfoList({staging::tempNameFilter()}, QDir::Files | QDir::Hidden | QDir::System);
+    const QFileInfoList temps = dir.entryInfoList({staging::tempNameFilter(),
+                                                   staging::tempNameFilter() + kDatabaseJournalSuffix},
+                                                  QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &temp : temps) {
-        const QString owner = staging::runIdOfTemp(temp.fileName());
+        QString name = temp.fileName();
+        if (name.endsWith(kDatabaseJournalSuffix))
+            name.chop(kDatabaseJournalSuffix.size());
+        const QString owner = staging::runIdOfTemp(name);
         const bool ours = !owner.isEmpty() && owner == id;
         if (!ours && (temp.lastModified().toUTC() > staleBefore || (!owner.isEmpty() && runIsLive(runFolder, owner))))
             continue;
@@ -197,6 +236,11 @@ int sweepTemps(const QString &folder, const QString &runFolder, const QString &i
 }
 
 } // namespace
+
+QString newRunId()
+{
+    return QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
+}
 
 QString runFolderOf(const QString &serverRoot)
 {
@@ -214,6 +258,7 @@ RunRecord::~RunRecord()
         return;
     QFile::remove(path(".journal"));
     QFile::remove(path(".dirs"));
+    QFile::remove(path(".links"));
     mLock->release(); // last: until then a recovery sees the run alive and keeps away from its files
     QDir().rmdir(mFolder); // only when no other run uses it: the server root stays as it was
 }
@@ -264,6 +309,20 @@ bool RunRecord::noteFolder(const QString &folder, QString *reason)
     return true;
 }
 
+bool RunRecord::noteSecondName(const QString &backup, const QString &original, QString *reason)
+{
+    if (!isOpen())
+        return false;
+    QFile links(path(".links"));
+    const QByteArray line = encodePath(backup) + '\t' + encodePath(original) + '\n';
+    if (!links.open(QIODevice::WriteOnly | QIODevice::Append) || links.write(line) != line.size()) {
+        setReason(reason, QStringLiteral("无法建立写入记录，未做任何修改：")
+                              + TextFileError{links.fileName(), links.errorString()}.describe());
+        return false;
+    }
+    return true;
+}
+
 bool RunRecord::writeJournal(const QList<std::pair<QString, QString>> &renames, QString *reason)
 {
     QByteArray bytes = kJournalHeader + '\n';
@@ -287,6 +346,9 @@ QString RecoveryResult::summary() const
     if (filesReplaced > 0)
         parts.append(QStringLiteral("上次中断的批量写入已完成，共替换") + QString::number(filesReplaced)
                      + QStringLiteral("个文件"));
+    if (backupsRemoved > 0)
+        parts.append(QStringLiteral("已删除中断的保存留下的无效备份") + QString::number(backupsRemoved)
+                     + QStringLiteral("个"));
     if (tempsRemoved > 0)
         parts.append(QStringLiteral("已清除残留的临时文件") + QString::number(tempsRemoved) + QStringLiteral("个"));
     for (const TextFileError &failure : failures)
@@ -310,7 +372,7 @@ RecoveryResult recoverInterruptedRuns(const QString &serverRoot)
     }
     QSet<QString> ids;
     const QStringList traces = QDir(runFolder).entryList({QStringLiteral("*.lock"), QStringLiteral("*.dirs"),
-                                                          QStringLiteral("*.journal")},
+                                                          QStringLiteral("*.journal"), QStringLiteral("*.links")},
                                                          QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &trace : traces)
         ids.insert(trace.section(u'.', 0, 0));
@@ -362,6 +424,15 @@ RecoveryResult recoverInterruptedRuns(const QString &serverRoot)
                 continue;
             QFile::remove(journal);
         }
+        // After the renames: a backup whose file was replaced is the old content's only name.
+        const QString links = tracePath(runFolder, id, ".links");
+        for (const auto &[backup, original] : readLinks(links)) {
+            if (!guard.contains(backup) || !guard.contains(original))
+                result.failures.append({backup, outsideRootReason()});
+            else if (sameFile(backup, original) && QFile::remove(backup))
+                ++result.backupsRemoved;
+        }
+        QFile::remove(links);
         const QString dirs = tracePath(runFolder, id, ".dirs");
         const QStringList folders = readFolders(dirs) << runFolder;
         for (const QString &folder : folders) {

@@ -17,11 +17,16 @@ class RunLock;
 // folder at the server root, so a start-up finds an interrupted run with one listing.
 QString runFolderOf(const QString &serverRoot);
 
+// A fresh run id: lowercase letters and digits, as the temporary file names carry it.
+QString newRunId();
+
 // The traces of one multi-file run in the run folder, all named after the run's id:
 // "<id>.lock"    held (an OS lock) while the run lives; a dead process leaves it unlocked,
 // "<id>.dirs"    the folders that got its temporary files, for the clean-up of a dead run,
 // "<id>.journal" the pairs temporary file -> file, written once every new file is on disk
-//                and removed when every rename is; while it exists the run is half done.
+//                and removed when every rename is; while it exists the run is half done,
+// "<id>.links"   the pairs backup -> file of backups made as a second name of the file; while
+//                the file is not replaced yet, the backup is no copy and goes with the run.
 class RunRecord {
 public:
     RunRecord(QString runFolder, QString id);
@@ -34,6 +39,8 @@ public:
     bool open(QString *reason = nullptr);
     bool isOpen() const;
     bool noteFolder(const QString &folder, QString *reason = nullptr);
+    // Before backup is made a second name of original.
+    bool noteSecondName(const QString &backup, const QString &original, QString *reason = nullptr);
     bool writeJournal(const QList<std::pair<QString, QString>> &renames, QString *reason);
 
 private:
@@ -49,6 +56,7 @@ struct RecoveryResult {
     int runsFinished = 0;  // interrupted runs whose renames were completed
     int filesReplaced = 0; // renames done now
     int tempsRemoved = 0;  // temporary files of dead runs deleted
+    int backupsRemoved = 0; // backups still a second name of their unreplaced file
     QList<TextFileError> failures;
 
     // What to tell the user, in one line; empty when there is nothing to say.
@@ -56,7 +64,9 @@ struct RecoveryResult {
 };
 
 // Finishes what runs of dead processes left below serverRoot: a run with a journal gets its
-// remaining renames, the temporary files of dead runs go. Runs of live processes are left alone.
+// remaining renames, the temporary files of dead runs go (a database copied under one with
+// it), and so does a backup still a second name of its file. Runs of live processes are left
+// alone; only files inside the root are touched, records naming others are reported.
 RecoveryResult recoverInterruptedRuns(const QString &serverRoot);
 
 } // namespace selvin

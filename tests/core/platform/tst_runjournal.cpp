@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 using namespace selvin;
 using namespace selvin::test;
 
@@ -51,6 +55,7 @@ private slots:
     void journalMovesOnlyItsOwnTemps();
     void runWithoutItsRecordDoesNotStart();
     void recordsActOnlyInsideTheRoot();
+    void backupGoesOnlyWhileASecondName();
 };
 
 void TestRunJournal::killedRunEndsWholeAtNextStart_data()
@@ -257,6 +262,33 @@ void TestRunJournal::recordsActOnlyInsideTheRoot()
     QVERIFY2(result.summary().contains(QStringLiteral("无法完成上次中断的批量写入：") + victim),
              qPrintable(result.summary()));
     QVERIFY(!QFileInfo::exists(runFolderOf(root) + QStringLiteral("/abc.journal"))); // reported once
+}
+
+// A dead run's backup goes only while it is still a second name of its file; once the file
+// was replaced (or the backup was copied) it is the old content's only name and stays.
+void TestRunJournal::backupGoesOnlyWhileASecondName()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("backups are second names only here");
+#else
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    makeServer(root);
+    const QString secondName = dropPath(root, 0) + QStringLiteral(".bak");
+    const QString copy = dropPath(root, 2) + QStringLiteral(".bak");
+    QCOMPARE(::link(QFile::encodeName(dropPath(root, 0)).constData(), QFile::encodeName(secondName).constData()), 0);
+    QVERIFY(writeBytes(copy, oldBytes(2)));
+    QVERIFY(writeBytes(runFolderOf(root) + QStringLiteral("/abc.links"),
+                       secondName.toUtf8() + '\t' + dropPath(root, 0).toUtf8() + '\n' + copy.toUtf8() + '\t'
+                           + dropPath(root, 2).toUtf8() + '\n'));
+
+    const RecoveryResult result = recoverInterruptedRuns(root);
+    QCOMPARE(result.backupsRemoved, 1);
+    QVERIFY(!QFileInfo::exists(secondName));
+    QCOMPARE(readBytes(dropPath(root, 0)), oldBytes(0));
+    QCOMPARE(readBytes(copy), oldBytes(2));
+    QVERIFY(!QFileInfo::exists(runFolderOf(root)));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestRunJournal)
