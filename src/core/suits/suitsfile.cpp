@@ -6,9 +6,12 @@
 #include "db/records.h"
 #include "db/rowset.h"
 #include "platform/clock.h"
+#include "platform/filebatch.h"
+#include "platform/filewriter.h"
 #include "platform/filereading.h"
 #include "platform/gbkcodec.h"
 #include "platform/prompter.h"
+#include "platform/runjournal.h"
 #include "platform/serverpath.h"
 #include "platform/setup.h"
 #include "platform/textfile.h"
@@ -416,7 +419,7 @@ bool SuitsFile::reload(Prompter &prompter, QString *error)
     return loaded && filled;
 }
 
-std::optional<SuitsFile::Backup> SuitsFile::backup(const Clock &clock, QString *error) const
+std::optional<SuitsFile::Backup> SuitsFile::backup(const Clock &clock, FileBatch &run, QString *error) const
 {
     const ServerLayout layout(mSetup.Path);
     const QString source = layout.suitsFile();
@@ -436,6 +439,9 @@ std::optional<SuitsFile::Backup> SuitsFile::backup(const Clock &clock, QString *
         if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
             break;
     }
+    // A kill before the save replaces the file would leave the backup a second name of it.
+    if (!run.noteSecondName(target, source, error))
+        return std::nullopt;
     const BackupKind kind = backupFile(source, target, error);
     if (kind == BackupKind::Failed)
         return std::nullopt;
@@ -591,8 +597,11 @@ SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock,
     problem = outsideRootProblem(mSetup.SuitePath);
     if (!problem.isEmpty())
         return fail(wasModified);
+    // The configured server's file is saved as a run of that server, which its next start
+    // finishes or cleans up after a kill; a custom file's folder need not be a server root.
+    FileBatch run(mCustom.isEmpty() ? runFolderOf(mSetup.Path) : QString());
     std::optional<Backup> backupMade;
-    if (mCustom.isEmpty() && !(backupMade = backup(clock, &problem)))
+    if (mCustom.isEmpty() && !(backupMade = backup(clock, run, &problem)))
         return fail(wasModified);
 
     const RowSet::Bookmark position = mTable.bookmark();
@@ -620,7 +629,7 @@ SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock,
             buildSections();
             bytes = mSections.toGbk(&reason);
         }
-        written = bytes && writeFileAtomically(mSetup.SuitePath, *bytes, &reason);
+        written = bytes && writeFileAtomically(run, mSetup.SuitePath, *bytes, &reason);
         if (written) {
             mWritten = *bytes;
             mSectionsFromWritten = direct;

@@ -12,6 +12,7 @@
 namespace selvin {
 
 class Clock;
+class FileBatch;
 class Prompter;
 class RowSet;
 struct TSetup;
@@ -78,8 +79,9 @@ private:
         QString path;
         BackupKind kind;
     };
-    // The suits file kept under the next free backup name; nullopt with error on failure.
-    std::optional<Backup> backup(const Clock &clock, QString *error) const;
+    // The suits file kept under the next free backup name, noted in run's record first;
+    // nullopt with error on failure.
+    std::optional<Backup> backup(const Clock &clock, FileBatch &run, QString *error) const;
     void buildSections();
     std::optional<QByteArray> tableAsGbk() const;
     void readBackWritten();

@@ -6,7 +6,9 @@
 #include "db/records.h"
 #include "db/rowset.h"
 #include "platform/clock.h"
+#include "platform/runjournal.h"
 #include "platform/setup.h"
+#include "support/childprocess.h"
 #include "support/filebytes.h"
 #include "support/scriptedprompter.h"
 
@@ -116,6 +118,7 @@ private slots:
     void suitsOutsideCountMakeTheLoadIncomplete();
     void droppedContentSummary();
     void failedWriteKeepsModified();
+    void killedSaveLeavesNothingAfterRecovery();
     void linkOutOfTheRootIsNotFollowed();
     void palette();
 };
@@ -480,6 +483,42 @@ void SuitsFileTest::palette()
     QCOMPARE(gamePaletteRgb(215), 0x10FF00u);
     QCOMPARE(gamePaletteRgb(255), 0xFFFFFFu);
     QCOMPARE(gamePaletteRgb(256), 0u);
+}
+
+// A save killed while the new file is written: the next start removes its temporary file
+// and the backup, which is still a second name of the unchanged file.
+void SuitsFileTest::killedSaveLeavesNothingAfterRecovery()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("kills a child process");
+#else
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QStringList lines = {QStringLiteral("[SuiteItems]"), QStringLiteral("Count=8")};
+    for (int i = 0; i < 8; ++i) // a file well above the size the child may write
+        lines << suitIn(i, QStringLiteral("衣A,武B,"));
+    QVERIFY(writeBytes(defaultFile(root), gbk(crlf(lines))));
+    QVERIFY(QDir().mkpath(ServerLayout(root).suitBackFolder()));
+    const QMap<QString, QByteArray> before = snapshot(root);
+
+    QCOMPARE(test::runInChild([&] {
+                 Suits suits(root);
+                 if (!suits.reload() || !suits.table.setText(SuitColumn::Name, QStringLiteral("乙"))
+                     || !suits.table.post())
+                     return 3;
+                 test::killOnWritingBeyond(1024);
+                 suits.save();
+                 return 4;
+             }),
+             -1);
+    QVERIFY(snapshot(root) != before);
+
+    const RecoveryResult result = recoverInterruptedRuns(root);
+    QVERIFY2(result.failures.isEmpty(), qPrintable(result.summary()));
+    QCOMPARE(snapshot(root), before);
+    QCOMPARE(result.summary(), QStringLiteral("已删除中断的保存留下的无效备份1个；已清除残留的临时文件1个"));
+    QVERIFY(!QFileInfo::exists(runFolderOf(root)));
+#endif
 }
 
 QTEST_GUILESS_MAIN(SuitsFileTest)
