@@ -1,6 +1,8 @@
 #include "common/backup.h"
 
 #include "common/serverlayout.h"
+#include "platform/filestaging.h"
+#include "platform/runjournal.h"
 #include "platform/serverpath.h"
 #include "platform/textfile.h"
 
@@ -94,8 +96,13 @@ QString BackupDatabase(int reason, const QString &serverRoot, const Clock &clock
     // Built under a temporary name and renamed over the copy: an earlier backup of the same
     // second is replaced only by a complete one.
     const QString copy = QDir(*folder).filePath(QStringLiteral("DataTable_HeroDB.db"));
-    const QString partial = copy + QStringLiteral(".selvin-backup.tmp");
-    QFile::remove(partial);
+    // Kept as a run of the server, so that the next start removes what a kill leaves of the
+    // copy; without the record the copy is still taken, a backup being worth more.
+    const QString id = newRunId();
+    RunRecord record(runFolderOf(serverRoot), id);
+    if (record.open())
+        record.noteFolder(*folder);
+    const QString partial = staging::tempPathFor(copy, id + QStringLiteral("-0"));
     if (copyDatabase(*database, partial)) {
         std::error_code ignored;
         std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),

@@ -1,6 +1,9 @@
 #include "common/backup.h"
 #include "db/sqliteconnection.h"
 #include "fixtures/gamedatabase.h"
+#include "platform/runjournal.h"
+#include "support/childprocess.h"
+#include "support/filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +59,7 @@ private slots:
     void notADatabaseLeavesNoCopy();
     void linkOutOfTheRootIsRefused_data();
     void linkOutOfTheRootIsRefused();
+    void killedCopyLeavesNothingAfterRecovery();
 };
 
 void BackupTest::prefixes_data()
@@ -195,6 +199,43 @@ void BackupTest::linkOutOfTheRootIsRefused()
         QVERIFY(QDir(target).isEmpty());
     // Nothing is created below the root either: the run it serves stops.
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("Mud2/DB/Back/导入_2025年02月03日09时08分07秒"))));
+}
+
+// A backup killed while the copy is written: the next start removes the partial copy and the
+// journal SQLite keeps beside it, and nothing else.
+void BackupTest::killedCopyLeavesNothingAfterRecovery()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("kills a child process");
+#else
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString database = dir.filePath(QStringLiteral("Mud2/DB/DataTable_HeroDB.db"));
+    {
+        SqliteConnection connection;
+        // Pages enough that the copy passes the size the child may write.
+        QVERIFY(makeDatabase(connection, database, QStringList(10, QString(1000, u'甲'))));
+    }
+    const FixedClock clock(QDateTime(QDate(2025, 2, 3), QTime(9, 8, 7)));
+    const QString folder = dir.filePath(QStringLiteral("Mud2/DB/Back/手动_2025年02月03日09时08分07秒"));
+    QVERIFY(QDir().mkpath(folder));
+    const QMap<QString, QByteArray> before = test::snapshot(root);
+
+    QCOMPARE(test::runInChild([&] {
+                 test::killOnWritingBeyond(8192);
+                 BackupDatabase(BackupReason::Manual, root, clock);
+                 return 4;
+             }),
+             -1);
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.tmp-journal")}, QDir::Files).size(), 1);
+
+    const RecoveryResult result = recoverInterruptedRuns(root);
+    QVERIFY2(result.failures.isEmpty(), qPrintable(result.summary()));
+    QVERIFY(result.tempsRemoved >= 1);
+    QCOMPARE(test::snapshot(root), before);
+    QVERIFY(QDir(folder).isEmpty());
+    QVERIFY(!QFileInfo::exists(runFolderOf(root)));
+#endif
 }
 
 QTEST_GUILESS_MAIN(BackupTest)
