@@ -367,6 +367,13 @@ BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAdd
     if (!prompter.askOkCancel(QStringLiteral("当前即将执行！") + word + QStringLiteral("操作，是否继续执行?"),
                               QStringLiteral("提示"), Prompter::Icon::Question))
         return result;
+    // Nothing is replaced before every file is staged: a run stopped half-way must not
+    // leave some files appended, which a second run would append to again.
+    FileBatch batch(runFolderOf(serverRoot)); // all files or none, also across a crash
+    if (QString why; !batch.begin(&why)) {
+        prompter.message(why, QString(), Prompter::Icon::Warning);
+        return result;
+    }
     result.ran = true;
 
     const QStringList names = contentLines(nameList);
@@ -397,9 +404,6 @@ BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAdd
         }
     };
 
-    // Nothing is replaced before every file is staged: a run stopped half-way must not
-    // leave some files appended, which a second run would append to again.
-    FileBatch batch(runFolderOf(serverRoot)); // all files or none, also across a crash
     DropFileFinder locator(serverRoot);
     for (int line = 0; line < result.total; ++line) {
         const QString &name = names.at(line);

@@ -326,10 +326,13 @@ RateRunResult runRateAdjustment(bool all, const QStringList &monsterNames, const
                                  : QStringLiteral("是否开始调整当前选择的怪物爆率？");
     if (!prompter.askOkCancel(question, QStringLiteral("爆率调整提示"), Prompter::Icon::Information))
         return result;
-    result.ran = true;
-
     // Every file of the run is flushed in one go at the end instead of one by one.
     FileBatch batch(runFolderOf(serverRoot)); // all files or none, also across a crash
+    if (QString why; !batch.begin(&why)) {
+        prompter.message(why, QString(), Prompter::Icon::Warning);
+        return result;
+    }
+    result.ran = true;
     adjuster.setBatch(&batch);
     DropFileFinder locator(serverRoot);
     const int total = int(monsterNames.size());

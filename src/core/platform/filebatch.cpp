@@ -75,7 +75,7 @@ bool FileBatch::write(const QString &path, const QByteArray &bytes, QString *rea
         return false;
     }
     // Noted before the file exists, so a clean-up after a kill knows where to look.
-    if (!mRunFolder.isEmpty() && !(startRun(reason) && mRecord->noteFolder(QFileInfo(target).path(), reason)))
+    if (!mRunFolder.isEmpty() && !(begin(reason) && mRecord->noteFolder(QFileInfo(target).path(), reason)))
         return false;
     const QString temp = staging::tempPathFor(target, mRunId + u'-' + QString::number(mSerial++, 36));
     if (!staging::stageFile(temp, target, bytes, staging::Flush::Later, reason))
@@ -85,8 +85,10 @@ bool FileBatch::write(const QString &path, const QByteArray &bytes, QString *rea
     return true;
 }
 
-bool FileBatch::startRun(QString *reason)
+bool FileBatch::begin(QString *reason)
 {
+    if (mRunFolder.isEmpty())
+        return true;
     // A run that a kill could leave half done or littered does not start.
     if (!mRecord) {
         mRecord = std::make_unique<RunRecord>(mRunFolder, mRunId);
@@ -101,7 +103,7 @@ bool FileBatch::startRun(QString *reason)
 
 bool FileBatch::noteSecondName(const QString &backup, const QString &original, QString *reason)
 {
-    return !mRunFolder.isEmpty() && startRun(reason) && mRecord->noteSecondName(backup, original, reason);
+    return !mRunFolder.isEmpty() && begin(reason) && mRecord->noteSecondName(backup, original, reason);
 }
 
 bool FileBatch::isPending(const QString &path) const

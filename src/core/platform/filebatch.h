@@ -38,6 +38,9 @@ public:
     // a failed write drops it, so that file stays as it is. With a run folder that cannot
     // hold the run's record, every write fails with the reason and nothing is staged.
     bool write(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+    // Opens the run's record ahead of its first write, so that a run which could not keep
+    // one stops before it starts; false with reason then. True without a run folder.
+    bool begin(QString *reason = nullptr);
     // Records, before it is made, a backup that will be a second name of original until the
     // run replaces it: a kill before that leaves no backup that follows the live file.
     // Needs a run folder; false with reason when the record cannot be written.
@@ -63,7 +66,6 @@ private:
         QString temp;   // empty once dropped
     };
 
-    bool startRun(QString *reason);
     void drop(qsizetype index);
     void endRun();
 

@@ -1,5 +1,6 @@
 #include "droprates/rateadjust.h"
 
+#include "platform/runjournal.h"
 #include "platform/textfile.h"
 #include "support/filebytes.h"
 #include "support/recordingshell.h"
@@ -129,6 +130,7 @@ private slots:
     void undecodableFileReportedAndUntouched();
     void runRefusesZeroValue();
     void runCancelledAtQuestion();
+    void runWithoutItsRecordDoesNotStart();
     void runWithNothingMarked();
     void runOverSharedIncludeAndReport();
     void runCommitsBeforeClosingMessage();
@@ -403,6 +405,30 @@ void TestRateAdjust::runCancelledAtQuestion()
     QCOMPARE(asked.icon, Prompter::Icon::Information);
     QCOMPARE(server.read(QStringLiteral("a.txt")), QByteArray("1/5 a\n"));
     QCOMPARE(filesIn(server.monItems()), QStringList{QStringLiteral("a.txt")});
+}
+
+// The root refuses the run's record (a file holds the name of its folder): the run stops
+// before its first file and says why, instead of going on unable to finish after a kill.
+void TestRateAdjust::runWithoutItsRecordDoesNotStart()
+{
+    Server server;
+    server.write(QStringLiteral("a.txt"), "1/5 a\n");
+    QFile blocker(runFolderOf(server.root()));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    const RateRunResult result = runRateAdjustment(true, {QStringLiteral("a")}, adjustment(RateOperation::Add, 1),
+                                                   server.root(), server.reportFolder(), prompter, shell);
+    QVERIFY(!result.ran);
+    QCOMPARE(prompter.shown().size(), 2);
+    const ScriptedPrompter::Shown &told = prompter.shown().last();
+    QCOMPARE(told.kind, ScriptedPrompter::Shown::Kind::Message);
+    QVERIFY2(told.text.startsWith(QStringLiteral("无法建立写入记录，未做任何修改：")), qPrintable(told.text));
+    QCOMPARE(told.icon, Prompter::Icon::Warning);
+    QCOMPARE(server.read(QStringLiteral("a.txt")), QByteArray("1/5 a\n"));
+    QCOMPARE(filesIn(server.monItems()), QStringList{QStringLiteral("a.txt")});
+    QVERIFY(!QFileInfo::exists(server.reportFolder() + QStringLiteral("/爆率错误.txt")));
 }
 
 void TestRateAdjust::runWithNothingMarked()
