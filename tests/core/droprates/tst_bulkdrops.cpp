@@ -79,6 +79,7 @@ private slots:
     void bulkAddFailures();
     void bulkAddWritesOnlyWhatTheEncodingHolds();
     void bulkAddStopsBeforeWriting();
+    void bulkAddWithoutItsRecordDoesNotStart();
 
     void createSaysWhyAFileCannotBeMade_data();
     void createSaysWhyAFileCannotBeMade();
@@ -321,6 +322,28 @@ void BulkDropsTest::bulkAddCountsEveryLineOfTheNameList()
     QCOMPARE(question.caption, QStringLiteral("提示"));
     QCOMPARE(question.icon, Prompter::Icon::Question);
     QCOMPARE(prompter.texts().last(), QStringLiteral("完成！修改总数:3 修改成功数:1 失败数：2"));
+    QVERIFY(shell.calls().isEmpty());
+}
+
+// The root refuses the run's record: nothing is written and the reason is shown, not one
+// failure per name.
+void BulkDropsTest::bulkAddWithoutItsRecordDoesNotStart()
+{
+    Server server;
+    ScriptedPrompter prompter;
+    RecordingShell shell;
+    writeBytes(server.monItems(QStringLiteral("骷髅王.txt")), "old\r\n");
+    writeBytes(runFolderOf(server.root()), "");
+
+    const BulkResult result = BulkAddDrops(QStringLiteral("骷髅\r\n骷髅王"), kContent, BulkAddMode::Overwrite,
+                                           server.root(), server.reports(), prompter, shell);
+
+    QVERIFY(!result.ran);
+    QCOMPARE(prompter.shown().size(), 2);
+    QVERIFY2(prompter.texts().last().startsWith(QStringLiteral("无法建立写入记录，未做任何修改：")),
+             qPrintable(prompter.texts().last()));
+    QVERIFY(!QFileInfo::exists(server.monItems(QStringLiteral("骷髅.txt"))));
+    QCOMPARE(readBytes(server.monItems(QStringLiteral("骷髅王.txt"))), QByteArray("old\r\n"));
     QVERIFY(shell.calls().isEmpty());
 }
 
