@@ -56,6 +56,10 @@ public:
     const QString &tableName() const { return mTable; }
     // Re-reads the table; the current row stays where it was when it still exists.
     bool refresh(QString *error = nullptr);
+    // Rows are written by the rowid read, so a write after another program changed the table
+    // (renumbered it, say) could land on other rows. The reason naming the table when another
+    // connection changed it since the view read it; empty when it still holds what was read.
+    QString changedElsewhere();
 
     // --- columns ---
     const QList<RowSetColumn> &columns() const { return mColumns; }
@@ -148,6 +152,10 @@ signals:
 
 private:
     bool loadAll(QString *error);
+    struct TableRead;
+    class WriteScope;
+    bool readTable(TableRead &read, QString *error) const;
+    bool holdsSameRows(const TableRead &read) const;
     bool readRow(qint64 rowid, QString *error); // replaces the stored row from the database
     int storageOf(int row) const { return mVisible[row]; }
     bool rowShown(int storage) const;
@@ -165,6 +173,7 @@ private:
     SqliteConnection *mDb = nullptr;
     QString mTable;
     QList<RowSetColumn> mColumns;
+    qint64 mDataVersion = 0; // the database's data_version when the rows were read
     PackedRows mRows;
     RowIds mIds;                   // identity per stored row
     RowMap mVisible;               // shown rows -> stored rows (the pending insert is mRows.size())
