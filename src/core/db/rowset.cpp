@@ -399,6 +399,74 @@ bool RowSet::refresh(QString *error)
     return true;
 }
 
+bool RowSet::refreshKeepingEdit(QString *error)
+{
+    if (!isEditing())
+        return refresh(error);
+    const bool inserting = mState == State::Insert;
+    const std::vector<std::optional<QString>> buffer = mBuffer;
+    const std::vector<bool> dirty = mDirty;
+    const QStringList names = columnNames();
+    std::vector<std::optional<QByteArray>> typedOn;
+    if (!inserting) {
+        mRows.forEachCell(storageOf(mCurrent), columnCount(), [&](int, const PackedRows::Cell &cell) {
+            typedOn.push_back(cell ? std::optional<QByteArray>(cell->toByteArray()) : std::nullopt);
+        });
+    }
+    cancel();
+    if (!refresh(error))
+        return false;
+    const auto gone = [error] {
+        if (error)
+            *error = QStringLiteral("正在编辑的行已被其他程序修改或删除，修改未保存。");
+        return false;
+    };
+    if (columnNames() != names)
+        return gone();
+    int row = -1;
+    if (inserting) {
+        if (!append(error))
+            return false;
+        row = mCurrent;
+    } else {
+        // The renumbering program may have moved the row: its other values find it.
+        const int key = columnIndex(QStringLiteral("ClassID"));
+        const int className = columnIndex(QStringLiteral("ClassName"));
+        int matches = 0;
+        PackedRows::Scratch scratch;
+        for (int r = 0; r < recordCount() && row < 0; ++r) {
+            bool same = true;
+            bool sameKey = true;
+            for (int c = 0; c < columnCount() && same; ++c) {
+                const PackedRows::Cell cell = mRows.cell(storageOf(r), c, scratch);
+                const bool equal = cell.has_value() == typedOn[size_t(c)].has_value()
+                    && (!cell || *cell == QByteArrayView(*typedOn[size_t(c)]));
+                if (c == key || c == className)
+                    sameKey = sameKey && equal;
+                else
+                    same = equal;
+            }
+            if (!same)
+                continue;
+            if (sameKey)
+                row = r;
+            else if (++matches == 1)
+                row = -2 - r; // the only match so far, unless another turns up
+        }
+        if (row < 0 && matches == 1)
+            row = -2 - row;
+        if (row < 0 || !setCurrentRow(row, error))
+            return gone();
+    }
+    for (int c = 0; c < columnCount(); ++c) {
+        if (!dirty[size_t(c)])
+            continue;
+        if (buffer[size_t(c)] ? !setText(c, *buffer[size_t(c)], error) : !setNull(c))
+            return false;
+    }
+    return true;
+}
+
 bool RowSet::rowShown(int storage) const
 {
     const int count = columnCount();

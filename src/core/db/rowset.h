@@ -60,6 +60,10 @@ public:
     // (renumbered it, say) could land on other rows. The reason naming the table when another
     // connection changed it since the view read it; empty when it still holds what was read.
     QString changedElsewhere();
+    // After such a refusal: re-reads the table and puts the pending edit back on the row it was
+    // typed on, found again by its values as read (the one keeping its ClassID first), still
+    // unposted. False with the reason, the edit dropped, when that row is gone or not shown.
+    bool refreshKeepingEdit(QString *error = nullptr);
 
     // --- columns ---
     const QList<RowSetColumn> &columns() const { return mColumns; }

@@ -59,6 +59,8 @@ class TestOtherWriters : public QObject {
 
 private slots:
     void editAndDeleteAfterAnotherRenumberedAreRefused();
+    void rereadPutsTheEditBackOnItsRow_data();
+    void rereadPutsTheEditBackOnItsRow();
     void changesToOtherTablesDoNotStopAnEdit();
     void bulkCommandsOnAnOutdatedViewWriteNothing_data();
     void bulkCommandsOnAnOutdatedViewWriteNothing();
@@ -88,12 +90,47 @@ void TestOtherWriters::editAndDeleteAfterAnotherRenumberedAreRefused()
     QCOMPARE(t.view.recordCount(), 4);
     QCOMPARE(t.rows(u"select ClassID, Name from item order by ClassID"_s), kAfterRenumber);
 
-    // Once re-read the view writes where it shows.
-    QVERIFY(t.view.refresh());
-    QVERIFY(t.view.setCurrentRow(1));
+}
+
+void TestOtherWriters::rereadPutsTheEditBackOnItsRow_data()
+{
+    QTest::addColumn<QString>("elsewhere");
+    QTest::addColumn<int>("foundAt"); // the ClassID the edit lands on; 0 when the row is gone
+    QTest::newRow("renumbered") << QString::fromLatin1(kRenumberElsewhere) << 2;
+    QTest::newRow("renumbered and its ClassName too")
+        << QString::fromLatin1(kRenumberElsewhere) + u"UPDATE item SET ClassName = 'Item_' || ClassID;"_s << 2;
+    QTest::newRow("deleted") << u"DELETE FROM item WHERE Name = '传说铁剑'"_s << 0;
+    QTest::newRow("changed") << u"UPDATE item SET Weight = 9 WHERE ClassID = 3"_s << 0;
+    QTest::newRow("another row changed") << u"UPDATE item SET Weight = 9 WHERE ClassID = 4"_s << 3;
+}
+
+void TestOtherWriters::rereadPutsTheEditBackOnItsRow()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(int, foundAt);
+    test::OpenTable t;
+    QVERIFY(t.open(GameTable::Item, fourItems()));
+    const int name = t.view.columnIndex(u"Name"_s);
+    QVERIFY(t.view.setCurrentRow(2));
     QVERIFY(t.view.setText(name, u"传说铁剑·改"_s));
+    QVERIFY(otherProgram(t.file, elsewhere.toUtf8().constData()));
+    QVERIFY(!t.view.post());
+    const QList<QStringList> before = t.rows(u"select * from item order by ClassID"_s);
+
+    QString error;
+    const bool kept = t.view.refreshKeepingEdit(&error);
+    QCOMPARE(t.rows(u"select * from item order by ClassID"_s), before); // nothing written yet
+    if (foundAt == 0) {
+        QVERIFY(!kept);
+        QCOMPARE(error, u"正在编辑的行已被其他程序修改或删除，修改未保存。"_s);
+        QVERIFY(!t.view.isEditing());
+        return;
+    }
+    QVERIFY2(kept, qPrintable(error));
+    QVERIFY(t.view.isEditing());
+    QCOMPARE(t.view.text(t.view.currentRow(), t.view.columnIndex(u"ClassID"_s)), QString::number(foundAt));
     QVERIFY2(t.view.post(&error), qPrintable(error));
-    QCOMPARE(t.rows(u"select Name from item where ClassID = 2"_s), QList<QStringList>{{u"传说铁剑·改"_s}});
+    QCOMPARE(t.rows(u"select Name from item where ClassID = %1"_s.arg(foundAt)), QList<QStringList>{{u"传说铁剑·改"_s}});
 }
 
 void TestOtherWriters::changesToOtherTablesDoNotStopAnEdit()
