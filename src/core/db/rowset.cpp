@@ -271,6 +271,7 @@ bool RowSet::loadAll(QString *error)
     mRows = std::move(read.rows);
     mIds = std::move(read.ids);
     mDataVersion = read.dataVersion;
+    mOutdated = false;
     rebuildSearchMask();
     return true;
 }
@@ -313,7 +314,8 @@ QString RowSet::changedElsewhere()
     QString error;
     if (!readTable(read, &error))
         return error;
-    if (!holdsSameRows(read))
+    mOutdated = !holdsSameRows(read);
+    if (mOutdated)
         return QStringLiteral("表 %1 在读取后已被其他程序修改，未写入任何数据。\n请先刷新表格。").arg(mTable);
     mDataVersion = read.dataVersion;
     return {};

@@ -60,6 +60,8 @@ public:
     // (renumbered it, say) could land on other rows. The reason naming the table when another
     // connection changed it since the view read it; empty when it still holds what was read.
     QString changedElsewhere();
+    // The last write was refused so; cleared when the table is read again.
+    bool isOutdated() const { return mOutdated; }
     // After such a refusal: re-reads the table and puts the pending edit back on the row it was
     // typed on, found again by its values as read (the one keeping its ClassID first), still
     // unposted. False with the reason, the edit dropped, when that row is gone or not shown.
@@ -178,6 +180,7 @@ private:
     QString mTable;
     QList<RowSetColumn> mColumns;
     qint64 mDataVersion = 0; // the database's data_version when the rows were read
+    bool mOutdated = false;
     PackedRows mRows;
     RowIds mIds;                   // identity per stored row
     RowMap mVisible;               // shown rows -> stored rows (the pending insert is mRows.size())
