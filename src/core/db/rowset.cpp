@@ -2,8 +2,11 @@
 
 #include "db/rowcondition.h"
 #include "db/sqliteconnection.h"
+#include "db/transaction.h"
 
 #include <QLocale>
+
+#include <sqlite3.h>
 
 #include <array>
 #include <charconv>
@@ -178,29 +181,68 @@ bool RowSet::compileFilter(QString *error)
     return true;
 }
 
-bool RowSet::loadAll(QString *error)
+struct RowSet::TableRead {
+    QList<RowSetColumn> columns;
+    PackedRows rows;
+    RowIds ids;
+    qint64 dataVersion = 0;
+};
+
+namespace {
+
+std::optional<qint64> dataVersionOf(SqliteConnection &db)
 {
-    auto select = mDb->prepare(QStringLiteral("SELECT _rowid_, * FROM ") + quoteIdentifier(mTable));
+    auto pragma = db.prepare(QStringLiteral("PRAGMA data_version"));
+    if (!pragma || !pragma->step())
+        return std::nullopt;
+    return pragma->columnInt64(0);
+}
+
+// A read transaction around the version and the rows, so both come from one state of the
+// file; none is begun inside a transaction already open.
+class ReadScope {
+public:
+    explicit ReadScope(SqliteConnection &db) : mDb(db)
+    {
+        mOwn = sqlite3_get_autocommit(db.handle()) && db.exec(QStringLiteral("BEGIN"));
+    }
+    ~ReadScope()
+    {
+        if (mOwn)
+            mDb.exec(QStringLiteral("COMMIT"));
+    }
+    ReadScope(const ReadScope &) = delete;
+    ReadScope &operator=(const ReadScope &) = delete;
+
+private:
+    SqliteConnection &mDb;
+    bool mOwn = false;
+};
+
+} // namespace
+
+bool RowSet::readTable(TableRead &read, QString *error) const
+{
+    ReadScope scope(*mDb);
+    const std::optional<qint64> version = dataVersionOf(*mDb);
+    auto select = version ? mDb->prepare(QStringLiteral("SELECT _rowid_, * FROM ") + quoteIdentifier(mTable)) : nullptr;
     if (!select) {
         if (error)
             *error = mDb->lastError();
         return false;
     }
-    QList<RowSetColumn> columns;
+    read.dataVersion = *version;
     for (int c = 1; c < select->columnCount(); ++c) {
         const QString type = select->columnDeclaredType(c);
-        columns.append({select->columnName(c), type, valueKindOf(type)});
+        read.columns.append({select->columnName(c), type, valueKindOf(type)});
     }
-    // Read into fresh storage; the rows shown so far stay whole until the read succeeded.
-    PackedRows rows;
-    RowIds ids;
-    const int count = int(columns.size());
+    const int count = int(read.columns.size());
     // Whole numbers are written here rather than by SQLite, which would allocate a text for
     // each; one buffer per column, since a row's cells are all read before it is packed.
     std::vector<std::array<char, 24>> numbers(static_cast<size_t>(count));
     while (select->step()) {
-        ids.push_back(select->columnInt64(0));
-        rows.append(count, [&](int c) -> PackedRows::Cell {
+        read.ids.push_back(select->columnInt64(0));
+        read.rows.append(count, [&](int c) -> PackedRows::Cell {
             if (const std::optional<qint64> number = select->columnIfInteger(c + 1)) {
                 char *text = numbers[size_t(c)].data();
                 const std::to_chars_result written = std::to_chars(text, text + 24, *number);
@@ -216,11 +258,67 @@ bool RowSet::loadAll(QString *error)
             *error = mDb->lastError();
         return false;
     }
-    mColumns = std::move(columns);
-    mRows = std::move(rows);
-    mIds = std::move(ids);
+    return true;
+}
+
+bool RowSet::loadAll(QString *error)
+{
+    // Read into fresh storage; the rows shown so far stay whole until the read succeeded.
+    TableRead read;
+    if (!readTable(read, error))
+        return false;
+    mColumns = std::move(read.columns);
+    mRows = std::move(read.rows);
+    mIds = std::move(read.ids);
+    mDataVersion = read.dataVersion;
+    mOutdated = false;
     rebuildSearchMask();
     return true;
+}
+
+bool RowSet::holdsSameRows(const TableRead &read) const
+{
+    if (read.columns.size() != mColumns.size() || read.rows.size() != mRows.size() || read.ids.size() != mIds.size())
+        return false;
+    for (qsizetype c = 0; c < mColumns.size(); ++c) {
+        if (read.columns.at(c).name != mColumns.at(c).name)
+            return false;
+    }
+    const int count = columnCount();
+    PackedRows::Scratch scratch;
+    for (int r = 0; r < mRows.size(); ++r) {
+        if (read.ids[size_t(r)] != mIds[size_t(r)])
+            return false;
+        bool same = true;
+        mRows.forEachCell(r, count, [&](int c, const PackedRows::Cell &cell) {
+            if (same && read.rows.cell(r, c, scratch) != cell)
+                same = false;
+        });
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
+QString RowSet::changedElsewhere()
+{
+    if (!mDb)
+        return {};
+    const std::optional<qint64> version = dataVersionOf(*mDb);
+    if (!version)
+        return mDb->lastError();
+    if (*version == mDataVersion)
+        return {};
+    // The version covers the whole file: whether this table changed shows only in its rows.
+    TableRead read;
+    QString error;
+    if (!readTable(read, &error))
+        return error;
+    mOutdated = !holdsSameRows(read);
+    if (mOutdated)
+        return QStringLiteral("表 %1 在读取后已被其他程序修改，未写入任何数据。\n请先刷新表格。").arg(mTable);
+    mDataVersion = read.dataVersion;
+    return {};
 }
 
 bool RowSet::openCopyOf(const RowSet &other)
@@ -233,6 +331,7 @@ bool RowSet::openCopyOf(const RowSet &other)
     mColumns = other.mColumns;
     mRows = other.mRows;
     mIds = other.mIds;
+    mDataVersion = other.mDataVersion;
     rebuildSearchMask();
     compileFilter(nullptr);
     setState(State::Browse);
@@ -299,6 +398,74 @@ bool RowSet::refresh(QString *error)
     mCurrent = row;
     notifyRowsReplaced();
     emit currentRowChanged(mCurrent);
+    return true;
+}
+
+bool RowSet::refreshKeepingEdit(QString *error)
+{
+    if (!isEditing())
+        return refresh(error);
+    const bool inserting = mState == State::Insert;
+    const std::vector<std::optional<QString>> buffer = mBuffer;
+    const std::vector<bool> dirty = mDirty;
+    const QStringList names = columnNames();
+    std::vector<std::optional<QByteArray>> typedOn;
+    if (!inserting) {
+        mRows.forEachCell(storageOf(mCurrent), columnCount(), [&](int, const PackedRows::Cell &cell) {
+            typedOn.push_back(cell ? std::optional<QByteArray>(cell->toByteArray()) : std::nullopt);
+        });
+    }
+    cancel();
+    if (!refresh(error))
+        return false;
+    const auto gone = [error] {
+        if (error)
+            *error = QStringLiteral("正在编辑的行已被其他程序修改或删除，修改未保存。");
+        return false;
+    };
+    if (columnNames() != names)
+        return gone();
+    int row = -1;
+    if (inserting) {
+        if (!append(error))
+            return false;
+        row = mCurrent;
+    } else {
+        // The renumbering program may have moved the row: its other values find it.
+        const int key = columnIndex(QStringLiteral("ClassID"));
+        const int className = columnIndex(QStringLiteral("ClassName"));
+        int matches = 0;
+        PackedRows::Scratch scratch;
+        for (int r = 0; r < recordCount() && row < 0; ++r) {
+            bool same = true;
+            bool sameKey = true;
+            for (int c = 0; c < columnCount() && same; ++c) {
+                const PackedRows::Cell cell = mRows.cell(storageOf(r), c, scratch);
+                const bool equal = cell.has_value() == typedOn[size_t(c)].has_value()
+                    && (!cell || *cell == QByteArrayView(*typedOn[size_t(c)]));
+                if (c == key || c == className)
+                    sameKey = sameKey && equal;
+                else
+                    same = equal;
+            }
+            if (!same)
+                continue;
+            if (sameKey)
+                row = r;
+            else if (++matches == 1)
+                row = -2 - r; // the only match so far, unless another turns up
+        }
+        if (row < 0 && matches == 1)
+            row = -2 - row;
+        if (row < 0 || !setCurrentRow(row, error))
+            return gone();
+    }
+    for (int c = 0; c < columnCount(); ++c) {
+        if (!dirty[size_t(c)])
+            continue;
+        if (buffer[size_t(c)] ? !setText(c, *buffer[size_t(c)], error) : !setNull(c))
+            return false;
+    }
     return true;
 }
 
@@ -539,12 +706,43 @@ void RowSet::storeBuffer(int storage)
         mRows.replace(storage, columnCount(), cellAt);
 }
 
+// A write of a database view: the write lock is taken before the check that the table still
+// holds what the view read, so no other program comes between the check and the write.
+// Inside a transaction already open (a bulk command's) the check runs there.
+class RowSet::WriteScope {
+public:
+    explicit WriteScope(RowSet &view) : mView(view)
+    {
+        if (view.mDb && sqlite3_get_autocommit(view.mDb->handle()))
+            mTransaction.emplace(*view.mDb);
+    }
+    bool ready(QString *error)
+    {
+        if (!mView.mDb)
+            return true;
+        QString reason = mTransaction && !mTransaction->begun() ? mTransaction->error() : mView.changedElsewhere();
+        if (reason.isEmpty())
+            return true;
+        if (error)
+            *error = reason;
+        return false;
+    }
+    bool commit(QString *error) { return !mTransaction || mTransaction->commit(error); }
+
+private:
+    RowSet &mView;
+    std::optional<Transaction> mTransaction;
+};
+
 bool RowSet::post(QString *error)
 {
     if (!isEditing())
         return true;
+    WriteScope scope(*this);
+    if (!scope.ready(error))
+        return false; // the edit stays on screen
     const bool ok = mState == State::Insert ? postInsert(error) : postEdit(error);
-    if (!ok)
+    if (!ok || !scope.commit(error))
         return false;
     mBuffer.clear();
     mDirty.clear();
@@ -745,6 +943,9 @@ bool RowSet::deleteRows(QList<int> rows, QString *error)
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    WriteScope scope(*this);
+    if (!scope.ready(error))
+        return false;
     std::unique_ptr<SqliteStatement> remove;
     if (mDb) {
         remove = mDb->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_=?").arg(quoteIdentifier(mTable)));
@@ -784,7 +985,7 @@ bool RowSet::deleteRows(QList<int> rows, QString *error)
         mCurrent = 0;
     if (mSuspended == 0)
         emit currentRowChanged(mCurrent);
-    return true;
+    return scope.commit(error);
 }
 
 void RowSet::appendRowTexts(const QStringList &values)

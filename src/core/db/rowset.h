@@ -56,6 +56,16 @@ public:
     const QString &tableName() const { return mTable; }
     // Re-reads the table; the current row stays where it was when it still exists.
     bool refresh(QString *error = nullptr);
+    // Rows are written by the rowid read, so a write after another program changed the table
+    // (renumbered it, say) could land on other rows. The reason naming the table when another
+    // connection changed it since the view read it; empty when it still holds what was read.
+    QString changedElsewhere();
+    // The last write was refused so; cleared when the table is read again.
+    bool isOutdated() const { return mOutdated; }
+    // After such a refusal: re-reads the table and puts the pending edit back on the row it was
+    // typed on, found again by its values as read (the one keeping its ClassID first), still
+    // unposted. False with the reason, the edit dropped, when that row is gone or not shown.
+    bool refreshKeepingEdit(QString *error = nullptr);
 
     // --- columns ---
     const QList<RowSetColumn> &columns() const { return mColumns; }
@@ -148,6 +158,10 @@ signals:
 
 private:
     bool loadAll(QString *error);
+    struct TableRead;
+    class WriteScope;
+    bool readTable(TableRead &read, QString *error) const;
+    bool holdsSameRows(const TableRead &read) const;
     bool readRow(qint64 rowid, QString *error); // replaces the stored row from the database
     int storageOf(int row) const { return mVisible[row]; }
     bool rowShown(int storage) const;
@@ -165,6 +179,8 @@ private:
     SqliteConnection *mDb = nullptr;
     QString mTable;
     QList<RowSetColumn> mColumns;
+    qint64 mDataVersion = 0; // the database's data_version when the rows were read
+    bool mOutdated = false;
     PackedRows mRows;
     RowIds mIds;                   // identity per stored row
     RowMap mVisible;               // shown rows -> stored rows (the pending insert is mRows.size())

@@ -1,5 +1,6 @@
 #include "db/transaction.h"
 
+#include "db/rowset.h"
 #include "db/sqliteconnection.h"
 
 namespace selvin {
@@ -9,6 +10,15 @@ Transaction::Transaction(SqliteConnection &connection) : mConnection(connection)
     mOpen = mConnection.exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (!mOpen)
         mError = mConnection.lastError();
+}
+
+Transaction::Transaction(SqliteConnection &connection, RowSet &basis) : Transaction(connection)
+{
+    if (!mOpen)
+        return;
+    mError = basis.changedElsewhere();
+    if (!mError.isEmpty())
+        rollback();
 }
 
 Transaction::~Transaction()

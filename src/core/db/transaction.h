@@ -4,6 +4,7 @@
 
 namespace selvin {
 
+class RowSet;
 class SqliteConnection;
 
 // One write transaction for a bulk command: begun at once (taking the write lock), rolled
@@ -11,6 +12,9 @@ class SqliteConnection;
 class Transaction {
 public:
     explicit Transaction(SqliteConnection &connection);
+    // For a command based on a view read earlier: with the lock held, the view must still be
+    // what the database holds, else the transaction is not begun and error() names the table.
+    Transaction(SqliteConnection &connection, RowSet &basis);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

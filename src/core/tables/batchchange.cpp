@@ -155,7 +155,7 @@ TableRunResult ApplyBatchValues(TableWork &work, int column, const QList<int> &r
     QString reason;
     QString stopped; // the message when a row's write failed
     {
-        Transaction transaction(work.connection);
+        Transaction transaction(work.connection, work.view);
         const auto update = transaction.begun()
             ? work.connection.prepare(QStringLiteral("UPDATE %1 SET %2=? WHERE _rowid_=?")
                                           .arg(quoteIdentifier(view.tableName()), quoteIdentifier(target.name)))

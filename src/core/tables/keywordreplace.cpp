@@ -68,7 +68,7 @@ QString writeNames(TableWork &work, int nameColumn, const QList<Rename> &renames
         return QStringLiteral("无法写入数据库：%1\n没有修改任何数据。").arg(reason);
     };
     RowSet &view = work.view;
-    Transaction transaction(work.connection);
+    Transaction transaction(work.connection, work.view);
     if (!transaction.begun())
         return cannotWrite(transaction.error());
     const std::unique_ptr<SqliteStatement> update = work.connection.prepare(

@@ -288,7 +288,7 @@ QString writeNumbers(TableWork &work, std::vector<RunRow> &rows, int keyColumn)
     const int passes = plan.parking > 0 ? 2 : 1;
     {
         ProgressCounter progress(work.progress, count * (passes + 1));
-        Transaction transaction(work.connection);
+        Transaction transaction(work.connection, work.view);
         if (!transaction.begun())
             return QStringLiteral("无法排序：%1").arg(transaction.error());
         if (writeThroughMap(work, rows, plan, progress) && transaction.commit()) {
@@ -298,7 +298,7 @@ QString writeNumbers(TableWork &work, std::vector<RunRow> &rows, int keyColumn)
     }
     // Something was refused: again row by row, which names the row (or gets through).
     ProgressCounter progress(work.progress, count * passes);
-    Transaction transaction(work.connection);
+    Transaction transaction(work.connection, work.view);
     if (!transaction.begun())
         return QStringLiteral("无法排序：%1").arg(transaction.error());
     const QString failure = writeRowByRow(work, rows, plan, view.columns().at(keyColumn).kind == ValueKind::Text, progress);

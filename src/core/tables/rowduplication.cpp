@@ -2,6 +2,7 @@
 
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
+#include "db/transaction.h"
 #include "platform/prompter.h"
 
 namespace selvin {
@@ -28,6 +29,13 @@ TableRunResult CopyDatas(TableWork &work)
     TableRunResult result;
     if (!settlePendingEdit(view, work.prompter, &result.failure))
         return result;
+    // The new key is counted and written under one lock, on a view the table still matches.
+    Transaction transaction(work.connection, view);
+    if (!transaction.begun()) {
+        result.failure = transaction.error();
+        work.prompter.message(result.failure, QString(), Prompter::Icon::Warning);
+        return result;
+    }
     const std::optional<qint64> total = countAllRows(work.connection, view.tableName(), &result.failure);
     if (!total)
         return result;
@@ -64,7 +72,11 @@ TableRunResult CopyDatas(TableWork &work)
     if (!added) {
         result.failure = work.connection.lastError();
         work.prompter.message(QStringLiteral("请检查ClassID值是否连贯"));
+    } else if (!transaction.commit(&result.failure)) {
+        added = false;
+        work.prompter.message(result.failure, QString(), Prompter::Icon::Warning);
     }
+    transaction.rollback();
     // Re-read with the source row current again: it is kept by its bookmark.
     QString error;
     if (!view.refresh(&error) && result.failure.isEmpty())

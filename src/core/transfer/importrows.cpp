@@ -122,7 +122,7 @@ void writeRows(TableWork &work, const QStringList &lines, ExchangeLayout layout,
 {
     RowSet &view = work.view;
     SqliteConnection &db = work.connection;
-    Transaction transaction(db);
+    Transaction transaction(db, view);
     if (!transaction.begun()) {
         out.failure = QStringLiteral("无法导入：%1").arg(transaction.error());
         return;

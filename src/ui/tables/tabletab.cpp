@@ -150,7 +150,7 @@ QWidget *TableTab::buildBottomStrip()
             return;
         QString error;
         if (!mContext.database.pressNavigator(mTable, button, mGrid->selectedRows(), mContext.prompter, &error))
-            mContext.reportError(error);
+            reportWriteError(error);
     });
     mDuplicateChoice = new QComboBox(strip);
     mDuplicateChoice->setObjectName(s(names.duplicateChoice));
@@ -380,12 +380,28 @@ void TableTab::searchShownColumns()
         applySearch(rows().searchText());
 }
 
+// A write refused because another program changed the table offers to re-read it, the edit
+// kept and put back on its row.
+void TableTab::reportWriteError(const QString &error)
+{
+    if (!rows().isOutdated()) {
+        mContext.reportError(error);
+        return;
+    }
+    if (!mContext.prompter.askYesNo(error + tr("\n是否重新读取表格？正在编辑的内容将保留在原来的行。"), tr("数据已被修改"),
+                                    Prompter::Icon::Warning))
+        return;
+    QString reason;
+    if (!rows().refreshKeepingEdit(&reason))
+        mContext.reportError(reason);
+}
+
 // A click, a wheel turn or an Up/Down release posts the selected tab's view.
 void TableTab::postOnMovement()
 {
     const QString error = PostPendingEdit(rows());
     if (!error.isEmpty())
-        mContext.reportError(error);
+        reportWriteError(error);
     QString failure;
     if (mTable == GameTable::Monster && mContext.database.UniMonster1().isOpen()
         && !mContext.database.UniMonster1().refresh(&failure))
@@ -398,7 +414,7 @@ void TableTab::onGridRowChanged(int row)
         return;
     QString error;
     if (!rows().setCurrentRow(row, &error)) {
-        mContext.reportError(error);
+        reportWriteError(error);
         onRowSetCurrentChanged(rows().currentRow()); // the grid goes back to the unposted row
     }
 }

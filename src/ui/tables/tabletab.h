@@ -57,6 +57,8 @@ public:
     // Hands an open cell editor's text to the view before a command reads it; false when the
     // text was refused (it stays in its editor, the reason in the status bar).
     bool commitOpenEditor();
+    // Reports a refused write; one refused because the table changed elsewhere offers a re-read.
+    void reportWriteError(const QString &error);
     // What a table command of this tab works on.
     TableWork work(ProgressFn progress = {});
     // After a command that set the view's search text aside and put it back.

@@ -5,6 +5,7 @@
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
 #include "tables/itemsidebar.h"
+#include "tables/navigator.h"
 #include "tables/tabletab.h"
 #include "ui/main/startedwindow.h"
 
@@ -32,6 +33,8 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <sqlite3.h>
 
 using namespace selvin;
 using namespace Qt::StringLiterals;
@@ -102,6 +105,7 @@ private slots:
     void keywordDialogFollowsTheTab();
     void keywordReplaceRunsOnTheChosenTable();
     void sortRenumbersAndShowsTheSearchAgain();
+    void editRefusedAfterAnotherProgramRenumberedIsKeptAndReapplied();
 
 private:
     std::unique_ptr<ui::MainWindow> startedWindow();
@@ -488,6 +492,51 @@ void TableCommandsTest::sortRenumbersAndShowsTheSearchAgain()
                                  {QStringLiteral("3"), QStringLiteral("Item_3")}}));
     QCOMPARE(tab->grid()->searchText(), QStringLiteral("剑"));
     QCOMPARE(tab->grid()->model()->rowCount(), 3);
+}
+
+// Another program renumbers the items while an edit is typed: the post writes nothing, names
+// the table, and on Yes the view is re-read with the edit back on its row, still unposted.
+void TableCommandsTest::editRefusedAfterAnotherProgramRenumberedIsKeptAndReapplied()
+{
+    auto window = startedWindow();
+    ui::TableTab *tab = window->tableTab(GameTable::Item);
+    RowSet &rows = tab->rows();
+    const int name = rows.columnIndex(u"Name"_s);
+    const int key = rows.columnIndex(u"ClassID"_s);
+    int row = -1;
+    for (int r = 0; r < rows.recordCount() && row < 0; ++r)
+        row = rows.text(r, name) == u"短剑"_s ? r : -1;
+    QVERIFY(row >= 0 && rows.setCurrentRow(row));
+    QVERIFY(rows.setText(name, u"短剑·改"_s));
+
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open_v2(mDatabase.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "UPDATE item SET ClassID = ClassID + 100", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    const QList<QStringList> renumbered = items(u"ClassID, Name"_s);
+
+    QStringList asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, &answer, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            asked << box->text();
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    answer.start(10);
+    emit tab->findChild<ui::Navigator *>()->pressed(NavigatorButton::Post);
+    answer.stop();
+
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.at(0).contains(u"表 item 在读取后已被其他程序修改"_s) && asked.at(0).contains(u"是否重新读取表格"_s),
+             qPrintable(asked.at(0)));
+    QCOMPARE(items(u"ClassID, Name"_s), renumbered);
+    QVERIFY(rows.isEditing());
+    QCOMPARE(rows.text(rows.currentRow(), key), u"109"_s);
+    QCOMPARE(rows.text(rows.currentRow(), name), u"短剑·改"_s);
+    QCOMPARE(tab->grid()->tableView()->currentIndex().row(), rows.currentRow());
+    emit tab->findChild<ui::Navigator *>()->pressed(NavigatorButton::Post);
+    QCOMPARE(test::selectAll(mDatabase, u"select Name from item where ClassID = 109"_s), QList<QStringList>{{u"短剑·改"_s}});
 }
 
 QTEST_MAIN(TableCommandsTest)
