@@ -267,6 +267,12 @@ bool RunRecord::open(QString *reason)
 {
     if (isOpen())
         return true;
+    // A record kept through a link would sit outside the server, where recovery refuses to look.
+    if (QFileInfo(mFolder).isSymLink()) {
+        setReason(reason, QStringLiteral("无法建立写入记录，未做任何修改：")
+                              + TextFileError{mFolder, outsideRootReason()}.describe());
+        return false;
+    }
     auto lock = std::make_unique<RunLock>();
     QString problem;
     // Twice: another run may remove the folder, empty, between our mkpath and our lock.

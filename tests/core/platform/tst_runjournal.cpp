@@ -53,6 +53,7 @@ private slots:
     void liveRunLeftAlone();
     void strayTempsGoWhenOldAndOwnerless();
     void journalMovesOnlyItsOwnTemps();
+    void runWithoutItsRecordDoesNotStart_data();
     void runWithoutItsRecordDoesNotStart();
     void recordsActOnlyInsideTheRoot();
     void backupGoesOnlyWhileASecondName();
@@ -205,12 +206,28 @@ void TestRunJournal::journalMovesOnlyItsOwnTemps()
 
 // A root where the run folder cannot be made (a file holds its name, as an unwritable root
 // would refuse it): a kill could neither be finished nor cleaned up, so nothing is staged.
+void TestRunJournal::runWithoutItsRecordDoesNotStart_data()
+{
+    QTest::addColumn<bool>("linkOut"); // else a file stands in place of the run folder
+    QTest::newRow("a file in place of the run folder") << false;
+    QTest::newRow("the run folder a link out of the root") << true;
+}
+
 void TestRunJournal::runWithoutItsRecordDoesNotStart()
 {
+    QFETCH(bool, linkOut);
+#ifndef Q_OS_UNIX
+    if (linkOut)
+        QSKIP("symbolic links");
+#endif
     QTemporaryDir dir;
+    QTemporaryDir outside;
     const QString root = dir.path();
     makeServer(root);
-    QVERIFY(writeBytes(runFolderOf(root), "not a folder"));
+    if (linkOut)
+        QVERIFY(QFile::link(outside.path(), runFolderOf(root)));
+    else
+        QVERIFY(writeBytes(runFolderOf(root), "not a folder"));
     const QMap<QString, QByteArray> before = snapshot(root);
 
     FileBatch batch(runFolderOf(root));
@@ -224,6 +241,7 @@ void TestRunJournal::runWithoutItsRecordDoesNotStart()
     QCOMPARE(snapshot(root), before); // not one temporary file
     QVERIFY(batch.commit());
     QCOMPARE(snapshot(root), before);
+    QVERIFY(QDir(outside.path()).isEmpty());
 }
 
 // Records planted in the run folder that name files outside the root, directly or through a
