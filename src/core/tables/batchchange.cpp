@@ -2,9 +2,9 @@
 
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
-#include "db/transaction.h"
 #include "platform/prompter.h"
 #include "tables/batchnumber.h"
+#include "tables/bulkrun.h"
 
 #include <QLocale>
 
@@ -132,67 +132,41 @@ QStringList batchSequence(double base, double increment, int count)
 
 TableRunResult ApplyBatchValues(TableWork &work, int column, const QList<int> &rows, const QStringList &values)
 {
-    RowSet &view = work.view;
-    TableRunResult result;
-    if (!view.isOpen() || column < 0 || column >= view.columnCount() || rows.size() != values.size())
-        return result;
-    if (!settlePendingEdit(view, work.prompter, &result.failure))
-        return result;
-    const RowSetColumn &target = view.columns().at(column);
-    const FieldType type = fieldTypeOf(target.declaredType);
-    QList<qint64> rowids;
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString refusal = valueRefusal(values.at(i), target, type, describeRow(view, rows.at(i)));
-        if (!refusal.isEmpty()) {
-            work.prompter.message(refusal, QString(), Prompter::Icon::Warning);
-            result.failure = refusal;
-            return result;
+    const RowSet &shown = work.view;
+    if (!shown.isOpen() || column < 0 || column >= shown.columnCount() || rows.size() != values.size())
+        return {};
+    BulkRunSteps steps;
+    steps.wholeTable = false; // the selected rows as shown
+    steps.progressEvery = 1000;
+    return runBulk(work, steps, [&](BulkWriter &writer) -> QString {
+        const RowSet &view = writer.view;
+        const RowSetColumn &target = view.columns().at(column);
+        const FieldType type = fieldTypeOf(target.declaredType);
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString refusal = valueRefusal(values.at(i), target, type, describeRow(view, rows.at(i)));
+            if (!refusal.isEmpty())
+                return refusal;
         }
-        rowids << view.bookmarkOf(rows.at(i));
-    }
-
-    QString failedRow;
-    QString reason;
-    QString stopped; // the message when a row's write failed
-    {
-        Transaction transaction(work.connection, work.view);
-        const auto update = transaction.begun()
-            ? work.connection.prepare(QStringLiteral("UPDATE %1 SET %2=? WHERE _rowid_=?")
-                                          .arg(quoteIdentifier(view.tableName()), quoteIdentifier(target.name)))
-            : nullptr;
+        const auto update = writer.connection.prepare(QStringLiteral("UPDATE %1 SET %2=? WHERE _rowid_=?")
+                                                          .arg(quoteIdentifier(view.tableName()), quoteIdentifier(target.name)));
         if (!update)
-            reason = transaction.begun() ? work.connection.lastError() : transaction.error();
-        for (int i = 0; update && i < rows.size(); ++i) {
+            return databaseStoppedRunMessage(writer.connection, writer.connection.lastError());
+        writer.progress.start(int(rows.size()));
+        for (int i = 0; i < rows.size(); ++i) {
             const double number = QLocale::c().toDouble(values.at(i));
             if (type == FieldType::Double)
                 update->bindDouble(1, number);
             else
                 update->bindInt64(1, qint64(number));
-            update->bindInt64(2, rowids.at(i));
+            update->bindInt64(2, view.bookmarkOf(rows.at(i)));
             update->step();
-            if (update->failed()) {
-                failedRow = describeRow(view, rows.at(i));
-                reason = work.connection.lastError();
-                stopped = stoppedRunMessage(work.connection, failedRow);
-                break;
-            }
+            if (update->failed())
+                return stoppedRunMessage(writer.connection, describeRow(view, rows.at(i)));
             update->reset();
-            if (work.progress && (i + 1) % 1000 == 0)
-                work.progress(i + 1, int(rows.size()));
+            writer.progress.add();
         }
-        if (reason.isEmpty())
-            transaction.commit(&reason);
-    }
-    QString error;
-    view.refresh(&error);
-    if (!reason.isEmpty()) {
-        result.failure = !stopped.isEmpty() ? stopped : refusedRunMessage(QStringLiteral("本次批量修改"), reason);
-        work.prompter.message(result.failure, QString(), Prompter::Icon::Warning);
-        return result;
-    }
-    result.failure = error;
-    result.done = true;
-    return result;
+        return {};
+    });
 }
 
 } // namespace selvin

@@ -1,14 +1,13 @@
 #include "tables/keywordreplace.h"
 
-#include "common/backup.h"
 #include "common/casefolding.h"
 #include "common/texthelpers.h"
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
-#include "db/transaction.h"
 #include "droprates/droprename.h"
 #include "platform/prompter.h"
 #include "platform/setup.h"
+#include "tables/bulkrun.h"
 
 #include <algorithm>
 
@@ -53,44 +52,35 @@ struct Rename {
     QString newName;
 };
 
-void report(const ProgressFn &progress, qsizetype done, qsizetype total)
+// Finds the rows to rename and writes their new names, inside the run's transaction; the
+// refusal when the database refused one.
+QString writeNames(BulkWriter &writer, const KeywordMatcher &matcher, int nameColumn, QList<Rename> &renames)
 {
-    if (progress)
-        progress(int(done), int(total));
-}
-
-constexpr qsizetype kProgressStep = 4096;
-
-// Writes the new names in one transaction; the message when the database refused.
-QString writeNames(TableWork &work, int nameColumn, const QList<Rename> &renames)
-{
-    const auto cannotWrite = [](const QString &reason) {
-        return QStringLiteral("无法写入数据库：%1\n没有修改任何数据。").arg(reason);
-    };
-    RowSet &view = work.view;
-    Transaction transaction(work.connection, work.view);
-    if (!transaction.begun())
-        return cannotWrite(transaction.error());
-    const std::unique_ptr<SqliteStatement> update = work.connection.prepare(
+    const RowSet &view = writer.view;
+    const int rows = view.recordCount();
+    writer.progress.start(rows);
+    for (int row = 0; row < rows; ++row, writer.progress.add()) {
+        const QString name = view.text(row, nameColumn);
+        if (std::optional<QString> renamed = matcher.apply(name))
+            renames.append({row, view.bookmarkOf(row), name, std::move(*renamed)});
+    }
+    if (renames.isEmpty())
+        return {};
+    const std::unique_ptr<SqliteStatement> update = writer.connection.prepare(
         QStringLiteral("UPDATE %1 SET %2=? WHERE _rowid_=?")
             .arg(quoteIdentifier(view.tableName()), quoteIdentifier(view.columns().at(nameColumn).name)));
     if (!update)
-        return cannotWrite(work.connection.lastError());
-    for (qsizetype i = 0; i < renames.size(); ++i) {
-        const Rename &rename = renames.at(i);
+        return stoppedRunMessage(writer.connection, describeRow(view, renames.first().row));
+    writer.progress.start(int(renames.size()));
+    for (const Rename &rename : std::as_const(renames)) {
         update->reset();
         update->bindText(1, rename.newName);
         update->bindInt64(2, rename.rowid);
         update->step();
         if (update->failed())
-            return stoppedRunMessage(work.connection, describeRow(view, rename.row));
-        if (i % kProgressStep == 0)
-            report(work.progress, i, renames.size());
+            return stoppedRunMessage(writer.connection, describeRow(view, rename.row));
+        writer.progress.add();
     }
-    QString reason;
-    if (!transaction.commit(&reason))
-        return QStringLiteral("数据库未能保存本次修改：%1\n本次操作的所有修改均已撤销。").arg(reason);
-    report(work.progress, renames.size(), renames.size());
     return {};
 }
 
@@ -99,41 +89,20 @@ QString writeNames(TableWork &work, int nameColumn, const QList<Rename> &renames
 KeywordRunResult replaceNames(TableWork &work, const QList<KeywordPair> &pairs, bool moveFiles)
 {
     KeywordRunResult result;
-    RowSet &view = work.view;
-    if (!settlePendingEdit(view, work.prompter, &result.failure))
-        return result;
+    const RowSet &view = work.view;
     const int nameColumn = view.columnIndex(QStringLiteral("Name"));
     if (nameColumn < 0) {
         result.failure = QStringLiteral("表 %1 中没有 Name 列，无法替换。").arg(view.tableName());
         work.prompter.message(result.failure, QString(), Prompter::Icon::Warning);
         return result;
     }
-    result.failure = BackupDatabase(BackupReason::Keyword, work.setup.Path, work.clock);
-    if (!result.failure.isEmpty()) {
-        work.prompter.message(result.failure, QString(), Prompter::Icon::Warning);
-        return result;
-    }
-
     QList<Rename> renames;
-    QString reread;
-    {
-        ViewWorkScope scope(view, work.table == GameTable::Item ? work.setup.FieldSeach : QString());
-        const KeywordMatcher matcher(pairs);
-        const int rows = view.recordCount();
-        for (int row = 0; row < rows; ++row) {
-            const QString name = view.text(row, nameColumn);
-            if (std::optional<QString> renamed = matcher.apply(name))
-                renames.append({row, view.bookmarkOf(row), name, std::move(*renamed)});
-            if (row % kProgressStep == 0)
-                report(work.progress, row, rows);
-        }
-        report(work.progress, rows, rows);
-        if (!renames.isEmpty())
-            result.failure = writeNames(work, nameColumn, renames);
-        reread = scope.finish();
-    }
-    if (!result.failure.isEmpty()) {
-        work.prompter.message(result.failure, QString(), Prompter::Icon::Warning);
+    const KeywordMatcher matcher(pairs);
+    const TableRunResult run = runBulk(work, {BackupReason::Keyword}, [&](BulkWriter &writer) {
+        return writeNames(writer, matcher, nameColumn, renames);
+    });
+    if (!run.done) {
+        result.failure = run.failure;
         return result;
     }
     result.done = true;
@@ -149,9 +118,6 @@ KeywordRunResult replaceNames(TableWork &work, const QList<KeywordPair> &pairs, 
     work.prompter.message(QStringLiteral("替换完成！"));
     if (!result.unmovedDropFiles.isEmpty())
         work.prompter.message(unmovedDropFilesMessage(result.unmovedDropFiles), QString(), Prompter::Icon::Warning);
-    // The names are in the file; only the grid could not follow.
-    if (!reread.isEmpty())
-        work.prompter.message(QStringLiteral("表格未能重新读取：") + reread, QString(), Prompter::Icon::Warning);
     return result;
 }
 

@@ -1,11 +1,10 @@
 #include "tables/renumber.h"
 
-#include "common/backup.h"
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
-#include "db/transaction.h"
 #include "platform/prompter.h"
 #include "platform/setup.h"
+#include "tables/bulkrun.h"
 
 #include <sqlite3.h>
 
@@ -18,8 +17,6 @@
 
 namespace selvin {
 namespace {
-
-constexpr int kProgressStep = 4096;
 
 struct RunRow {
     int viewRow;
@@ -159,28 +156,6 @@ struct NumberPlan {
     qint64 parking = 0;
 };
 
-class ProgressCounter {
-public:
-    ProgressCounter(const ProgressFn &report, int total) : mReport(report), mTotal(total) {}
-    void add(int steps = 1)
-    {
-        const int before = mDone / kProgressStep;
-        mDone += steps;
-        if (mReport && mDone / kProgressStep != before)
-            mReport(mDone, mTotal);
-    }
-    void finish()
-    {
-        if (mReport)
-            mReport(mTotal, mTotal);
-    }
-
-private:
-    const ProgressFn &mReport;
-    int mTotal;
-    int mDone = 0;
-};
-
 // True when ClassID is the table's rowid (a lone INTEGER PRIMARY KEY that has no index of its
 // own): its rows then move to a new rowid with their number.
 bool keyIsRowid(SqliteConnection &db, const QString &table)
@@ -201,7 +176,7 @@ bool keyIsRowid(SqliteConnection &db, const QString &table)
 // The whole run in a few statements through a temporary map from rowid to new number. False
 // when a statement failed or missed a row; the caller then throws the transaction away.
 bool writeThroughMap(TableWork &work, const std::vector<RunRow> &rows, const NumberPlan &plan,
-                     ProgressCounter &progress)
+                     ProgressTicker &progress)
 {
     SqliteConnection &db = work.connection;
     const QString table = quoteIdentifier(work.view.tableName());
@@ -250,7 +225,7 @@ bool writeThroughMap(TableWork &work, const std::vector<RunRow> &rows, const Num
 // The run one row at a time, each write checked: slower, but it names the row the database
 // refuses. The reason told to the user, empty when all rows are written.
 QString writeRowByRow(TableWork &work, std::vector<RunRow> &rows, const NumberPlan &plan, bool textKey,
-                      ProgressCounter &progress)
+                      ProgressTicker &progress)
 {
     RowWriter writer(work.connection, work.view, textKey);
     if (plan.parking > 0) {
@@ -270,45 +245,37 @@ QString writeRowByRow(TableWork &work, std::vector<RunRow> &rows, const NumberPl
     return {};
 }
 
-// Gives the rows their numbers in one transaction; the reason told to the user when the
-// run stopped (nothing of it kept), empty when it is in the file.
-QString writeNumbers(TableWork &work, std::vector<RunRow> &rows, int keyColumn)
+// Gives the rows their numbers inside the run's transaction; the reason told to the user when
+// the run stopped, empty when all rows are written.
+QString writeNumbers(TableWork &work, BulkWriter &writer, std::vector<RunRow> &rows, int keyColumn)
 {
     const RowSet &view = work.view;
+    SqliteConnection &db = work.connection;
     const TableNumbering &numbering = numberingOf(work.table);
     NumberPlan plan{numbering.base, numbering.classPrefix, 0};
     const auto count = int(rows.size());
     if (finalPassCollides(view, rows, keyColumn, numbering.base)) {
         // Park every row of the run above both the old and the new numbers first.
         qint64 largest = 0;
-        if (!largestNumber(work.connection, view.tableName(), &largest))
-            return QStringLiteral("无法排序：%1").arg(work.connection.lastError());
+        if (!largestNumber(db, view.tableName(), &largest))
+            return QStringLiteral("无法排序：%1").arg(db.lastError());
         plan.parking = std::max(largest, numbering.base + count - 1) + 1;
     }
     const int passes = plan.parking > 0 ? 2 : 1;
-    {
-        ProgressCounter progress(work.progress, count * (passes + 1));
-        Transaction transaction(work.connection, work.view);
-        if (!transaction.begun())
-            return QStringLiteral("无法排序：%1").arg(transaction.error());
-        if (writeThroughMap(work, rows, plan, progress) && transaction.commit()) {
-            progress.finish();
-            return {};
-        }
-    }
+    writer.progress.start(count * (passes + 1));
+    if (!db.exec(QStringLiteral("SAVEPOINT renumber_fast")))
+        return databaseStoppedRunMessage(db, db.lastError());
+    if (writeThroughMap(work, rows, plan, writer.progress))
+        return db.exec(QStringLiteral("RELEASE renumber_fast")) ? QString() : databaseStoppedRunMessage(db, db.lastError());
+    // The database may have thrown the whole transaction away (a full disk, an I/O error).
+    const QString reason = db.lastError();
+    if (sqlite3_get_autocommit(db.handle()))
+        return databaseStoppedRunMessage(db, reason);
     // Something was refused: again row by row, which names the row (or gets through).
-    ProgressCounter progress(work.progress, count * passes);
-    Transaction transaction(work.connection, work.view);
-    if (!transaction.begun())
-        return QStringLiteral("无法排序：%1").arg(transaction.error());
-    const QString failure = writeRowByRow(work, rows, plan, view.columns().at(keyColumn).kind == ValueKind::Text, progress);
-    if (!failure.isEmpty())
-        return failure;
-    QString error;
-    if (!transaction.commit(&error))
-        return QStringLiteral("无法排序：%1").arg(error);
-    progress.finish();
-    return {};
+    if (!db.exec(QStringLiteral("ROLLBACK TO renumber_fast")) || !db.exec(QStringLiteral("RELEASE renumber_fast")))
+        return databaseStoppedRunMessage(db, db.lastError());
+    writer.progress.start(count * passes);
+    return writeRowByRow(work, rows, plan, view.columns().at(keyColumn).kind == ValueKind::Text, writer.progress);
 }
 
 // What stops a run before anything is written, told to the user; empty when it may run.
@@ -337,33 +304,21 @@ QString refusalBeforeRun(TableWork &work, const std::vector<RunRow> &rows)
 
 TableRunResult RenumberTable(TableWork &work)
 {
-    QString failure;
-    if (!settlePendingEdit(work.view, work.prompter, &failure))
-        return {false, failure};
-    RowSet &view = work.view;
-    ViewWorkScope scope(view, work.table == GameTable::Item ? work.setup.FieldSeach : QString());
-    std::vector<RunRow> rows;
-    rows.reserve(size_t(view.recordCount()));
-    for (int row = 0; row < view.recordCount(); ++row)
-        rows.push_back({row, view.bookmarkOf(row)});
-
     // The backup comes first whatever follows, a refusal included.
-    failure = BackupDatabase(BackupReason::Renumber, work.setup.Path, work.clock);
-    if (failure.isEmpty())
-        failure = refusalBeforeRun(work, rows);
-    if (failure.isEmpty()) {
-        if (!rows.empty())
-            failure = writeNumbers(work, rows, view.columnIndex(QStringLiteral("ClassID")));
-    }
-    // The view is re-read and shown as before, the run kept or not, before the user is told.
-    const QString reread = scope.finish();
-    if (!failure.isEmpty())
-        work.prompter.message(failure, QString(), Prompter::Icon::Warning);
-    else
+    const TableRunResult result = runBulk(work, {BackupReason::Renumber}, [&work](BulkWriter &writer) {
+        const RowSet &view = writer.view;
+        std::vector<RunRow> rows;
+        rows.reserve(size_t(view.recordCount()));
+        for (int row = 0; row < view.recordCount(); ++row)
+            rows.push_back({row, view.bookmarkOf(row)});
+        QString refusal = refusalBeforeRun(work, rows);
+        if (refusal.isEmpty() && !rows.empty())
+            refusal = writeNumbers(work, writer, rows, view.columnIndex(QStringLiteral("ClassID")));
+        return refusal;
+    });
+    if (result.done)
         work.prompter.message(QStringLiteral("排序完成！"));
-    if (!reread.isEmpty())
-        work.prompter.message(QStringLiteral("表格未能重新读取：%1").arg(reread), QString(), Prompter::Icon::Warning);
-    return {failure.isEmpty(), failure};
+    return result;
 }
 
 } // namespace selvin

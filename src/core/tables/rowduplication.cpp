@@ -2,8 +2,7 @@
 
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
-#include "db/transaction.h"
-#include "platform/prompter.h"
+#include "tables/bulkrun.h"
 
 namespace selvin {
 namespace {
@@ -23,66 +22,51 @@ std::optional<qint64> countAllRows(SqliteConnection &connection, const QString &
 
 TableRunResult CopyDatas(TableWork &work)
 {
-    RowSet &view = work.view;
-    if (!view.isOpen() || view.recordCount() == 0 || view.currentRow() < 0)
+    const RowSet &shown = work.view;
+    if (!shown.isOpen() || shown.recordCount() == 0 || shown.currentRow() < 0)
         return {};
-    TableRunResult result;
-    if (!settlePendingEdit(view, work.prompter, &result.failure))
-        return result;
+    BulkRunSteps steps;
+    steps.wholeTable = false; // the source row stays current: it is kept by its bookmark
     // The new key is counted and written under one lock, on a view the table still matches.
-    Transaction transaction(work.connection, view);
-    if (!transaction.begun()) {
-        result.failure = transaction.error();
-        work.prompter.message(result.failure, QString(), Prompter::Icon::Warning);
-        return result;
-    }
-    const std::optional<qint64> total = countAllRows(work.connection, view.tableName(), &result.failure);
-    if (!total)
-        return result;
-
-    const TableNumbering &numbering = numberingOf(work.table);
-    const qint64 key = numbering.base + *total;
-    const int source = view.currentRow();
-    QStringList names;
-    QStringList marks;
-    QStringList values;
-    for (int c = 0; c < view.columnCount(); ++c) {
-        names << quoteIdentifier(view.columns().at(c).name);
-        marks << QStringLiteral("?");
-        if (c == 0)
-            values << QString::number(key);
-        else if (c == 1)
-            values << numbering.classPrefix + QString::number(key);
-        else if (c == numbering.namePosition)
-            values << view.text(source, c) + u'*';
-        else
-            values << view.text(source, c); // a null is copied as the empty text
-    }
-    const auto insert = work.connection.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                                    .arg(quoteIdentifier(view.tableName()), names.join(u','),
-                                                         marks.join(u',')));
-    bool added = false;
-    if (insert) {
-        // As text, like the literals the statement once held: the column's affinity converts.
-        for (int i = 0; i < values.size(); ++i)
-            insert->bindText(i + 1, values.at(i));
-        insert->step();
-        added = !insert->failed();
-    }
-    if (!added) {
-        result.failure = work.connection.lastError();
-        work.prompter.message(QStringLiteral("请检查ClassID值是否连贯"));
-    } else if (!transaction.commit(&result.failure)) {
-        added = false;
-        work.prompter.message(result.failure, QString(), Prompter::Icon::Warning);
-    }
-    transaction.rollback();
-    // Re-read with the source row current again: it is kept by its bookmark.
-    QString error;
-    if (!view.refresh(&error) && result.failure.isEmpty())
-        result.failure = error;
-    result.done = added;
-    return result;
+    return runBulk(work, steps, [&work](BulkWriter &writer) -> QString {
+        const RowSet &view = writer.view;
+        SqliteConnection &db = writer.connection;
+        QString error;
+        const std::optional<qint64> total = countAllRows(db, view.tableName(), &error);
+        if (!total)
+            return databaseStoppedRunMessage(db, error);
+        const TableNumbering &numbering = numberingOf(work.table);
+        const qint64 key = numbering.base + *total;
+        const int source = view.currentRow();
+        QStringList names;
+        QStringList marks;
+        QStringList values;
+        for (int c = 0; c < view.columnCount(); ++c) {
+            names << quoteIdentifier(view.columns().at(c).name);
+            marks << QStringLiteral("?");
+            if (c == 0)
+                values << QString::number(key);
+            else if (c == 1)
+                values << numbering.classPrefix + QString::number(key);
+            else if (c == numbering.namePosition)
+                values << view.text(source, c) + u'*';
+            else
+                values << view.text(source, c); // a null is copied as the empty text
+        }
+        const auto insert = db.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                           .arg(quoteIdentifier(view.tableName()), names.join(u','), marks.join(u',')));
+        if (insert) {
+            // As text, like the literals the statement once held: the column's affinity converts.
+            for (int i = 0; i < values.size(); ++i)
+                insert->bindText(i + 1, values.at(i));
+            insert->step();
+            if (!insert->failed())
+                return {};
+        }
+        // The user is told in fixed words; the database's reason goes to the log.
+        writer.toldInstead = QStringLiteral("请检查ClassID值是否连贯");
+        return stoppedRunMessage(db, describeRowValues(QString::number(key), QString(), false));
+    });
 }
 
 } // namespace selvin

@@ -4,6 +4,7 @@
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
 #include "platform/prompter.h"
+#include "tables/bulkrun.h"
 
 #include <QDir>
 
@@ -92,8 +93,7 @@ QString stoppedRunMessage(const SqliteConnection &db, const QString &row)
     case SQLITE_TOOBIG:
         return refusedRunMessage(row, db.lastError());
     default:
-        return QStringLiteral("数据库 %1 无法写入：%2\n本次操作的所有修改均已撤销。")
-            .arg(QDir::toNativeSeparators(db.file()), db.lastError());
+        return databaseStoppedRunMessage(db, db.lastError());
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace selvin {
 
 class Clock;
@@ -25,6 +27,9 @@ struct TableWork {
     const Clock &clock;
     Prompter &prompter;
     ProgressFn progress = {};
+    // Where a failed run goes after the user was told, to be read later (the editor's status
+    // bar and error log); none on the command line, where the user was told on standard error.
+    std::function<void(const QString &)> logFailure = {};
 };
 
 // How a table numbers its rows: the ClassID of its first row after renumbering, the prefix of

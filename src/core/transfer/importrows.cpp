@@ -1,10 +1,9 @@
 #include "transfer/importrows.h"
 
-#include "common/backup.h"
 #include "common/reportfile.h"
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
-#include "db/transaction.h"
+#include "tables/bulkrun.h"
 #include "transfer/importfill.h"
 #include "transfer/importtext.h"
 #include "platform/prompter.h"
@@ -111,37 +110,30 @@ qint64 firstKey(const RowSet &view, GameTable table, bool emptied)
 }
 
 struct RunOutcome {
-    QString failure; // why nothing was kept; empty when the run is in the file
     int imported = 0;
     int dbcFailedLines = 0;
     QStringList report;
     int reportedLines = 0;
 };
 
-void writeRows(TableWork &work, const QStringList &lines, ExchangeLayout layout, bool emptyFirst, RunOutcome &out)
+// The rows, inside the run's transaction; the refusal when the database refused one.
+QString writeRows(TableWork &work, BulkWriter &writer, const QStringList &lines, ExchangeLayout layout,
+                  bool emptyFirst, RunOutcome &out)
 {
-    RowSet &view = work.view;
-    SqliteConnection &db = work.connection;
-    Transaction transaction(db, view);
-    if (!transaction.begun()) {
-        out.failure = QStringLiteral("无法导入：%1").arg(transaction.error());
-        return;
-    }
-    if (emptyFirst && !db.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(view.tableName()))) {
-        out.failure = QStringLiteral("无法清空表 %1：%2").arg(view.tableName(), db.lastError());
-        return;
-    }
+    RowSet &view = writer.view;
+    SqliteConnection &db = writer.connection;
+    if (work.table == GameTable::Item && view.isFiltered())
+        view.setFiltered(false); // a duplicate filter too; only the category filter comes back
+    if (emptyFirst && !db.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(view.tableName())))
+        return stoppedRunMessage(db, QStringLiteral("表 %1 的清空").arg(view.tableName()));
     qint64 key = firstKey(view, work.table, emptyFirst);
     const QChar separator = layout == ExchangeLayout::DBC ? QChar(u';') : sqliteSeparatorOf(lines);
     const ImportFiller filler(view, work.table, layout);
     RowInserter inserter(db, view);
     std::vector<ImportCell> cells;
     const auto total = int(lines.size());
-    if (work.progress)
-        work.progress(0, total);
-    for (int i = 0; i < total; ++i) {
-        if (work.progress && (i + 1) % kProgressStep == 0)
-            work.progress(i + 1, total);
+    writer.progress.start(total);
+    for (int i = 0; i < total; ++i, writer.progress.add()) {
         const QString &line = lines.at(i);
         if (isBlankImportLine(line))
             continue;
@@ -160,18 +152,12 @@ void writeRows(TableWork &work, const QStringList &lines, ExchangeLayout layout,
             if (layout == ExchangeLayout::DBC)
                 ++out.dbcFailedLines;
         }
-        if (!inserter.insert(cells)) {
-            out.failure = stoppedRunMessage(db, QStringLiteral("第 %1 行").arg(i + 1));
-            return;
-        }
+        if (!inserter.insert(cells))
+            return stoppedRunMessage(db, QStringLiteral("第 %1 行").arg(i + 1));
         ++key;
         ++out.imported;
     }
-    QString error;
-    if (!transaction.commit(&error))
-        out.failure = QStringLiteral("无法导入：%1").arg(error);
-    if (work.progress)
-        work.progress(total, total);
+    return {};
 }
 
 } // namespace
@@ -193,26 +179,15 @@ ImportResult ImportRows(TableWork &work, const QString &text, ExchangeLayout lay
         prompter.message(result.failure);
         return result;
     }
-    if (!settlePendingEdit(work.view, prompter, &result.failure))
-        return result;
-
-    result.failure = BackupDatabase(BackupReason::Import, work.setup.Path, work.clock);
-    if (!result.failure.isEmpty()) {
-        prompter.message(result.failure, QString(), Prompter::Icon::Warning);
-        return result;
-    }
-    RowSet &view = work.view;
-    const bool items = work.table == GameTable::Item;
-    ViewWorkScope scope(view, items ? work.setup.FieldSeach : QString());
-    if (items && view.isFiltered())
-        view.setFiltered(false); // a duplicate filter too; only the category filter comes back
     RunOutcome outcome;
-    writeRows(work, lines, layout, emptyFirst, outcome);
-    const QString reread = scope.finish();
-
-    if (!outcome.failure.isEmpty()) {
-        result.failure = outcome.failure;
-        prompter.message(outcome.failure, QString(), Prompter::Icon::Warning);
+    BulkRunSteps steps;
+    steps.backup = BackupReason::Import;
+    steps.progressEvery = kProgressStep;
+    const TableRunResult run = runBulk(work, steps, [&](BulkWriter &writer) {
+        return writeRows(work, writer, lines, layout, emptyFirst, outcome);
+    });
+    if (!run.done) {
+        result.failure = run.failure;
     } else {
         result.ran = true;
         result.imported = outcome.imported;
@@ -230,8 +205,6 @@ ImportResult ImportRows(TableWork &work, const QString &text, ExchangeLayout lay
         }
         prompter.message(QStringLiteral("导入完成！"));
     }
-    if (!reread.isEmpty())
-        prompter.message(QStringLiteral("表格未能重新读取：%1").arg(reread), QString(), Prompter::Icon::Warning);
     return result;
 }
 

@@ -291,7 +291,7 @@ bool TableTab::commitOpenEditor()
 TableWork TableTab::work(ProgressFn progress)
 {
     return TableWork{mContext.database.connection(), rows(), mTable, mContext.setup, mContext.clock,
-                     mContext.prompter, std::move(progress)};
+                     mContext.prompter, std::move(progress), mContext.reportError};
 }
 
 void TableTab::showSearchTextOfView()
@@ -317,9 +317,8 @@ void TableTab::renumber()
         return;
     RunProgress progress(this, tr("正在排序…"));
     TableWork renumbering = work(progress.callback());
-    const TableRunResult result = RenumberTable(renumbering); // tells the user how it ended
+    RenumberTable(renumbering); // tells the user how it ended; a failure goes to the log too
     showSearchTextOfView();
-    mContext.reportError(result.failure); // and the log keeps it
 }
 
 void TableTab::duplicateCurrentRow()
@@ -329,7 +328,7 @@ void TableTab::duplicateCurrentRow()
     TableWork duplication = work();
     // A refused insert is told to the user in fixed words; the database's reason goes to the
     // status bar and the log.
-    mContext.reportError(CopyDatas(duplication).failure);
+    CopyDatas(duplication);
 }
 
 void TableTab::changeSelectedValues(BatchDialog &dialog)

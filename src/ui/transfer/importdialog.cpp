@@ -209,7 +209,6 @@ void ImportDialog::startImport()
     mBusyNote->hide();
     enableStart();
     tab.showSearchTextOfView();
-    mContext.reportError(result.failure); // shown already; the log keeps it
     showUnwrittenReport(this, result.unwrittenReport);
 }
 

@@ -286,7 +286,8 @@ void KeywordReplaceTest::lockedDatabaseChangesNothing()
     const KeywordRunResult result = RepItem(work, pairsOf({QStringLiteral("屠龙")}, {QStringLiteral("屠龙刀")}));
     QVERIFY(server.exec(QStringLiteral("ROLLBACK")));
     QVERIFY(!result.done);
-    QVERIFY2(result.failure.startsWith(QStringLiteral("无法写入数据库：")), qPrintable(result.failure));
+    QVERIFY2(result.failure.startsWith(QStringLiteral("数据库 %1 无法写入：").arg(QDir::toNativeSeparators(fixture.file))),
+             qPrintable(result.failure));
     QCOMPARE(fixture.prompter.texts(), QStringList{result.failure});
     QCOMPARE(fixture.names(), QStringList{QStringLiteral("屠龙")});
 }
