@@ -431,12 +431,17 @@ bool RowSet::refreshKeepingEdit(QString *error)
             return false;
         row = mCurrent;
     } else {
-        // The renumbering program may have moved the row: its other values find it.
+        // The renumbering program may have moved the row: its other values find it. A row
+        // that kept its key wins; else the one row whose other values match, if only one does.
+        struct Found {
+            int sameKey = -1;
+            int otherKey = -1;
+            int otherKeyMatches = 0;
+        } found;
         const int key = columnIndex(QStringLiteral("ClassID"));
         const int className = columnIndex(QStringLiteral("ClassName"));
-        int matches = 0;
         PackedRows::Scratch scratch;
-        for (int r = 0; r < recordCount() && row < 0; ++r) {
+        for (int r = 0; r < recordCount() && found.sameKey < 0; ++r) {
             bool same = true;
             bool sameKey = true;
             for (int c = 0; c < columnCount() && same; ++c) {
@@ -451,12 +456,11 @@ bool RowSet::refreshKeepingEdit(QString *error)
             if (!same)
                 continue;
             if (sameKey)
-                row = r;
-            else if (++matches == 1)
-                row = -2 - r; // the only match so far, unless another turns up
+                found.sameKey = r;
+            else if (++found.otherKeyMatches == 1)
+                found.otherKey = r;
         }
-        if (row < 0 && matches == 1)
-            row = -2 - row;
+        row = found.sameKey >= 0 ? found.sameKey : found.otherKeyMatches == 1 ? found.otherKey : -1;
         if (row < 0 || !setCurrentRow(row, error))
             return gone();
     }

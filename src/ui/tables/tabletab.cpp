@@ -379,7 +379,7 @@ void TableTab::searchShownColumns()
         applySearch(rows().searchText());
 }
 
-// A write refused because another program changed the table offers to re-read it, the edit
+// A write refused because another program changed the table offers to re-read it, an edit
 // kept and put back on its row.
 void TableTab::reportWriteError(const QString &error)
 {
@@ -387,8 +387,10 @@ void TableTab::reportWriteError(const QString &error)
         mContext.reportError(error);
         return;
     }
-    if (!mContext.prompter.askYesNo(error + tr("\n是否重新读取表格？正在编辑的内容将保留在原来的行。"), tr("数据已被修改"),
-                                    Prompter::Icon::Warning))
+    // A refused delete or move has no edit to keep.
+    const QString question = rows().isEditing() ? tr("\n是否重新读取表格？正在编辑的内容将保留在原来的行。")
+                                                : tr("\n是否重新读取表格？");
+    if (!mContext.prompter.askYesNo(error + question, tr("数据已被修改"), Prompter::Icon::Warning))
         return;
     QString reason;
     if (!rows().refreshKeepingEdit(&reason))

@@ -106,6 +106,7 @@ private slots:
     void keywordReplaceRunsOnTheChosenTable();
     void sortRenumbersAndShowsTheSearchAgain();
     void editRefusedAfterAnotherProgramRenumberedIsKeptAndReapplied();
+    void deleteRefusedAfterAnotherProgramRenumberedOffersToReread();
 
 private:
     std::unique_ptr<ui::MainWindow> startedWindow();
@@ -537,6 +538,49 @@ void TableCommandsTest::editRefusedAfterAnotherProgramRenumberedIsKeptAndReappli
     QCOMPARE(tab->grid()->tableView()->currentIndex().row(), rows.currentRow());
     emit tab->findChild<ui::Navigator *>()->pressed(NavigatorButton::Post);
     QCOMPARE(test::selectAll(mDatabase, u"select Name from item where ClassID = 109"_s), QList<QStringList>{{u"短剑·改"_s}});
+}
+
+// The same for a delete: nothing is deleted, and the re-read question speaks of no edit.
+void TableCommandsTest::deleteRefusedAfterAnotherProgramRenumberedOffersToReread()
+{
+    auto window = startedWindow();
+    ui::TableTab *tab = window->tableTab(GameTable::Item);
+    RowSet &rows = tab->rows();
+    const int name = rows.columnIndex(u"Name"_s);
+    int row = -1;
+    for (int r = 0; r < rows.recordCount() && row < 0; ++r)
+        row = rows.text(r, name) == u"短剑"_s ? r : -1;
+    QVERIFY(row >= 0 && rows.setCurrentRow(row));
+
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open_v2(mDatabase.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "UPDATE item SET ClassID = ClassID + 100", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    const QList<QStringList> renumbered = items(u"ClassID, Name"_s);
+
+    QStringList asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, &answer, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            asked << box->text();
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    answer.start(10);
+    emit tab->findChild<ui::Navigator *>()->pressed(NavigatorButton::Delete);
+    answer.stop();
+
+    QCOMPARE(asked.size(), 2); // whether to delete, then whether to re-read
+    QVERIFY2(asked.at(1).contains(u"表 item 在读取后已被其他程序修改"_s) && asked.at(1).contains(u"是否重新读取表格"_s)
+                 && !asked.at(1).contains(u"正在编辑"_s),
+             qPrintable(asked.at(1)));
+    QCOMPARE(items(u"ClassID, Name"_s), renumbered);
+    QVERIFY(!rows.isOutdated());
+    QCOMPARE(rows.recordCount(), renumbered.size());
+    QStringList keys;
+    for (int r = 0; r < rows.recordCount(); ++r)
+        keys << rows.text(r, rows.columnIndex(u"ClassID"_s));
+    QVERIFY2(keys.contains(u"109"_s), qPrintable(keys.join(u',')));
 }
 
 QTEST_MAIN(TableCommandsTest)
