@@ -2,7 +2,6 @@
 
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
-#include "platform/prompter.h"
 #include "tables/batchnumber.h"
 #include "tables/bulkrun.h"
 

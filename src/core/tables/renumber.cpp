@@ -230,14 +230,14 @@ QString writeRowByRow(TableWork &work, std::vector<RunRow> &rows, const NumberPl
     RowWriter writer(work.connection, work.view, textKey);
     if (plan.parking > 0) {
         if (!writer.prepare(false))
-            return QStringLiteral("无法排序：%1").arg(writer.failure());
+            return databaseStoppedRunMessage(work.connection, writer.failure());
         for (size_t i = 0; i < rows.size(); ++i, progress.add()) {
             if (!writer.write(rows[i], plan.parking + qint64(i), QString()))
                 return writer.failure();
         }
     }
     if (!writer.prepare(true))
-        return QStringLiteral("无法排序：%1").arg(writer.failure());
+        return databaseStoppedRunMessage(work.connection, writer.failure());
     for (size_t i = 0; i < rows.size(); ++i, progress.add()) {
         if (!writer.write(rows[i], plan.base + qint64(i), plan.prefix))
             return writer.failure();
@@ -258,7 +258,7 @@ QString writeNumbers(TableWork &work, BulkWriter &writer, std::vector<RunRow> &r
         // Park every row of the run above both the old and the new numbers first.
         qint64 largest = 0;
         if (!largestNumber(db, view.tableName(), &largest))
-            return QStringLiteral("无法排序：%1").arg(db.lastError());
+            return databaseStoppedRunMessage(db, db.lastError());
         plan.parking = std::max(largest, numbering.base + count - 1) + 1;
     }
     const int passes = plan.parking > 0 ? 2 : 1;
@@ -292,7 +292,7 @@ QString refusalBeforeRun(TableWork &work, const std::vector<RunRow> &rows)
     QString error;
     const QString holder = hiddenHolder(work.connection, view, rows, numbering.base, nameColumnOf(view), &number, &error);
     if (!error.isEmpty())
-        return QStringLiteral("无法排序：%1").arg(error);
+        return databaseStoppedRunMessage(work.connection, error);
     if (holder.isEmpty())
         return {};
     return QStringLiteral("无法排序：新编号 %1 已被当前过滤隐藏的 %2 占用。\n"
