@@ -2,6 +2,7 @@
 
 #include "common/serverlayout.h"
 #include "droprates/dropfile.h"
+#include "platform/rootlock.h"
 #include "platform/serverpath.h"
 
 #include <QDir>
@@ -62,8 +63,12 @@ bool tryMove(const QString &serverRoot, PendingMove &move)
 
 } // namespace
 
-QStringList moveDropFiles(const QString &serverRoot, const QList<MonsterRename> &renames)
+QStringList moveDropFiles(const QString &serverRoot, const QList<MonsterRename> &renames, const RootLock *held)
 {
+    RootLock own;
+    QString lockRefusal;
+    if (!(held && held->isHeld()) && !renames.isEmpty())
+        own = RootLock::acquire(serverRoot, &lockRefusal);
     QList<PendingMove> pending;
     QList<std::pair<qsizetype, QString>> stayed;
     // Monsters sharing a name share its file: it moves (or is reported) once, for the first of them.
@@ -95,6 +100,13 @@ QStringList moveDropFiles(const QString &serverRoot, const QList<MonsterRename> 
     auto stay = [&stayed](const PendingMove &move) {
         stayed.append({move.order, QDir::toNativeSeparators(move.from) + QStringLiteral("  ") + move.reason});
     };
+    if (!lockRefusal.isEmpty()) {
+        for (PendingMove &move : pending) {
+            move.reason = lockRefusal;
+            stay(move);
+        }
+        pending.clear();
+    }
     // Moves in rounds: a target still held by a monster renamed later in the run may be free
     // once that monster's file has moved on.
     bool moved = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filereading.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -46,6 +48,8 @@ struct TriggerSaveResult {
 // The state of the trigger number editor, reused for every opening: the item's numbers, the
 // section as read, the pane number and the prepared file. The widget keeps the pane's text
 // and the spin box; this class holds every rule.
+class RootLock;
+
 class TriggerEditor {
 public:
     explicit TriggerEditor(QString triggerFile = QString()) : mFile(std::move(triggerFile)) {}
@@ -83,8 +87,10 @@ public:
     // The pane with its empty lines above the pane number's header removed.
     QStringList trimmedPane(const QString &pane) const;
 
-    // "保存": writes the prepared file if the trigger file is still the one "修改" read.
-    TriggerSaveResult save();
+    // "保存": writes the prepared file if the trigger file is still the one "修改" read (size,
+    // modification time and content). With a server root the check and the write run under
+    // the server's RootLock: the one given, held by the caller, or one taken here.
+    TriggerSaveResult save(const RootLock *held = nullptr);
 
     // The item row refused the saved AniCount: what to tell the user.
     QString itemRefusedMessage(const QString &reason) const;
@@ -105,7 +111,7 @@ private:
     int mPaneNumber = 0;
     QStringList mSection;
     QByteArray mPrepared;   // the new file's bytes
-    QByteArray mReadBytes;  // the file as "修改" read it
+    FileStamp mReadStamp;   // the file as "修改" read it
     int mPreparedAniCount = 0;
     int mWrittenNumber = 0; // the number the saved file carries for the item
 };

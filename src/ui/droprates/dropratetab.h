@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/filereading.h"
 #include "platform/textfile.h"
 
 #include <QWidget>
@@ -83,7 +84,8 @@ private:
     void followCurrentRow();
     void onPaneChanged();
     // Writes the pane's text to its file; false (reported) when it cannot, or nothing to write.
-    bool writePane();
+    // asked: Ctrl+S, which may wait for another writer; a keystroke's write does not.
+    bool writePane(bool asked = false);
     void rebuildTree();
     void clearTree();
     // Loads a file into the pane; false (reported, pane untouched) when it cannot be read.
@@ -113,6 +115,8 @@ private:
     QString mShownMonster;
     QString mCurrentFile;
     TextEncoding mEncoding = TextEncoding::Gbk; // of the file last loaded into the pane
+    FileStamp mStamp;            // the pane's file as read or last written
+    bool mReloadOffered = false; // once per file shown: a refused write asks to re-read it
     bool mPaneLoading = false;
     bool mTreeBuilding = false;
     bool mSyncingCurrent = false;
