@@ -7,10 +7,15 @@
 #include "db/sqliteconnection.h"
 #include "db/transaction.h"
 #include "droprates/droprename.h"
+#include "common/serverlayout.h"
+#include "platform/crossrun.h"
+#include "platform/filestaging.h"
 #include "platform/prompter.h"
 #include "platform/setup.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace selvin {
 namespace {
@@ -62,7 +67,10 @@ void report(const ProgressFn &progress, qsizetype done, qsizetype total)
 constexpr qsizetype kProgressStep = 4096;
 
 // Writes the new names in one transaction; the message when the database refused.
-QString writeNames(TableWork &work, int nameColumn, const QList<Rename> &renames)
+// beforeCommit runs with every name written and the lock still held; a message from it
+// rolls the run back.
+QString writeNames(TableWork &work, int nameColumn, const QList<Rename> &renames,
+                   const std::function<QString()> &beforeCommit = {})
 {
     const auto cannotWrite = [](const QString &reason) {
         return QStringLiteral("无法写入数据库：%1\n没有修改任何数据。").arg(reason);
@@ -87,12 +95,75 @@ QString writeNames(TableWork &work, int nameColumn, const QList<Rename> &renames
         if (i % kProgressStep == 0)
             report(work.progress, i, renames.size());
     }
+    if (beforeCommit) {
+        if (const QString refused = beforeCommit(); !refused.isEmpty())
+            return refused;
+    }
     QString reason;
     if (!transaction.commit(&reason))
         return QStringLiteral("数据库未能保存本次修改：%1\n本次操作的所有修改均已撤销。").arg(reason);
     report(work.progress, renames.size(), renames.size());
     return {};
 }
+
+// The drop files of renamed monsters follow their names as one run with the commit: the moves
+// are planned and recorded before it and made after it, so the next start can finish them
+// after a kill, or drop them when the names never reached the database.
+class DropFilesOfRenames {
+public:
+    DropFilesOfRenames(TableWork &work, const QString &nameColumn, const QList<Rename> &renames)
+        : mRoot(work.setup.Path)
+    {
+        QList<MonsterRename> monsters;
+        mChange.database = work.connection.file();
+        mChange.table = work.view.tableName();
+        mChange.column = nameColumn;
+        for (const Rename &rename : renames) {
+            if (rename.newName == rename.oldName)
+                continue;
+            monsters.append({rename.oldName, rename.newName});
+            mChange.rows.append({rename.rowid, rename.oldName, rename.newName});
+        }
+        mPlan = planDropFileMoves(mRoot, monsters);
+    }
+
+    // Before the commit; the refusal when the run cannot be recorded.
+    QString record()
+    {
+        if (mPlan.moves.isEmpty())
+            return {};
+        mRun = std::make_unique<CrossRun>(mRoot, QStringLiteral("关键字替换"));
+        QList<FileStep> steps;
+        steps.reserve(mPlan.moves.size());
+        for (const DropFileMove &move : std::as_const(mPlan.moves))
+            steps.append({move.from, move.to});
+        QString reason;
+        if (mRun->record(mChange, steps, &reason))
+            return {};
+        mRun.reset();
+        return reason;
+    }
+
+    // After the commit: the lines of the files that stayed.
+    QStringList move()
+    {
+        if (!mRun)
+            return makeDropFileMoves(std::move(mPlan));
+        mRun->reached(CrossStep::Committed);
+        const QStringList stayed =
+            makeDropFileMoves(std::move(mPlan), [this](qsizetype i) { mRun->reached(CrossStep::FileDone, i); });
+        QString ignored; // the moves are made; only their durability across a power cut is at stake
+        staging::flushFolder(ServerLayout(mRoot).monItemsFolder(), &ignored);
+        mRun.reset();
+        return stayed;
+    }
+
+private:
+    QString mRoot;
+    DatabaseChange mChange;
+    DropMovePlan mPlan;
+    std::unique_ptr<CrossRun> mRun;
+};
 
 // RepItem and RepMon: the monster table differs only in having no category filter and in
 // its drop files.
@@ -116,6 +187,7 @@ KeywordRunResult replaceNames(TableWork &work, const QList<KeywordPair> &pairs, 
 
     QList<Rename> renames;
     QString reread;
+    std::optional<DropFilesOfRenames> dropFiles;
     {
         ViewWorkScope scope(view, work.table == GameTable::Item ? work.setup.FieldSeach : QString());
         const KeywordMatcher matcher(pairs);
@@ -128,8 +200,12 @@ KeywordRunResult replaceNames(TableWork &work, const QList<KeywordPair> &pairs, 
                 report(work.progress, row, rows);
         }
         report(work.progress, rows, rows);
-        if (!renames.isEmpty())
-            result.failure = writeNames(work, nameColumn, renames);
+        if (!renames.isEmpty()) {
+            if (moveFiles)
+                dropFiles.emplace(work, view.columns().at(nameColumn).name, renames);
+            result.failure = writeNames(work, nameColumn, renames,
+                                        dropFiles ? [&] { return dropFiles->record(); } : std::function<QString()>());
+        }
         reread = scope.finish();
     }
     if (!result.failure.isEmpty()) {
@@ -137,15 +213,8 @@ KeywordRunResult replaceNames(TableWork &work, const QList<KeywordPair> &pairs, 
         return result;
     }
     result.done = true;
-
-    if (moveFiles) {
-        QList<MonsterRename> monsters;
-        for (const Rename &rename : std::as_const(renames)) {
-            if (rename.newName != rename.oldName)
-                monsters.append({rename.oldName, rename.newName});
-        }
-        result.unmovedDropFiles = moveDropFiles(work.setup.Path, monsters);
-    }
+    if (dropFiles)
+        result.unmovedDropFiles = dropFiles->move();
     work.prompter.message(QStringLiteral("替换完成！"));
     if (!result.unmovedDropFiles.isEmpty())
         work.prompter.message(unmovedDropFilesMessage(result.unmovedDropFiles), QString(), Prompter::Icon::Warning);
