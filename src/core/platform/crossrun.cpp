@@ -273,16 +273,15 @@ bool recoverCrossRun(const QString &file, const QString &id, const RootGuard &gu
             complete = false;
         }
     }
+    const QString files = done > 0 ? QStringLiteral("，%1文件%2个").arg(finish ? QStringLiteral("补做") : QStringLiteral("恢复"))
+                                         .arg(done)
+                                   : QString();
     if (finish) {
         ++result.crossFinished;
-        result.crossOutcomes.append(QStringLiteral("上次中断的%1已完成：数据库的修改已保存，补做文件%2个")
-                                        .arg(label)
-                                        .arg(done));
+        result.crossOutcomes.append(QStringLiteral("上次中断的%1已完成：数据库的修改已保存").arg(label) + files);
     } else {
         ++result.crossUndone;
-        result.crossOutcomes.append(QStringLiteral("上次中断的%1未保存到数据库，已整体撤销：恢复文件%2个")
-                                        .arg(label)
-                                        .arg(done));
+        result.crossOutcomes.append(QStringLiteral("上次中断的%1未保存到数据库，已整体撤销").arg(label) + files);
     }
     if (!complete)
         return false;
