@@ -57,6 +57,12 @@ FileBatch::FileBatch(QString runFolder)
 {
 }
 
+FileBatch::FileBatch(QString runFolder, const RootLock &held)
+    : FileBatch(std::move(runFolder))
+{
+    mHeldLock = &held;
+}
+
 FileBatch::~FileBatch()
 {
     discard();
@@ -90,10 +96,19 @@ bool FileBatch::begin(QString *reason)
     if (mRunFolder.isEmpty())
         return true;
     // A run that a kill could leave half done or littered does not start.
-    if (!mRecord) {
-        mRecord = std::make_unique<RunRecord>(mRunFolder, mRunId);
-        if (!mRecord->open(&mRunRefusal) && mRunRefusal.isEmpty())
-            mRunRefusal = staging::writeError(QStringLiteral("无法建立写入记录"));
+    if (!mRecord && mRunRefusal.isEmpty()) {
+        if (!(mHeldLock && mHeldLock->isHeld()) && !mLock.isHeld()) {
+            mLock = RootLock::acquire(QFileInfo(mRunFolder).path(), &mRunRefusal);
+            if (!mLock.isHeld()) {
+                if (mRunRefusal.isEmpty())
+                    mRunRefusal = staging::writeError(QStringLiteral("无法锁定服务器文件"));
+            }
+        }
+        if (mRunRefusal.isEmpty()) {
+            mRecord = std::make_unique<RunRecord>(mRunFolder, mRunId);
+            if (!mRecord->open(&mRunRefusal) && mRunRefusal.isEmpty())
+                mRunRefusal = staging::writeError(QStringLiteral("无法建立写入记录"));
+        }
     }
     if (mRunRefusal.isEmpty())
         return true;
@@ -226,6 +241,7 @@ void FileBatch::discard()
 void FileBatch::endRun()
 {
     mRecord.reset();
+    mLock.release(); // after the record: the next writer finds this run complete
     mRunRefusal.clear();
     mRunId = newRunId(); // a batch used again is a new run
     mSerial = 0;

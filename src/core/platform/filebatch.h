@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rootlock.h"
 #include "platform/textfile.h"
 
 #include <QByteArray>
@@ -24,12 +25,18 @@ class RunRecord;
 // commit() writes a journal of the renames before the first one, and the next start finishes
 // the renames through recoverInterruptedRuns(); a run killed before its journal leaves only
 // temporary files, which that recovery removes.
+//
+// Given a run folder, the run also holds the server's RootLock from begin() (or its first
+// write) until it is committed or discarded: call begin() before reading what the run
+// changes, so that no other writer comes between the read and the write.
 class FileBatch {
 public:
     // After the new files are on disk (renamed = 0), then after each rename.
     using CommitProgress = std::function<void(qsizetype renamed, qsizetype total)>;
 
     explicit FileBatch(QString runFolder = QString());
+    // A run under a lock its caller holds already, e.g. one that also changes the database.
+    FileBatch(QString runFolder, const RootLock &held);
     ~FileBatch(); // discards whatever was not committed
     FileBatch(const FileBatch &) = delete;
     FileBatch &operator=(const FileBatch &) = delete;
@@ -38,8 +45,9 @@ public:
     // a failed write drops it, so that file stays as it is. With a run folder that cannot
     // hold the run's record, every write fails with the reason and nothing is staged.
     bool write(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
-    // Opens the run's record ahead of its first write, so that a run which could not keep
-    // one stops before it starts; false with reason then. True without a run folder.
+    // Takes the server's lock and opens the run's record ahead of its first write, so that a
+    // run which could not keep one, or meets another writer, stops before it starts; false
+    // with reason then. True without a run folder.
     bool begin(QString *reason = nullptr);
     // Records, before it is made, a backup that will be a second name of original until the
     // run replaces it: a kill before that leaves no backup that follows the live file.
@@ -72,6 +80,8 @@ private:
     QString mRunFolder;
     QString mRunId;
     int mSerial = 0;
+    RootLock mLock;
+    const RootLock *mHeldLock = nullptr;
     std::unique_ptr<RunRecord> mRecord;
     QString mRunRefusal; // why this run cannot keep its record; then it writes nothing
     QList<Entry> mEntries;

@@ -3,6 +3,7 @@
 #include "platform/crossrun.h"
 #include "platform/filestaging.h"
 #include "platform/reason.h"
+#include "platform/rootlock.h"
 #include "platform/serverpath.h"
 
 #include <QDateTime>
@@ -258,6 +259,11 @@ QString runFolderOf(const QString &serverRoot)
     return QDir(serverRoot).filePath(QStringLiteral(".selvin-runs"));
 }
 
+QString runFolderRefusal(const QString &runFolder)
+{
+    return QFileInfo(runFolder).isSymLink() ? outsideRootReason() : QString();
+}
+
 RunRecord::RunRecord(QString runFolder, QString id)
     : mFolder(std::move(runFolder)), mId(std::move(id))
 {
@@ -280,9 +286,9 @@ bool RunRecord::open(QString *reason)
     if (isOpen())
         return true;
     // A record kept through a link would sit outside the server, where recovery refuses to look.
-    if (QFileInfo(mFolder).isSymLink()) {
+    if (const QString refusal = runFolderRefusal(mFolder); !refusal.isEmpty()) {
         setReason(reason, QStringLiteral("无法建立写入记录，未做任何修改：")
-                              + TextFileError{mFolder, outsideRootReason()}.describe());
+                              + TextFileError{mFolder, refusal}.describe());
         return false;
     }
     auto lock = std::make_unique<RunLock>();
@@ -398,6 +404,10 @@ RecoveryResult recoverInterruptedRuns(const QString &serverRoot)
         result.failures.append({runFolder, outsideRootReason()});
         return result;
     }
+    // A writer at work holds the lock; one that was killed left its lock file, which goes now.
+    const RootLock writers = RootLock::acquire(serverRoot, nullptr, 0);
+    if (!writers.isHeld())
+        return result;
     QSet<QString> ids;
     const QStringList traces = QDir(runFolder).entryList({QStringLiteral("*.lock"), QStringLiteral("*.dirs"),
                                                           QStringLiteral("*.journal"), QStringLiteral("*.links"),

@@ -17,6 +17,9 @@ class RunLock;
 // Where the runs that rewrite many files of a server keep their locks and journals: one
 // folder at the server root, so a start-up finds an interrupted run with one listing.
 QString runFolderOf(const QString &serverRoot);
+// Why nothing may be kept in runFolder (empty when it may): a folder reached through a link
+// would sit where recovery does not look, perhaps outside the server.
+QString runFolderRefusal(const QString &runFolder);
 
 // A fresh run id: lowercase letters and digits, as the temporary file names carry it.
 QString newRunId();
