@@ -158,7 +158,7 @@ void setCrossRunObserver(CrossObserver callback)
 }
 
 CrossRun::CrossRun(const QString &serverRoot, QString label)
-    : mId(newRunId()), mLabel(std::move(label)), mRecord(runFolderOf(serverRoot), mId)
+    : mRoot(serverRoot), mId(newRunId()), mLabel(std::move(label)), mRecord(runFolderOf(serverRoot), mId)
 {
 }
 
@@ -170,12 +170,17 @@ CrossRun::~CrossRun()
 
 bool CrossRun::open(QString *reason)
 {
+    if (!mWriters.isHeld()) {
+        mWriters = RootLock::acquire(mRoot, reason);
+        if (!mWriters.isHeld())
+            return false;
+    }
     return mRecord.open(reason);
 }
 
 QString CrossRun::tempFor(const QString &target, QString *reason)
 {
-    if (!mRecord.open(reason) || !mRecord.noteFolder(QFileInfo(target).absolutePath(), reason))
+    if (!open(reason) || !mRecord.noteFolder(QFileInfo(target).absolutePath(), reason))
         return {};
     const QString temp = staging::tempPathFor(target, mId + QStringLiteral("-") + QString::number(mTemps.size()));
     mTemps.append(temp);
@@ -184,7 +189,7 @@ QString CrossRun::tempFor(const QString &target, QString *reason)
 
 bool CrossRun::record(const DatabaseChange &change, const QList<FileStep> &steps, QString *reason)
 {
-    if (!mRecord.open(reason))
+    if (!open(reason))
         return false;
     QString problem;
     if (!mRecord.writeCrossJournal(encodeRecord(mLabel, change, steps), &problem)) {

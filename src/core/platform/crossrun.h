@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rootlock.h"
 #include "platform/runjournal.h"
 
 #include <QList>
@@ -50,7 +51,8 @@ public:
     CrossRun(const CrossRun &) = delete;
     CrossRun &operator=(const CrossRun &) = delete;
 
-    // Takes the run's lock; a run that cannot keep its record must not start.
+    // Takes the server's writer lock, then the run's record; a run that cannot must not start.
+    // Open it before reading the files the run changes.
     bool open(QString *reason = nullptr);
     // Where to stage the new content of target for a FileStep; empty with the reason when the
     // run cannot note the folder (a kill would leave the file there for good).
@@ -61,8 +63,10 @@ public:
     void reached(CrossStep step, qsizetype index = 0) const;
 
 private:
+    QString mRoot;
     QString mId;
     QString mLabel;
+    RootLock mWriters; // released last, once the record is gone
     RunRecord mRecord;
     QStringList mTemps;
 };

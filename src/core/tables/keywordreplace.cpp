@@ -112,8 +112,11 @@ QString writeNames(TableWork &work, int nameColumn, const QList<Rename> &renames
 class DropFilesOfRenames {
 public:
     DropFilesOfRenames(TableWork &work, const QString &nameColumn, const QList<Rename> &renames)
-        : mRoot(work.setup.Path)
+        : mRoot(work.setup.Path), mRun(std::make_unique<CrossRun>(mRoot, QStringLiteral("关键字替换")))
     {
+        // No other writer of the server's files from the listing on.
+        if (!mRun->open(&mRefusal))
+            return;
         QList<MonsterRename> monsters;
         mChange.database = work.connection.file();
         mChange.table = work.view.tableName();
@@ -127,12 +130,14 @@ public:
         mPlan = planDropFileMoves(mRoot, monsters);
     }
 
+    // Why the run cannot start (another writer holds the server); nothing is changed then.
+    const QString &refusal() const { return mRefusal; }
+
     // Before the commit; the refusal when the run cannot be recorded.
     QString record()
     {
         if (mPlan.moves.isEmpty())
             return {};
-        mRun = std::make_unique<CrossRun>(mRoot, QStringLiteral("关键字替换"));
         QList<FileStep> steps;
         steps.reserve(mPlan.moves.size());
         for (const DropFileMove &move : std::as_const(mPlan.moves))
@@ -140,14 +145,13 @@ public:
         QString reason;
         if (mRun->record(mChange, steps, &reason))
             return {};
-        mRun.reset();
         return reason;
     }
 
     // After the commit: the lines of the files that stayed.
     QStringList move()
     {
-        if (!mRun)
+        if (mPlan.moves.isEmpty())
             return makeDropFileMoves(std::move(mPlan));
         mRun->reached(CrossStep::Committed);
         const QStringList stayed =
@@ -160,6 +164,7 @@ public:
 
 private:
     QString mRoot;
+    QString mRefusal;
     DatabaseChange mChange;
     DropMovePlan mPlan;
     std::unique_ptr<CrossRun> mRun;
@@ -203,8 +208,10 @@ KeywordRunResult replaceNames(TableWork &work, const QList<KeywordPair> &pairs, 
         if (!renames.isEmpty()) {
             if (moveFiles)
                 dropFiles.emplace(work, view.columns().at(nameColumn).name, renames);
-            result.failure = writeNames(work, nameColumn, renames,
-                                        dropFiles ? [&] { return dropFiles->record(); } : std::function<QString()>());
+            result.failure = dropFiles ? dropFiles->refusal() : QString();
+            if (result.failure.isEmpty())
+                result.failure = writeNames(work, nameColumn, renames,
+                                            dropFiles ? [&] { return dropFiles->record(); } : std::function<QString()>());
         }
         reread = scope.finish();
     }

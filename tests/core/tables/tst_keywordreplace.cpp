@@ -5,6 +5,7 @@
 #include "fixtures/gamedatabase.h"
 #include "platform/clock.h"
 #include "platform/crossrun.h"
+#include "platform/rootlock.h"
 #include "platform/runjournal.h"
 #include "platform/serverpath.h"
 #include "platform/setup.h"
@@ -103,6 +104,7 @@ private slots:
     void killedMoveRunEndsWholeAtNextStart_data();
     void killedMoveRunEndsWholeAtNextStart();
     void lockAtTheCommitChangesNothing();
+    void anotherWriterOfTheFilesChangesNothing();
 };
 
 void KeywordReplaceTest::matching_data()
@@ -579,6 +581,21 @@ void KeywordReplaceTest::lockAtTheCommitChangesNothing()
     QCOMPARE(fixture.names(), fixture.oldNames);
     QCOMPARE(fixture.files(), fixture.filesBefore);
     QVERIFY(!QFileInfo::exists(runFolderOf(fixture.dir.path())));
+}
+
+void KeywordReplaceTest::anotherWriterOfTheFilesChangesNothing()
+{
+    MoveRunFixture fixture;
+    QVERIFY(fixture.make());
+    const RootLock other = RootLock::acquire(fixture.dir.path(), nullptr, 0);
+    QVERIFY(other.isHeld());
+
+    const KeywordRunResult result = fixture.run(fixture.connection, fixture.view);
+    QVERIFY(!result.done);
+    QVERIFY2(result.failure.endsWith(QStringLiteral("未做任何修改。")), qPrintable(result.failure));
+    QCOMPARE(fixture.prompter.texts(), QStringList{result.failure});
+    QCOMPARE(fixture.names(), fixture.oldNames);
+    QCOMPARE(fixture.files(), fixture.filesBefore);
 }
 
 #include "tst_keywordreplace.moc"
