@@ -2,6 +2,7 @@
 
 #include "common/serverlayout.h"
 #include "droprates/dropfile.h"
+#include "platform/rootlock.h"
 #include "platform/serverpath.h"
 
 #include <QDir>
@@ -174,9 +175,19 @@ QStringList makeDropFileMoves(DropMovePlan plan, const std::function<void(qsizet
     return lines;
 }
 
-QStringList moveDropFiles(const QString &serverRoot, const QList<MonsterRename> &renames)
+QStringList moveDropFiles(const QString &serverRoot, const QList<MonsterRename> &renames, const RootLock *held)
 {
-    return makeDropFileMoves(planDropFileMoves(serverRoot, renames));
+    RootLock own;
+    QString lockRefusal;
+    if (!(held && held->isHeld()) && !renames.isEmpty())
+        own = RootLock::acquire(serverRoot, &lockRefusal);
+    DropMovePlan plan = planDropFileMoves(serverRoot, renames);
+    if (!lockRefusal.isEmpty()) {
+        for (const DropFileMove &move : std::as_const(plan.moves))
+            plan.stayed.append({move.order, stayedLine(move.from, lockRefusal)});
+        plan.moves.clear();
+    }
+    return makeDropFileMoves(std::move(plan));
 }
 
 QString unmovedDropFilesMessage(const QStringList &unmoved)

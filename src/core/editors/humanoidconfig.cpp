@@ -4,6 +4,7 @@
 #include "editors/humanoidtemplate.h"
 #include "platform/filewriter.h"
 #include "platform/prompter.h"
+#include "platform/rootlock.h"
 #include "platform/serverpath.h"
 #include "platform/shell.h"
 #include "platform/textfile.h"
@@ -44,9 +45,14 @@ QString OpenHumanoidConfig(const QString &serverRoot, int race, const QString &m
         return TextFileError{folder + u'/' + monsterName + QStringLiteral(".txt"), reason}.describe();
     if (!QFileInfo::exists(*file)
         && prompter.askYesNo(QStringLiteral("人型怪配置不存在是否创建？"), QStringLiteral("人型怪配置创建"),
-                             Prompter::Icon::Question)
-        && !writeFileAtomically(*file, humanoidTemplateBytes(), &reason))
-        return TextFileError{*file, reason}.describe();
+                             Prompter::Icon::Question)) {
+        const RootLock lock = RootLock::acquire(serverRoot, &reason);
+        if (!lock.isHeld())
+            return reason;
+        // Another program may have made it while the question was open: that one stays.
+        if (!QFileInfo::exists(*file) && !writeFileAtomically(*file, humanoidTemplateBytes(), &reason))
+            return TextFileError{*file, reason}.describe();
+    }
     if (QFileInfo(*file).isFile())
         shell.openInTextEditor(*file);
     return {};

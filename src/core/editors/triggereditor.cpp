@@ -9,6 +9,7 @@
 #include "platform/filestaging.h"
 #include "platform/filewriter.h"
 #include "platform/prompter.h"
+#include "platform/rootlock.h"
 #include "platform/serverpath.h"
 #include "platform/shell.h"
 #include "platform/textfile.h"
@@ -46,7 +47,7 @@ bool TriggerEditor::open(const TriggerItem &item, QString *error)
 {
     mItem = item;
     mPrepared.clear();
-    mReadBytes.clear();
+    mReadStamp = {};
     mSection.clear();
     if (!isTriggerEditable(item.stdMode, item.aniCount))
         return false;
@@ -144,19 +145,18 @@ TriggerModifyResult TriggerEditor::modify(const QString &pane, int spinValue, Pr
     if (!newBytes)
         return {Status::Failed, {}, describeError(mFile, reason)};
     mPrepared = std::move(*newBytes);
-    mReadBytes = std::move(*bytes);
+    mReadStamp = FileStamp::of(mFile, bytes);
     mPreparedAniCount = spinValue;
     mWrittenNumber = mPaneNumber;
     return {Status::Prepared, label, {}};
 }
 
+// Run under the server's lock, right before the write.
 std::optional<TriggerSaveResult> TriggerEditor::refuseWrite()
 {
     TriggerSaveResult result;
     // Someone may have edited the file in Notepad since "修改" read it; writing would undo that.
-    QString reason;
-    const std::optional<QByteArray> now = readRegularFile(mFile, &reason);
-    if (!now || *now != mReadBytes) {
+    if (!changedSinceRead(mFile, mReadStamp).isEmpty()) {
         mPrepared.clear();
         result.status = TriggerSaveStatus::FileChanged;
         result.message = QStringLiteral("QF文本在点击“修改”之后已被改动，未保存。请重新点击“修改”。");
@@ -217,14 +217,23 @@ TriggerSaveResult TriggerEditor::save(DatabaseChange item, const std::function<b
     return result;
 }
 
-TriggerSaveResult TriggerEditor::save()
+TriggerSaveResult TriggerEditor::save(const RootLock *held)
 {
     TriggerSaveResult result;
     if (mPrepared.isEmpty())
         return result;
+    QString reason;
+    RootLock own;
+    if (!mRoot.isEmpty() && !(held && held->isHeld())) {
+        own = RootLock::acquire(mRoot, &reason);
+        if (!own.isHeld()) {
+            result.status = TriggerSaveStatus::Failed;
+            result.error = reason;
+            return result;
+        }
+    }
     if (std::optional<TriggerSaveResult> refused = refuseWrite())
         return *refused;
-    QString reason;
     if (!writeFileAtomically(mFile, mPrepared, &reason)) {
         result.status = TriggerSaveStatus::Failed;
         result.error = describeError(mFile, reason);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filereading.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -55,6 +57,8 @@ struct DatabaseChange;
 // The state of the trigger number editor, reused for every opening: the item's numbers, the
 // section as read, the pane number and the prepared file. The widget keeps the pane's text
 // and the spin box; this class holds every rule.
+class RootLock;
+
 class TriggerEditor {
 public:
     explicit TriggerEditor(QString triggerFile = QString()) : mFile(std::move(triggerFile)) {}
@@ -92,13 +96,15 @@ public:
     // The pane with its empty lines above the pane number's header removed.
     QStringList trimmedPane(const QString &pane) const;
 
-    // "保存": writes the prepared file if the trigger file is still the one "修改" read.
-    TriggerSaveResult save();
+    // "保存": writes the prepared file if the trigger file is still the one "修改" read (size,
+    // modification time and content). With a server root the check and the write run under
+    // the server's RootLock: the one given, held by the caller, or one taken here.
+    TriggerSaveResult save(const RootLock *held = nullptr);
     // "保存" with the item's AniCount as one run over the file and the database: the new file is
     // staged and recorded with the row's change (item, its new value filled in here),
     // storeItem commits the row, and only then is the file replaced. A kill anywhere is
     // finished or undone as a whole at the next start; a row that refuses leaves the file
-    // as it was. Needs the server root.
+    // as it was. Needs the server root; takes its RootLock for the whole run.
     TriggerSaveResult save(DatabaseChange item, const std::function<bool(int aniCount, QString *)> &storeItem);
 
     // The item row refused the saved AniCount: what to tell the user.
@@ -125,7 +131,7 @@ private:
     int mPaneNumber = 0;
     QStringList mSection;
     QByteArray mPrepared;   // the new file's bytes
-    QByteArray mReadBytes;  // the file as "修改" read it
+    FileStamp mReadStamp;   // the file as "修改" read it
     int mPreparedAniCount = 0;
     int mWrittenNumber = 0; // the number the saved file carries for the item
 };

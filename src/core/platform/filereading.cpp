@@ -3,6 +3,7 @@
 #include "platform/reason.h"
 #include "platform/textfile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,6 +149,40 @@ std::optional<QString> loadUserText(const QString &path, QString *error)
     if (!text && error)
         *error = TextFileError{path, reason}.describe();
     return text;
+}
+
+FileStamp FileStamp::of(const QString &path, const std::optional<QByteArray> &bytesRead)
+{
+    FileStamp stamp;
+    stamp.path = path;
+    // After the read: a change between the read and this look shows in the hash later.
+    const QFileInfo info(path);
+    stamp.exists = info.exists();
+    if (!stamp.exists)
+        return stamp;
+    stamp.size = info.size();
+    stamp.modified = info.lastModified();
+    if (bytesRead)
+        stamp.hash = QCryptographicHash::hash(*bytesRead, QCryptographicHash::Sha256);
+    return stamp;
+}
+
+QString changedSinceRead(const QString &path, const FileStamp &stamp)
+{
+    if (!stamp.isSet() || QFileInfo(stamp.path).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
+        return QString();
+    const QFileInfo info(path);
+    bool same = info.exists() == stamp.exists;
+    if (same && stamp.exists) {
+        same = info.size() == stamp.size && info.lastModified() == stamp.modified;
+        if (same) {
+            const std::optional<QByteArray> now = readRegularFile(path);
+            same = now && QCryptographicHash::hash(*now, QCryptographicHash::Sha256) == stamp.hash;
+        }
+    }
+    if (same)
+        return QString();
+    return QStringLiteral("%1 在读取后已被其他程序修改，未写入任何内容。").arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace selvin

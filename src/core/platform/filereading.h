@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -23,5 +24,24 @@ std::optional<QByteArray> readRegularFile(const QString &path, QString *reason =
 std::optional<QString> decodeUserText(const QByteArray &bytes, QString *reason = nullptr);
 // readRegularFile + decodeUserText; *error is "path：reason".
 std::optional<QString> loadUserText(const QString &path, QString *error = nullptr);
+
+// What a file was when it was read, so that a rewrite of it can tell that another program
+// changed it meanwhile: size, modification time and a hash of the bytes read.
+struct FileStamp {
+    QString path; // empty: nothing was read, nothing to compare
+    bool exists = false;
+    qint64 size = -1;
+    QDateTime modified;
+    QByteArray hash;
+
+    // After bytes were read from path; a file that was not there has a stamp too.
+    static FileStamp of(const QString &path, const std::optional<QByteArray> &bytesRead);
+    bool isSet() const { return !path.isEmpty(); }
+};
+
+// Empty when path is still what stamp saw (or the stamp is of another path or not set);
+// else the refusal naming the file. Call it under the server's RootLock, right before the
+// rewrite, so that nobody can change the file between the check and the write.
+QString changedSinceRead(const QString &path, const FileStamp &stamp);
 
 } // namespace selvin

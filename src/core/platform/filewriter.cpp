@@ -1,6 +1,10 @@
 #include "platform/filewriter.h"
 
 #include "platform/filebatch.h"
+#include "platform/filereading.h"
+#include "platform/reason.h"
+#include "platform/rootlock.h"
+#include "platform/textfile.h"
 
 namespace selvin {
 
@@ -22,6 +26,28 @@ bool writeFileAtomically(FileBatch &batch, const QString &path, const QByteArray
     if (reason && !failures.isEmpty())
         *reason = failures.first().reason;
     return false;
+}
+
+RewriteResult rewriteReadFile(const QString &serverRoot, const QString &path, const QByteArray &bytes,
+                              FileStamp &stamp, QString *reason)
+{
+    RootLock lock;
+    if (!serverRoot.isEmpty()) {
+        lock = RootLock::acquire(serverRoot, reason);
+        if (!lock.isHeld())
+            return RewriteResult::Failed;
+    }
+    if (const QString changed = changedSinceRead(path, stamp); !changed.isEmpty()) {
+        setReason(reason, changed);
+        return RewriteResult::ChangedElsewhere;
+    }
+    QString why;
+    if (!writeFileAtomically(path, bytes, &why)) {
+        setReason(reason, TextFileError{path, why}.describe());
+        return RewriteResult::Failed;
+    }
+    stamp = FileStamp::of(path, bytes);
+    return RewriteResult::Written;
 }
 
 } // namespace selvin

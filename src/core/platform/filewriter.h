@@ -6,6 +6,7 @@
 namespace selvin {
 
 class FileBatch;
+struct FileStamp;
 
 // Writes bytes atomically: the old file stays whole until the new one is complete and on
 // disk; on failure the file is untouched, no temporary file stays and reason says why, with
@@ -14,5 +15,13 @@ class FileBatch;
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 // The same, as a run of the given batch (empty), e.g. one that keeps a record across a kill.
 bool writeFileAtomically(FileBatch &batch, const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+
+enum class RewriteResult { Written, ChangedElsewhere, Failed };
+// Rewrites a file read earlier (stamp taken then), under the RootLock of serverRoot (none
+// when empty): only while the file is still what stamp saw. ChangedElsewhere when another
+// program changed it, Failed when the lock or the write failed; reason says which file and
+// why, and nothing is written. On success stamp becomes that of the bytes written.
+RewriteResult rewriteReadFile(const QString &serverRoot, const QString &path, const QByteArray &bytes,
+                              FileStamp &stamp, QString *reason = nullptr);
 
 } // namespace selvin

@@ -30,7 +30,10 @@ constexpr int kPollMs = 50;
 
 QByteArray holderLine()
 {
-    QString program = QCoreApplication::applicationName();
+    // The program as the operator sees it in a process list.
+    QString program = QCoreApplication::instance()
+        ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+        : QCoreApplication::applicationName();
     if (program.isEmpty())
         program = QStringLiteral("Selvin");
     return program.toUtf8() + '\t' + QByteArray::number(QCoreApplication::applicationPid()) + '\n';

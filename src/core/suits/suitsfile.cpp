@@ -202,6 +202,7 @@ bool SuitsFile::loadSuitsFile(Prompter &prompter)
     mSectionsFromWritten = false;
     mReadStats = {};
     mReport = {};
+    mStamp = {};
     if (mTable.isOpen())
         emptyTable();
 
@@ -236,6 +237,7 @@ bool SuitsFile::readFile(const QString &path)
 {
     QString reason;
     const std::optional<QByteArray> bytes = readRegularFile(path, &reason);
+    mStamp = FileStamp::of(path, bytes);
     if (!bytes) {
         mReport.readProblem = describe(path, reason);
         return false;
@@ -590,8 +592,6 @@ SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock,
         openSuitTable(mTable);
     if (mTable.isEditing() && !mTable.post(&problem))
         return fail(wasModified);
-    switchOffFilters();
-    mSuite.Save = false;
     if (mSetup.SuitePath.isEmpty())
         mSetup.SuitePath = ServerLayout(mSetup.Path).suitsFile();
     problem = outsideRootProblem(mSetup.SuitePath);
@@ -599,7 +599,17 @@ SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock,
         return fail(wasModified);
     // The configured server's file is saved as a run of that server, which its next start
     // finishes or cleans up after a kill; a custom file's folder need not be a server root.
+    // The run holds the server's lock from here: no other writer between the check and the write.
     FileBatch run(mCustom.isEmpty() ? runFolderOf(mSetup.Path) : QString());
+    if (!run.begin(&problem))
+        return fail(wasModified);
+    problem = changedSinceRead(mSetup.SuitePath, mStamp);
+    if (!problem.isEmpty()) {
+        fail(wasModified);
+        return SuitsSaveResult::ChangedElsewhere;
+    }
+    switchOffFilters();
+    mSuite.Save = false;
     std::optional<Backup> backupMade;
     if (mCustom.isEmpty() && !(backupMade = backup(clock, run, &problem)))
         return fail(wasModified);
@@ -633,6 +643,7 @@ SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock,
         if (written) {
             mWritten = *bytes;
             mSectionsFromWritten = direct;
+            mStamp = FileStamp::of(mSetup.SuitePath, *bytes);
         } else {
             problem = describe(mSetup.SuitePath, reason);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/filereading.h"
 #include "platform/filebackup.h"
 #include "suits/suitsections.h"
 
@@ -31,7 +32,8 @@ struct SuitsLoadReport {
     QString incompleteReason() const;
 };
 
-enum class SuitsSaveResult { Saved, Declined, Failed };
+// ChangedElsewhere: another program changed the file after it was read; nothing was written.
+enum class SuitsSaveResult { Saved, Declined, Failed, ChangedElsewhere };
 
 // The suits file, its section store and the suits table that mirrors it: finding and
 // reading the file, filling the table, and writing the table back after a backup.
@@ -59,7 +61,9 @@ public:
 
     // Backs up the server's suits file (only without a custom file), renumbers the rows and
     // writes them to SuitePath. When the last load was incomplete the prompter is asked
-    // first. A failure leaves the file untouched and SuitsModified as it was.
+    // first. A failure leaves the file untouched and SuitsModified as it was. The file must
+    // still be what the last load read or the last save wrote (ChangedElsewhere otherwise);
+    // the server's file is checked and written under the server's RootLock.
     SuitsSaveResult saveSuitsFile(Prompter &prompter, const Clock &clock, QString *error = nullptr);
 
     // The file as last read or written (after a save read back from the bytes written).
@@ -96,6 +100,7 @@ private:
     bool mSectionsFromWritten = false;
     IniReadStats mReadStats;
     SuitsLoadReport mReport;
+    FileStamp mStamp; // the file as last read or written
 };
 
 // The backup name for a save at the given local time: "套装备份_yyyy年MM月dd日HH时mm分ss秒.txt",

@@ -13,7 +13,9 @@
 #include "droprates/unwrittenreport.h"
 #include "main/appcontext.h"
 #include "platform/errorlog.h"
+#include "platform/filewriter.h"
 #include "platform/prompter.h"
+#include "platform/rootlock.h"
 #include "platform/shell.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
@@ -399,8 +401,10 @@ void DropRateTab::setPaneHint(const QString &readOnlyHint)
 
 bool DropRateTab::loadIntoPane(const QString &path)
 {
-    TextFileError error;
-    std::optional<TextFile> file = TextFile::load(path, &error);
+    QString reason;
+    const std::optional<QByteArray> read = readRegularFile(path, &reason);
+    std::optional<TextFile> file = read ? TextFile::decode(*read, &reason) : std::nullopt;
+    const TextFileError error{path, reason};
     QString hint;
     if (!file) {
         const std::optional<QByteArray> bytes = undecodableBytes(path);
@@ -421,6 +425,8 @@ bool DropRateTab::loadIntoPane(const QString &path)
     setPaneHint(hint);
     mEncoding = file->encoding;
     mCurrentFile = path;
+    mStamp = FileStamp::of(path, read);
+    mReloadOffered = false;
     return true;
 }
 
@@ -484,10 +490,23 @@ bool DropRateTab::writePane()
         return false;
     bool endsWithBreak = false;
     const TextFile file(TextFile::splitLines(paneFileText(mPane), &endsWithBreak), mEncoding);
-    TextFileError error;
-    if (file.save(mCurrentFile, endsWithBreak ? FinalLineBreak::Yes : FinalLineBreak::No, &error))
+    QString reason;
+    const std::optional<QByteArray> bytes = file.encode(endsWithBreak ? FinalLineBreak::Yes : FinalLineBreak::No, &reason);
+    if (!bytes) {
+        mContext.reportError(TextFileError{mCurrentFile, reason}.describe());
+        return false;
+    }
+    const RewriteResult result = rewriteReadFile(serverRoot(), mCurrentFile, *bytes, mStamp, &reason);
+    if (result == RewriteResult::Written)
         return true;
-    mContext.reportError(error.describe());
+    mContext.reportError(reason);
+    // Asked once: the pane writes at every keystroke, a No keeps the typing on screen.
+    if (result == RewriteResult::ChangedElsewhere && !mReloadOffered) {
+        mReloadOffered = true;
+        if (mContext.prompter.askYesNo(reason + tr("\n是否重新读取该文件？编辑框中的修改将丢失。"), tr("文件已被修改"),
+                                       Prompter::Icon::Question))
+            loadIntoPane(mCurrentFile);
+    }
     return false;
 }
 
@@ -504,16 +523,18 @@ void DropRateTab::onPaneChanged()
         rebuildTree();
 }
 
-// Ctrl+S in the pane writes its file again: the pane writes at every change, but the file may
-// have been changed by another program since, or the last write failed. The key is the
-// pane's own, whatever the window binds it to elsewhere.
+// Ctrl+S in the pane writes its file again: the pane writes at every change, but the last
+// write may have failed. A file another program changed since is not written over; Ctrl+S
+// offers to re-read it again. The key is the pane's own, whatever the window binds it to elsewhere.
 bool DropRateTab::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == mPane && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Save)) {
         event->accept();
-        if (event->type() == QEvent::KeyPress)
+        if (event->type() == QEvent::KeyPress) {
+            mReloadOffered = false;
             writePane();
+        }
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -559,7 +580,12 @@ void DropRateTab::createOrOpenDropFile(int row)
     if (!isFile(*path)
         && mContext.prompter.askYesNo(tr("爆率文件不存在是否创建？"), tr("爆率文件创建"), Prompter::Icon::Question)) {
         QString reason;
-        if (!QDir().mkpath(QFileInfo(*path).absolutePath()) || !writeFileAtomically(*path, QByteArray(), &reason))
+        const RootLock lock = RootLock::acquire(serverRoot(), &reason);
+        if (!lock.isHeld())
+            mContext.reportError(reason);
+        else if (!isFile(*path) // one made meanwhile by another program stays
+                 && (!QDir().mkpath(QFileInfo(*path).absolutePath())
+                     || !writeFileAtomically(*path, QByteArray(), &reason)))
             mContext.reportError(TextFileError{*path, reason}.describe());
         else if (mCurrentFile.isEmpty())
             ShowDropFile(row); // the pane waited for this file: it takes typing now

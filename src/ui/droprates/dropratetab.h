@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/filereading.h"
 #include "platform/textfile.h"
 
 #include <QWidget>
@@ -113,6 +114,8 @@ private:
     QString mShownMonster;
     QString mCurrentFile;
     TextEncoding mEncoding = TextEncoding::Gbk; // of the file last loaded into the pane
+    FileStamp mStamp;            // the pane's file as read or last written
+    bool mReloadOffered = false; // once per file shown: a refused write asks to re-read it
     bool mPaneLoading = false;
     bool mTreeBuilding = false;
     bool mSyncingCurrent = false;

@@ -289,8 +289,18 @@ bool MainWindow::loadSuits()
 bool MainWindow::saveSuits()
 {
     QString error;
-    const bool saved = mSuitEdits.save(
-        [&] { return mSuitsFile.saveSuitsFile(mPrompter, mClock, &error) == SuitsSaveResult::Saved; });
+    SuitsSaveResult result = SuitsSaveResult::Failed;
+    const bool saved = mSuitEdits.save([&] {
+        result = mSuitsFile.saveSuitsFile(mPrompter, mClock, &error);
+        return result == SuitsSaveResult::Saved;
+    });
+    if (result == SuitsSaveResult::ChangedElsewhere) {
+        // No keeps the table as edited, still unsaved.
+        if (mPrompter.askYesNo(error + tr("\n是否重新载入套装文件？表格中未保存的修改将丢失。"), tr("文件已被修改"),
+                               Prompter::Icon::Question))
+            loadSuits();
+        return false;
+    }
     reportError(error);
     mSuitTab->clearCategories();
     return saved;

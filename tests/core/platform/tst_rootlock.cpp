@@ -104,7 +104,7 @@ void TestRootLock::secondWriterIsRefusedWithItsHolder()
     QString reason;
     QVERIFY(!RootLock::acquire(root, &reason, 200).isHeld());
     QVERIFY2(reason.contains(QStringLiteral("进程 ") + QString::number(other.pid())), qPrintable(reason));
-    QVERIFY2(reason.contains(QCoreApplication::applicationName()), qPrintable(reason));
+    QVERIFY2(reason.contains(QStringLiteral("tst_rootlock")), qPrintable(reason));
 #endif
 }
 

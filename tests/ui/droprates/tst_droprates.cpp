@@ -572,8 +572,9 @@ void DropRatesTest::typedIncludeRebuildsTheTree()
     QCOMPARE(readBytes(env.dropFile(u(u"空怪"))), QByteArray(";note\r\n#CALL [sub.txt]"));
 }
 
-// The file is written at every change; Ctrl+S writes it again over what another program put
-// there since. The key belongs to the pane, not to a shortcut of the window.
+// The file is written at every change; Ctrl+S writes it again, but never over what another
+// program put there since: that is refused and a re-read offered, once per keystroke run and
+// again at each Ctrl+S. The key belongs to the pane, not to a shortcut of the window.
 void DropRatesTest::ctrlSWritesThePaneAgain()
 {
     Env env;
@@ -589,12 +590,30 @@ void DropRatesTest::ctrlSWritesThePaneAgain()
     env.typeAtEnd(QStringLiteral("x"));
     const QByteArray typed = gbk(u(u"1/3 Orc牙\r\nx"));
     QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), typed);
-    writeBytes(env.dropFile(QStringLiteral("Orc")), QByteArray("1/1 other\r\n"));
     QTest::keyClick(env.pane(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), typed);
-    QCOMPARE(env.pane()->toPlainText(), u(u"1/3 Orc牙\nx"));
     QCOMPARE(windowSaves.size(), 1);
     QVERIFY(env.errors.isEmpty());
+
+    const QByteArray other("1/1 other\r\n");
+    writeBytes(env.dropFile(QStringLiteral("Orc")), other);
+    env.prompter.queueAnswers({false});
+    env.typeAtEnd(QStringLiteral("y"));
+    env.typeAtEnd(QStringLiteral("z")); // asked once: a No keeps typing possible
+    QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), other);
+    QCOMPARE(env.pane()->toPlainText(), u(u"1/3 Orc牙\nxyz"));
+    QCOMPARE(env.prompter.texts().size(), 1);
+    QVERIFY2(env.prompter.texts().first().contains(u(u"已被其他程序修改")), qPrintable(env.prompter.texts().first()));
+    QCOMPARE(env.errors.size(), 2);
+    QVERIFY(env.errors.first().contains(QDir::toNativeSeparators(env.dropFile(QStringLiteral("Orc")))));
+
+    env.prompter.queueAnswers({true});
+    QTest::keyClick(env.pane(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(env.prompter.texts().size(), 2);
+    QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), other);
+    QCOMPARE(env.pane()->toPlainText(), QStringLiteral("1/1 other\n"));
+    env.typeAtEnd(QStringLiteral("w")); // the file re-read is written again
+    QCOMPARE(readBytes(env.dropFile(QStringLiteral("Orc"))), QByteArray("1/1 other\r\nw"));
 }
 
 void DropRatesTest::nodeClickMakesTheIncludedFileCurrent()
