@@ -69,7 +69,11 @@ std::optional<CrossRecord> readRecord(const QString &path)
             record.change.rows.append({fields.at(1).toLongLong(&ok), decodeRecordField(fields.at(2)),
                                        decodeRecordField(fields.at(3))});
         } else if (kind == "file" && fields.size() == 3) {
-            record.steps.append({decodeRecordField(fields.at(1)), decodeRecordField(fields.at(2))});
+            // A run only renames within a folder: a step between folders is none of ours.
+            const QFileInfo from(decodeRecordField(fields.at(1)));
+            const QFileInfo to(decodeRecordField(fields.at(2)));
+            ok = from.path() == to.path();
+            record.steps.append({from.filePath(), to.filePath()});
         } else {
             ok = false;
         }
