@@ -37,7 +37,7 @@ int runReplaceSuits(Context &context, const QStringList &args)
     if (!replacementText)
         return Refused;
     SuitsRun run;
-    if (!loadSuitsForCommand(context, custom, run))
+    if (!loadSuitsForCommand(context, custom, run, true))
         return Refused;
     SuitEdits edits(run.table, run.suite);
     QStringList keywords = TextFile::splitLines(*keywordText);

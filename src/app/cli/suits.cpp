@@ -16,11 +16,19 @@ bool parseSuitsFileOption(const QStringList &args, QString *customText)
     return false;
 }
 
-bool loadSuitsForCommand(Context &context, const QString &customText, SuitsRun &run)
+bool loadSuitsForCommand(Context &context, const QString &customText, SuitsRun &run, bool toSave)
 {
     const std::optional<QString> root = existingRoot(context);
     if (!root)
         return false;
+    if (toSave && customText.isEmpty()) {
+        QString why;
+        run.lock = RootLock::acquire(*root, &why);
+        if (!run.lock.isHeld()) {
+            context.err << why << Qt::endl;
+            return false;
+        }
+    }
     run.setup.Path = *root;
     run.file.setCustomText(customText);
     QString error;
@@ -41,7 +49,8 @@ int saveSuitsForCommand(Context &context, SuitsRun &run)
 {
     QString error;
     const SystemClock clock;
-    if (run.file.saveSuitsFile(context.prompter, clock, &error) != SuitsSaveResult::Saved) {
+    if (run.file.saveSuitsFile(context.prompter, clock, &error, run.lock.isHeld() ? &run.lock : nullptr)
+        != SuitsSaveResult::Saved) {
         context.err << error << Qt::endl;
         return Refused;
     }
@@ -54,12 +63,13 @@ const QString kResaveUsage = QStringLiteral("selvin-cli [--root DIR] resave-suit
 const QString kListUsage = QStringLiteral("selvin-cli [--root DIR] list-suits [--file PATH]");
 
 // Reads [--file PATH] and loads the suits; the exit status when that did not work.
-std::optional<int> openSuits(Context &context, const QStringList &args, const QString &usage, SuitsRun &run)
+std::optional<int> openSuits(Context &context, const QStringList &args, const QString &usage, SuitsRun &run,
+                             bool toSave)
 {
     QString custom;
     if (!parseSuitsFileOption(args, &custom))
         return refuse(context, usage);
-    if (!loadSuitsForCommand(context, custom, run))
+    if (!loadSuitsForCommand(context, custom, run, toSave))
         return Refused;
     return std::nullopt;
 }
@@ -67,7 +77,7 @@ std::optional<int> openSuits(Context &context, const QStringList &args, const QS
 int runResaveSuits(Context &context, const QStringList &args)
 {
     SuitsRun run;
-    if (const std::optional<int> refused = openSuits(context, args, kResaveUsage, run))
+    if (const std::optional<int> refused = openSuits(context, args, kResaveUsage, run, true))
         return *refused;
     return saveSuitsForCommand(context, run);
 }
@@ -76,7 +86,7 @@ int runListSuits(Context &context, const QStringList &args)
 {
     context.prompter.keepOutputForListing();
     SuitsRun run;
-    if (const std::optional<int> refused = openSuits(context, args, kListUsage, run))
+    if (const std::optional<int> refused = openSuits(context, args, kListUsage, run, false))
         return *refused;
     QStringList slotTexts;
     for (int row = 0; row < run.table.recordCount(); ++row) {

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/filereading.h"
 #include "platform/prompter.h"
+#include "platform/rootlock.h"
 #include "platform/runjournal.h"
 #include "platform/serverpath.h"
 #include "platform/textfile.h"
@@ -219,6 +220,12 @@ BulkResult CreateEmptyDropFiles(const QStringList &monsterNames, const QString &
                                 const ProgressFn &progress)
 {
     BulkResult result;
+    QString busy;
+    const RootLock lock = RootLock::acquire(serverRoot, &busy);
+    if (!lock.isHeld()) {
+        prompter.message(busy, QString(), Prompter::Icon::Warning);
+        return result;
+    }
     result.ran = true;
     result.total = int(monsterNames.size());
     ensureMonItemsFolder(serverRoot);
@@ -263,6 +270,12 @@ BulkResult DeleteOrphanDropFiles(const std::optional<QStringList> &allMonsterNam
     if (!allMonsterNames) {
         // Without the monster table every file would look like an orphan.
         prompter.message(QStringLiteral("数据库未打开，未删除任何爆率文件"));
+        return result;
+    }
+    QString busy;
+    const RootLock lock = RootLock::acquire(serverRoot, &busy);
+    if (!lock.isHeld()) {
+        prompter.message(busy, QString(), Prompter::Icon::Warning);
         return result;
     }
     result.ran = true;

@@ -29,11 +29,11 @@ bool writeFileAtomically(FileBatch &batch, const QString &path, const QByteArray
 }
 
 RewriteResult rewriteReadFile(const QString &serverRoot, const QString &path, const QByteArray &bytes,
-                              FileStamp &stamp, QString *reason)
+                              FileStamp &stamp, QString *reason, int waitMs)
 {
     RootLock lock;
     if (!serverRoot.isEmpty()) {
-        lock = RootLock::acquire(serverRoot, reason);
+        lock = RootLock::acquire(serverRoot, reason, waitMs);
         if (!lock.isHeld())
             return RewriteResult::Failed;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rootlock.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -21,7 +23,8 @@ enum class RewriteResult { Written, ChangedElsewhere, Failed };
 // when empty): only while the file is still what stamp saw. ChangedElsewhere when another
 // program changed it, Failed when the lock or the write failed; reason says which file and
 // why, and nothing is written. On success stamp becomes that of the bytes written.
+// waitMs: how long another writer may keep the lock before the rewrite is refused.
 RewriteResult rewriteReadFile(const QString &serverRoot, const QString &path, const QByteArray &bytes,
-                              FileStamp &stamp, QString *reason = nullptr);
+                              FileStamp &stamp, QString *reason = nullptr, int waitMs = RootLock::kDefaultWaitMs);
 
 } // namespace selvin

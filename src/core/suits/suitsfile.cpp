@@ -573,7 +573,7 @@ std::optional<QByteArray> SuitsFile::tableAsGbk() const
     return out;
 }
 
-SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock, QString *error)
+SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock, QString *error, const RootLock *held)
 {
     QString problem;
     const auto fail = [&](bool wasModified) {
@@ -600,7 +600,10 @@ SuitsSaveResult SuitsFile::saveSuitsFile(Prompter &prompter, const Clock &clock,
     // The configured server's file is saved as a run of that server, which its next start
     // finishes or cleans up after a kill; a custom file's folder need not be a server root.
     // The run holds the server's lock from here: no other writer between the check and the write.
-    FileBatch run(mCustom.isEmpty() ? runFolderOf(mSetup.Path) : QString());
+    const QString runFolder = mCustom.isEmpty() ? runFolderOf(mSetup.Path) : QString();
+    std::optional<FileBatch> batch;
+    held ? batch.emplace(runFolder, *held) : batch.emplace(runFolder);
+    FileBatch &run = *batch;
     if (!run.begin(&problem))
         return fail(wasModified);
     problem = changedSinceRead(mSetup.SuitePath, mStamp);

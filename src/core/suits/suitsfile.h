@@ -14,6 +14,7 @@ namespace selvin {
 
 class Clock;
 class FileBatch;
+class RootLock;
 class Prompter;
 class RowSet;
 struct TSetup;
@@ -63,8 +64,10 @@ public:
     // writes them to SuitePath. When the last load was incomplete the prompter is asked
     // first. A failure leaves the file untouched and SuitsModified as it was. The file must
     // still be what the last load read or the last save wrote (ChangedElsewhere otherwise);
-    // the server's file is checked and written under the server's RootLock.
-    SuitsSaveResult saveSuitsFile(Prompter &prompter, const Clock &clock, QString *error = nullptr);
+    // the server's file is checked and written under the server's RootLock: the one given,
+    // held by the caller since the load, or one taken here.
+    SuitsSaveResult saveSuitsFile(Prompter &prompter, const Clock &clock, QString *error = nullptr,
+                                  const RootLock *held = nullptr);
 
     // The file as last read or written (after a save read back from the bytes written).
     const SuitSections &sections();

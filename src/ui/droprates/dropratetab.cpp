@@ -484,7 +484,7 @@ void DropRateTab::rebuildTree()
     root->setExpanded(true);
 }
 
-bool DropRateTab::writePane()
+bool DropRateTab::writePane(bool asked)
 {
     if (mCurrentFile.isEmpty() || mPane->isReadOnly())
         return false;
@@ -496,7 +496,8 @@ bool DropRateTab::writePane()
         mContext.reportError(TextFileError{mCurrentFile, reason}.describe());
         return false;
     }
-    const RewriteResult result = rewriteReadFile(serverRoot(), mCurrentFile, *bytes, mStamp, &reason);
+    const RewriteResult result = rewriteReadFile(serverRoot(), mCurrentFile, *bytes, mStamp, &reason,
+                                                 asked ? RootLock::kDefaultWaitMs : 0);
     if (result == RewriteResult::Written)
         return true;
     mContext.reportError(reason);
@@ -533,7 +534,7 @@ bool DropRateTab::eventFilter(QObject *watched, QEvent *event)
         event->accept();
         if (event->type() == QEvent::KeyPress) {
             mReloadOffered = false;
-            writePane();
+            writePane(true);
         }
         return true;
     }

@@ -84,7 +84,8 @@ private:
     void followCurrentRow();
     void onPaneChanged();
     // Writes the pane's text to its file; false (reported) when it cannot, or nothing to write.
-    bool writePane();
+    // asked: Ctrl+S, which may wait for another writer; a keystroke's write does not.
+    bool writePane(bool asked = false);
     void rebuildTree();
     void clearTree();
     // Loads a file into the pane; false (reported, pane untouched) when it cannot be read.

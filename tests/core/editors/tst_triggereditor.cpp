@@ -10,6 +10,7 @@
 #include "fixtures/gamedatabase.h"
 #include "platform/crossrun.h"
 #include "platform/runjournal.h"
+#include "platform/rootlock.h"
 #include "platform/textfile.h"
 
 #include <QDir>
@@ -379,7 +380,7 @@ void TriggerEditorTest::saveWritesOnlyWhatModifyRead()
 
     // Edited in Notepad between "修改" and "保存": the edit stays.
     QCOMPARE(editor.modify(QStringLiteral("[@StdModeFunc10]\nB"), 10, prompter).status, TriggerModifyStatus::Prepared);
-    const QByteArray edited = gbkCrlf(QStringLiteral("[@StdModeFunc10]\nA\n[@StdModeFunc20]\nNEW\n"));
+    QByteArray edited = gbkCrlf(QStringLiteral("[@StdModeFunc10]\nA\n[@StdModeFunc20]\nNEW\n"));
     QVERIFY(writeBytes(path, edited));
     const TriggerSaveResult changed = editor.save();
     QCOMPARE(changed.status, TriggerSaveStatus::FileChanged);
@@ -393,6 +394,24 @@ void TriggerEditorTest::saveWritesOnlyWhatModifyRead()
     QVERIFY(!editor.canSave());
     QCOMPARE(editor.save().status, TriggerSaveStatus::NotPrepared);
     QCOMPARE(readBytes(path), edited);
+
+    // Another writer of the server holds its lock: refused, naming it; under the lock the
+    // caller holds, written.
+    {
+        editor.setTriggerFile(path, dir.path());
+        const RootLock held = RootLock::acquire(dir.path());
+        QCOMPARE(editor.modify(QStringLiteral("[@StdModeFunc10]\nC"), 10, prompter).status,
+                 TriggerModifyStatus::Prepared);
+        const TriggerSaveResult busy = editor.save();
+        QCOMPARE(busy.status, TriggerSaveStatus::Failed);
+        QVERIFY2(busy.error.contains(QString::number(QCoreApplication::applicationPid())), qPrintable(busy.error));
+        QCOMPARE(readBytes(path), edited);
+        QCOMPARE(editor.modify(QStringLiteral("[@StdModeFunc10]\nC"), 10, prompter).status,
+                 TriggerModifyStatus::Prepared);
+        QCOMPARE(editor.save(&held).status, TriggerSaveStatus::Saved);
+        edited = readBytes(path);
+        QVERIFY(edited.contains("\r\nC\r\n"));
+    }
 
     // A write that fails leaves the file and says why.
     QCOMPARE(editor.modify(QStringLiteral("[@StdModeFunc11]\nB"), 11, prompter).status, TriggerModifyStatus::Prepared);

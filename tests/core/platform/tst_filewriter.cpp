@@ -1,8 +1,10 @@
 #include "platform/filebatch.h"
+#include "platform/filereading.h"
 #include "platform/filewriter.h"
 #include "support/filebytes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,6 +77,8 @@ private slots:
     void refusedTargetsNamed();
     void ownerAndModeKept_data();
     void ownerAndModeKept();
+    void rewritesOnlyWhatWasRead_data();
+    void rewritesOnlyWhatWasRead();
 };
 
 void TestFileWriter::fullDiskKeepsOldFiles_data()
@@ -172,6 +176,56 @@ void TestFileWriter::ownerAndModeKept()
     QCOMPARE(after.st_uid, uid_t(65534));
     QCOMPARE(after.st_gid, gid_t(65534));
 #endif
+}
+
+void TestFileWriter::rewritesOnlyWhatWasRead_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("unchanged") << QString() << true;
+    QTest::newRow("other bytes, same size and time") << QStringLiteral("same size") << false;
+    QTest::newRow("same bytes, touched") << QStringLiteral("touched") << false;
+    QTest::newRow("removed") << QStringLiteral("removed") << false;
+    QTest::newRow("made while missing at the read") << QStringLiteral("made") << false;
+}
+
+// Another program's change between the read and the rewrite is never written over.
+void TestFileWriter::rewritesOnlyWhatWasRead()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drop.txt"));
+    if (meanwhile != QLatin1String("made"))
+        QVERIFY(writeBytes(path, "1/10 a\r\n"));
+    FileStamp stamp = FileStamp::of(path, readRegularFile(path));
+    QFile file(path);
+    if (meanwhile == QLatin1String("same size") || meanwhile == QLatin1String("touched")) {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+        if (meanwhile == QLatin1String("same size"))
+            QVERIFY(file.write("1/99 a\r\n") == 8);
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(meanwhile == QLatin1String("same size") ? modified : modified.addSecs(-5),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+    } else if (meanwhile == QLatin1String("removed")) {
+        QVERIFY(file.remove());
+    } else if (meanwhile == QLatin1String("made")) {
+        QVERIFY(writeBytes(path, "other\r\n"));
+    }
+    const QByteArray before = readBytes(path);
+
+    QString reason;
+    const RewriteResult result = rewriteReadFile(dir.path(), path, "new\r\n", stamp, &reason);
+    QCOMPARE(result, written ? RewriteResult::Written : RewriteResult::ChangedElsewhere);
+    QCOMPARE(readBytes(path), written ? QByteArray("new\r\n") : before);
+    if (written) // the stamp follows the write: the next rewrite goes ahead
+        QCOMPARE(rewriteReadFile(dir.path(), path, "newer\r\n", stamp), RewriteResult::Written);
+    else
+        QVERIFY2(reason.contains(QDir::toNativeSeparators(path)) && reason.contains(QStringLiteral("已被其他程序修改")),
+                 qPrintable(reason));
 }
 
 QTEST_GUILESS_MAIN(TestFileWriter)

@@ -64,6 +64,7 @@ private slots:
     void unsavedSuitsAskOnClose();
     void rootChangeLoadsSuitsAfresh();
     void suitsThatCannotBeLoadedAreReportedOnOpen();
+    void suitsChangedByAnotherProgramAreNotSavedOver();
 
 private:
     void writeSuitsFile(const QString &root);
@@ -541,6 +542,41 @@ void MainWindowTest::rootChangeLoadsSuitsAfresh()
     QVERIFY(!clothes->isChecked());
     QVERIFY(!suits.isFiltered());
     QVERIFY(window->context().setup.TZFieldSeach.isEmpty());
+}
+
+// Another program (replace-suits) rewrote the file while the tab was open: the save writes
+// nothing and offers to reload; No keeps the edits unsaved, Yes shows the other's file.
+void MainWindowTest::suitsChangedByAnotherProgramAreNotSavedOver()
+{
+    writeSuitsFile(mRoot);
+    auto window = startedWindow();
+    ui::SuitTab *tab = window->suitTab();
+    RowSet &suits = *qobject_cast<RowSetModel *>(tab->suitsGrid()->model())->rowSet();
+    QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("Button14")), Qt::LeftButton);
+    QCOMPARE(suits.recordCount(), 2);
+    const QString file = ServerLayout(mRoot).suitsFile();
+    const QByteArray other = test::gbk(QStringLiteral("[SuiteItems]\r\nCount=1\r\n\r\n[0]\r\nSuiteName=天魔套\r\n"
+                                                      "UseItems=天魔战衣,\r\nSkillPlus=1,2,3,4\r\n\r\n"));
+    QVERIFY(test::writeBytes(file, other));
+
+    auto *save = tab->findChild<QPushButton *>(QStringLiteral("SuitesSave"));
+    QString asked;
+    answerNextBox(QMessageBox::No, &asked);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY2(asked.startsWith(QDir::toNativeSeparators(file) + QStringLiteral(" 在读取后已被其他程序修改，未写入任何内容。")),
+             qPrintable(asked));
+    QVERIFY(asked.endsWith(QStringLiteral("是否重新载入套装文件？表格中未保存的修改将丢失。")));
+    QCOMPARE(test::readBytes(file), other);
+    QVERIFY(!QFileInfo::exists(ServerLayout(mRoot).suitBackFolder())); // no backup either
+    QCOMPARE(suits.recordCount(), 2);
+    QVERIFY(window->context().suite.Save);
+
+    answerNextBox(QMessageBox::Yes, &asked);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(test::readBytes(file), other);
+    QCOMPARE(suits.recordCount(), 1);
+    QCOMPARE(suits.text(0, SuitColumn::Name), QStringLiteral("天魔套"));
+    QVERIFY(!window->context().suite.Save);
 }
 
 // The database opens all the same; the suits before the bad value are shown.

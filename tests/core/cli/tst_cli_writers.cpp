@@ -1,0 +1,141 @@
+#include "fixtures/gamedatabase.h"
+#include "support/filebytes.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <memory>
+
+using namespace selvin;
+using selvin::test::gbk;
+using selvin::test::readBytes;
+using selvin::test::writeBytes;
+
+namespace {
+
+const QString kMonItems = QStringLiteral("/Mir200/Envir/MonItems/");
+const QString kSuitsFile = QStringLiteral("/Mir200/Envir/SuiteItemsList.txt");
+// Enough files that two runs started together overlap.
+constexpr int kMonsters = 1500;
+
+struct Finished {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Starts both command lines at once, as two operators' scripts would, and waits for both.
+std::array<Finished, 2> runTogether(const QString &root, const std::array<QStringList, 2> &commands)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
+    std::array<std::unique_ptr<QProcess>, 2> processes;
+    for (size_t i = 0; i < 2; ++i) {
+        processes[i] = std::make_unique<QProcess>();
+        processes[i]->start(program, QStringList{QStringLiteral("--settings"), root + QStringLiteral("/settings.ini"),
+                                                 QStringLiteral("--root"), root}
+                                         + commands[i]);
+    }
+    std::array<Finished, 2> finished;
+    for (size_t i = 0; i < 2; ++i) {
+        QProcess &process = *processes[i];
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+            continue;
+        finished[i] = {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                       QString::fromUtf8(process.readAllStandardError())};
+    }
+    return finished;
+}
+
+// A second writer either comes after the first (status 0) or is refused, naming the holder.
+int countDone(const std::array<Finished, 2> &runs, const QString &doneText)
+{
+    int done = 0;
+    for (const Finished &run : runs) {
+        if (run.status == 0 && run.out.contains(doneText)) {
+            ++done;
+            continue;
+        }
+        if (run.status != 2 || !(run.err.contains(QStringLiteral("进程")) || run.err.contains(QStringLiteral("已被其他程序修改"))))
+            return -1;
+    }
+    return done;
+}
+
+QString describe(const std::array<Finished, 2> &runs)
+{
+    QString text;
+    for (const Finished &run : runs)
+        text += QStringLiteral("[%1] %2 | %3\n").arg(run.status).arg(run.out.left(300), run.err.left(300));
+    return text;
+}
+
+} // namespace
+
+// Two selvin-cli processes writing the same server's files at once: no change is lost while
+// both report success.
+class CliWritersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void twoRateAdjustmentsAtOnce();
+    void twoSuitReplacementsAtOnce();
+};
+
+void CliWritersTest::twoRateAdjustmentsAtOnce()
+{
+    QTemporaryDir server;
+    const QString root = server.path();
+    const QString database = test::makeServerRoot(root);
+    QVERIFY(!database.isEmpty());
+    QList<test::RowValues> monsters;
+    for (int i = 0; i < kMonsters; ++i) {
+        const QString name = QStringLiteral("怪%1").arg(i);
+        monsters.append({{QStringLiteral("ClassID"), QString::number(200000 + i)}, {QStringLiteral("Name"), name}});
+        QVERIFY(writeBytes(root + kMonItems + name + QStringLiteral(".txt"), gbk(QStringLiteral("1/100\t金币\r\n"))));
+    }
+    QVERIFY(test::insertRows(database, QStringLiteral("monster"), monsters));
+
+    const QStringList adjust{QStringLiteral("adjust-rates"), QStringLiteral("--all"), QStringLiteral("--op"),
+                             QStringLiteral("add"), QStringLiteral("--value"), QStringLiteral("1")};
+    const std::array<Finished, 2> runs = runTogether(root, {adjust, adjust});
+    const int done = countDone(runs, QStringLiteral("调整爆率完成!"));
+    QVERIFY2(done >= 1, qPrintable(describe(runs)));
+    const QByteArray expected = gbk(QStringLiteral("1/%1\t金币\r\n").arg(100 + done));
+    for (int i = 0; i < kMonsters; i += 97)
+        QCOMPARE(readBytes(root + kMonItems + QStringLiteral("怪%1.txt").arg(i)), expected);
+}
+
+void CliWritersTest::twoSuitReplacementsAtOnce()
+{
+    QTemporaryDir server;
+    const QString root = server.path();
+    QByteArray suits = "[SuiteItems]\r\nCount=" + QByteArray::number(kMonsters) + "\r\n";
+    for (int i = 0; i < kMonsters; ++i)
+        suits += "[" + QByteArray::number(i) + "]\r\n"
+            + gbk(QStringLiteral("SuiteName=赤月战神套%1\r\nUseItems=赤月头盔,战神铠甲,\r\nAttribute=1,\r\n").arg(i));
+    QVERIFY(writeBytes(root + kSuitsFile, suits));
+    QVERIFY(writeBytes(root + QStringLiteral("/k1.txt"), gbk(QStringLiteral("赤月\r\n"))));
+    QVERIFY(writeBytes(root + QStringLiteral("/r1.txt"), gbk(QStringLiteral("天魔\r\n"))));
+    QVERIFY(writeBytes(root + QStringLiteral("/k2.txt"), gbk(QStringLiteral("战神\r\n"))));
+    QVERIFY(writeBytes(root + QStringLiteral("/r2.txt"), gbk(QStringLiteral("雷霆\r\n"))));
+
+    auto replace = [&root](const QString &n) {
+        return QStringList{QStringLiteral("replace-suits"), QStringLiteral("--keywords"),
+                           root + QStringLiteral("/k%1.txt").arg(n), QStringLiteral("--replacements"),
+                           root + QStringLiteral("/r%1.txt").arg(n)};
+    };
+    const std::array<Finished, 2> runs = runTogether(root, {replace(QStringLiteral("1")), replace(QStringLiteral("2"))});
+    const int done = countDone(runs, QStringLiteral("保存完成！"));
+    QVERIFY2(done >= 1, qPrintable(describe(runs)));
+    const QByteArray after = readBytes(root + kSuitsFile);
+    // What each run that said so changed is in the file; a refused run changed nothing.
+    for (size_t i = 0; i < 2; ++i) {
+        const QByteArray mark = gbk(i == 0 ? QStringLiteral("天魔头盔") : QStringLiteral("雷霆铠甲"));
+        QCOMPARE(after.contains(mark), runs[i].status == 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(CliWritersTest)
+#include "tst_cli_writers.moc"
