@@ -1,6 +1,8 @@
 // Keyword replace of 20 pairs over the item names of a large table, as the editor runs it on
 // its open view (backup, one transaction, the view re-read), against the sqlite3 shell doing
 // the same replacements with replace() in one transaction on a copy of the same file.
+// Then the drop files that follow renamed monsters: 788 of a folder of 8,000 moved, against
+// perl renaming the same files in one process.
 
 #include "benchsupport.h"
 #include "benchview.h"
@@ -13,6 +15,7 @@
 #include "db/sqliteconnection.h"
 #include "platform/clock.h"
 #include "platform/setup.h"
+#include "droprates/droprename.h"
 #include "tables/keywordreplace.h"
 
 #include <QCoreApplication>
@@ -96,6 +99,42 @@ QByteArray anchorScript(const QList<KeywordPair> &pairs)
         .toUtf8();
 }
 
+// The drop-file moves of a monster keyword replace: `total` drop files, the first `moved` of
+// them renamed. Each timed run starts from the folder as generated.
+double dropFileMoves(const QString &root, int total, int moved, double *anchor)
+{
+    const QString folder = ServerLayout(root).monItemsFolder();
+    QDir().mkpath(folder);
+    QList<MonsterRename> renames;
+    QByteArray perlList;
+    for (int i = 0; i < total; ++i) {
+        const QString name = QStringLiteral("怪物%1").arg(i);
+        QFile file(QDir(folder).filePath(name + QStringLiteral(".txt")));
+        if (!file.open(QIODevice::WriteOnly))
+            return -1;
+        file.write("1/10 金币\r\n");
+        if (i < moved) {
+            renames.append({name, name + QStringLiteral("王")});
+            perlList += QDir(folder).filePath(name + QStringLiteral(".txt")).toUtf8() + '\t'
+                + QDir(folder).filePath(name + QStringLiteral("王.txt")).toUtf8() + '\n';
+        }
+    }
+    const auto restore = [&] {
+        for (const MonsterRename &rename : std::as_const(renames))
+            QFile::rename(QDir(folder).filePath(rename.newName + QStringLiteral(".txt")),
+                          QDir(folder).filePath(rename.oldName + QStringLiteral(".txt")));
+    };
+    bool allMoved = true;
+    const double ours = bench::bestOf3(restore, [&] { allMoved = moveDropFiles(root, renames).isEmpty() && allMoved; });
+    *anchor = bench::bestOf3(restore, [&] {
+        bench::runProcess(QStringLiteral("perl"),
+                          {QStringLiteral("-ne"), QStringLiteral("chomp; my ($from, $to) = split /\\t/; rename($from, $to) or die;")},
+                          perlList);
+    });
+    restore();
+    return allMoved ? ours : -1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -148,5 +187,12 @@ int main(int argc, char *argv[])
         "SELECT count(*) FROM item a JOIN ours.item b ON a.ClassID = b.ClassID WHERE a.Name <> b.Name"));
     const qint64 differing = differ && differ->step() ? differ->columnInt64(0) : -1;
     std::printf("names differing from the anchor: %lld\n", qlonglong(differing));
-    return done && differing == 0 ? 0 : 1;
+
+    const int dropFiles = bench::sized(8000, 80);
+    const int movedFiles = bench::sized(788, 8);
+    double moveAnchor = 0;
+    const double moves = dropFileMoves(folder.root, dropFiles, movedFiles, &moveAnchor);
+    std::printf("drop files: %d moved of %d\n", movedFiles, dropFiles);
+    bench::printFigure("replace-names-drop-files", moves, moveAnchor);
+    return done && differing == 0 && moves >= 0 ? 0 : 1;
 }

@@ -71,7 +71,10 @@ Command replaceNamesCommand()
                 "With --move-drop-files (monsters only) the drop file of each renamed monster in\n"
                 "Mir200\\Envir\\MonItems is moved to the new name, never over an existing file;\n"
                 "each file that stays is listed on standard error, a line each, after \"替换完成！\";\n"
-                "a file shared by monsters of one name moves once.\n\n")
+                "a file shared by monsters of one name moves once. The names and the moves are one\n"
+                "run: the moves are recorded before the names commit and made after; a run cut\n"
+                "short is finished, or undone when the names were not committed, at the next\n"
+                "start. Another program writing the server's files refuses the run.\n\n")
                 + userFileEncodingHelp(QStringLiteral("both FILEs"))
                 + QStringLiteral(
                 "\nExit status: 0 done, 1 done but some drop files not moved, 2 refused with nothing\n"

@@ -143,18 +143,19 @@ int runMoveTrigger(Context &context, const QStringList &args)
         return Refused;
     }
 
-    const TriggerSaveResult saved = editor.save();
-    if (saved.status != TriggerSaveStatus::Saved) {
+    // The file and the item's AniCount as one run: a kill or a refusal never leaves one without the other.
+    const TriggerSaveResult saved = saveWithItemRow(editor, items, row);
+    switch (saved.status) {
+    case TriggerSaveStatus::Saved:
+        break;
+    case TriggerSaveStatus::ItemRefused:
+        context.err << saved.message << Qt::endl;
+        return Refused;
+    default:
         context.err << saved.message << saved.error << Qt::endl;
         return Refused;
     }
     context.out << QStringLiteral("saved: ") << editor.triggerFile() << Qt::endl;
-    if (!items.setCurrentRow(row, &error) || !items.setText(aniCount, QString::number(saved.aniCount), &error)
-        || !items.post(&error)) {
-        items.cancel();
-        context.err << editor.itemRefusedMessage(error) << Qt::endl;
-        return FinishedWithFailures;
-    }
     context.out << QStringLiteral("AniCount of item %1: %2").arg(parsed->classId).arg(saved.aniCount) << Qt::endl;
     return Success;
 }
@@ -183,12 +184,15 @@ QList<Command> triggerCommands()
              "header rewritten to the new number, which moves the section. Lines of the old\n"
              "section that the pane never showed are printed before they are dropped. The file\n"
              "keeps its encoding and gets CR LF line ends.\n\n"
+             "The file and the AniCount change as one run: the item row is written first and\n"
+             "the file replaced after it; a run cut short is finished, or undone when the row\n"
+             "was not written, at the next start.\n\n"
              "Exit status: 0 saved; 1 nothing to do (the pane is the section as read, or the\n"
              "editor does not open on the item: StdMode 2 needs AniCount 1-255, StdMode 31\n"
-             "4-255), or the file was saved but the item row refused the new AniCount (the\n"
-             "message names the section now in the file); 2 refused, nothing written (the\n"
-             "number is taken, the file is missing or does not decode without loss, the pane\n"
-             "does not begin with a header, bad arguments).\n\n")
+             "4-255); 2 refused, nothing written (the number is taken, the file is missing or\n"
+             "does not decode without loss, the pane does not begin with a header, the item\n"
+             "row refused the new AniCount, another program writes the server, bad\n"
+             "arguments).\n\n")
              + userFileEncodingHelp(QStringLiteral("FILE")),
          runMoveTrigger},
     };

@@ -53,6 +53,7 @@ public:
     void close();
     bool isOpen() const { return mState != State::Inactive; }
     bool isDatabaseBacked() const { return mDb != nullptr; }
+    SqliteConnection *database() const { return mDb; }
     const QString &tableName() const { return mTable; }
     // Re-reads the table; the current row stays where it was when it still exists.
     bool refresh(QString *error = nullptr);

@@ -67,12 +67,19 @@ void DropFileFinder::noteCreated(const QString &path)
         mByFolded.insert(name.toCaseFolded(), name);
 }
 
+const QStringList &DropFileFinder::listing()
+{
+    if (!mIndexed)
+        index();
+    return mListing;
+}
+
 void DropFileFinder::index()
 {
     mIndexed = true;
     // The same entries, and the first of several matches, as the resolver takes.
-    const QStringList entries =
-        QDir(mFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    mListing = QDir(mFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList &entries = mListing;
     for (auto it = entries.crbegin(); it != entries.crend(); ++it)
         mByFolded.insert(it->toCaseFolded(), *it); // a later insert wins, so walk backwards
 }

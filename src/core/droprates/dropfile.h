@@ -28,6 +28,8 @@ public:
     std::optional<QString> path(const QString &monsterName, QString *reason = nullptr);
     // A file the run has just created, so later lookups find it without listing again.
     void noteCreated(const QString &path);
+    // The names in the folder, from the one listing the finder makes.
+    const QStringList &listing();
 
 private:
     void index();
@@ -37,6 +39,7 @@ private:
     bool mFolderInside;
     bool mIndexed = false;
     QHash<QString, QString> mByFolded; // case-folded name -> name on disk
+    QStringList mListing;
 };
 
 // The line kinds of a drop file. Comments start with ";" in the first character; includes

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -32,45 +33,69 @@ bool entryExists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-// One attempt; true when the file moved (or needs no move), else the reason is set.
-bool tryMove(const QString &serverRoot, PendingMove &move)
+// The folder's names as the plan goes, letter case folded: the listing, then each planned move.
+class PlannedFolder {
+public:
+    explicit PlannedFolder(const QStringList &listing)
+    {
+        for (const QString &name : listing)
+            ++mCounts[name.toCaseFolded()];
+    }
+    bool holds(const QString &name) const { return mCounts.value(name.toCaseFolded()) > 0; }
+    void move(const QString &from, const QString &to)
+    {
+        --mCounts[from.toCaseFolded()];
+        ++mCounts[to.toCaseFolded()];
+    }
+
+private:
+    QHash<QString, int> mCounts;
+};
+
+// One attempt on the planned folder; the move, or nullopt with the reason set. A move whose
+// from and to are one name needs nothing done.
+std::optional<DropFileMove> planMove(DropFileFinder &finder, PlannedFolder &folder, PendingMove &move)
 {
     move.targetTaken = false;
     QString why;
-    const std::optional<QString> to = DropFilePath(serverRoot, move.newName, &why);
-    if (!to) {
+    const std::optional<QString> found = finder.path(move.newName, &why);
+    if (!found) {
         move.reason = QStringLiteral("新名称“%1”%2").arg(move.newName, why);
-        return false;
+        return std::nullopt;
     }
-    QString target = *to;
-    if (finalTarget(target) == finalTarget(move.from)) {
-        // The new name differs only in letter case and the lookup found the old file itself:
-        // the file takes the new spelling.
-        target = QFileInfo(move.from).dir().filePath(DropFileName(move.newName));
-        if (QFileInfo(target).fileName() == QFileInfo(move.from).fileName())
-            return true;
-    } else if (entryExists(target)) {
+    const QDir dir = QFileInfo(move.from).dir();
+    // Spelled as the new name: the lookup may have found the old file itself in another letter
+    // case, or a name the plan has already moved away.
+    const QString spelled = dir.filePath(DropFileName(move.newName));
+    QString target = *found;
+    if (target == move.from) {
+        if (QFileInfo(spelled).fileName() == QFileInfo(move.from).fileName())
+            return DropFileMove{move.order, move.from, move.from};
+        target = spelled;
+    } else if (folder.holds(QFileInfo(target).fileName())) {
         move.reason = QStringLiteral("目标文件已存在：") + QDir::toNativeSeparators(target);
         move.targetTaken = true;
-        return false;
+        return std::nullopt;
+    } else {
+        target = spelled;
     }
-    QFile file(move.from);
-    if (file.rename(target))
-        return true;
-    move.reason = QStringLiteral("无法改名为 %1：%2").arg(QDir::toNativeSeparators(target), file.errorString());
-    return false;
+    folder.move(QFileInfo(move.from).fileName(), QFileInfo(target).fileName());
+    return DropFileMove{move.order, move.from, target};
+}
+
+QString stayedLine(const QString &from, const QString &reason)
+{
+    return QDir::toNativeSeparators(from) + QStringLiteral("  ") + reason;
 }
 
 } // namespace
 
-QStringList moveDropFiles(const QString &serverRoot, const QList<MonsterRename> &renames, const RootLock *held)
+DropMovePlan planDropFileMoves(const QString &serverRoot, const QList<MonsterRename> &renames)
 {
-    RootLock own;
-    QString lockRefusal;
-    if (!(held && held->isHeld()) && !renames.isEmpty())
-        own = RootLock::acquire(serverRoot, &lockRefusal);
+    DropMovePlan plan;
+    DropFileFinder finder(serverRoot);
+    PlannedFolder folder(finder.listing());
     QList<PendingMove> pending;
-    QList<std::pair<qsizetype, QString>> stayed;
     // Monsters sharing a name share its file: it moves (or is reported) once, for the first of them.
     QSet<QString> seen;
     const auto firstTime = [&seen](const QString &file) {
@@ -83,10 +108,12 @@ QStringList moveDropFiles(const QString &serverRoot, const QList<MonsterRename> 
         if (rename.newName == rename.oldName)
             continue;
         QString why;
-        const std::optional<QString> from = DropFilePath(serverRoot, rename.oldName, &why);
+        const std::optional<QString> from = finder.path(rename.oldName, &why);
         if (from) {
+            if (!folder.holds(QFileInfo(*from).fileName()) || !QFileInfo(*from).isFile())
+                continue;
             const QString file = finalTarget(*from);
-            if (QFileInfo(*from).isFile() && firstTime(file.isEmpty() ? *from : file))
+            if (firstTime(file.isEmpty() ? *from : file))
                 pending.append({i, *from, rename.newName, QString()});
             continue;
         }
@@ -95,41 +122,72 @@ QStringList moveDropFiles(const QString &serverRoot, const QList<MonsterRename> 
         const std::optional<QString> spot = ServerLayout(serverRoot).fileInFolder(ServerLayout::MonItemsFolder,
                                                                                    DropFileName(rename.oldName));
         if (spot && entryExists(*spot) && firstTime(*spot))
-            stayed.append({i, QDir::toNativeSeparators(*spot) + QStringLiteral("  ") + why});
+            plan.stayed.append({i, stayedLine(*spot, why)});
     }
-    auto stay = [&stayed](const PendingMove &move) {
-        stayed.append({move.order, QDir::toNativeSeparators(move.from) + QStringLiteral("  ") + move.reason});
-    };
-    if (!lockRefusal.isEmpty()) {
-        for (PendingMove &move : pending) {
-            move.reason = lockRefusal;
-            stay(move);
-        }
-        pending.clear();
-    }
-    // Moves in rounds: a target still held by a monster renamed later in the run may be free
-    // once that monster's file has moved on.
+    // In rounds: a target still held by a monster renamed later in the run may be free once
+    // that monster's file has moved on.
     bool moved = true;
     while (moved && !pending.isEmpty()) {
         moved = false;
         QList<PendingMove> left;
         for (PendingMove &move : pending) {
-            if (tryMove(serverRoot, move))
+            if (const std::optional<DropFileMove> planned = planMove(finder, folder, move)) {
                 moved = true;
-            else if (move.targetTaken)
+                if (planned->from != planned->to)
+                    plan.moves.append(*planned);
+            } else if (move.targetTaken) {
                 left.append(move);
-            else
-                stay(move);
+            } else {
+                plan.stayed.append({move.order, stayedLine(move.from, move.reason)});
+            }
         }
         pending = left;
     }
     for (const PendingMove &move : std::as_const(pending))
-        stay(move);
-    std::sort(stayed.begin(), stayed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        plan.stayed.append({move.order, stayedLine(move.from, move.reason)});
+    return plan;
+}
+
+QStringList makeDropFileMoves(DropMovePlan plan, const std::function<void(qsizetype)> &afterEach)
+{
+    for (qsizetype i = 0; i < plan.moves.size(); ++i) {
+        const DropFileMove &move = plan.moves.at(i);
+        // Something may have taken the name since the listing.
+        const bool caseOnly = QFileInfo(move.to).fileName().compare(QFileInfo(move.from).fileName(),
+                                                                     Qt::CaseInsensitive) == 0;
+        QFile file(move.from);
+        if (!caseOnly && entryExists(move.to)) {
+            plan.stayed.append({move.order, stayedLine(move.from, QStringLiteral("目标文件已存在：")
+                                                                     + QDir::toNativeSeparators(move.to))});
+        } else if (!file.rename(move.to)) {
+            plan.stayed.append({move.order, stayedLine(move.from, QStringLiteral("无法改名为 %1：%2")
+                                                                     .arg(QDir::toNativeSeparators(move.to),
+                                                                          file.errorString()))});
+        }
+        if (afterEach)
+            afterEach(i);
+    }
+    std::stable_sort(plan.stayed.begin(), plan.stayed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     QStringList lines;
-    for (const auto &entry : std::as_const(stayed))
+    for (const auto &entry : std::as_const(plan.stayed))
         lines.append(entry.second);
     return lines;
+}
+
+QStringList moveDropFiles(const QString &serverRoot, const QList<MonsterRename> &renames, const RootLock *held)
+{
+    RootLock own;
+    QString lockRefusal;
+    if (!(held && held->isHeld()) && !renames.isEmpty())
+        own = RootLock::acquire(serverRoot, &lockRefusal);
+    DropMovePlan plan = planDropFileMoves(serverRoot, renames);
+    if (!lockRefusal.isEmpty()) {
+        for (const DropFileMove &move : std::as_const(plan.moves))
+            plan.stayed.append({move.order, stayedLine(move.from, lockRefusal)});
+        plan.moves.clear();
+    }
+    return makeDropFileMoves(std::move(plan));
 }
 
 QString unmovedDropFilesMessage(const QStringList &unmoved)

@@ -1,8 +1,12 @@
 #include "editors/triggereditor.h"
 
 #include "common/texthelpers.h"
+#include "db/rowset.h"
+#include "db/sqliteconnection.h"
 #include "editors/triggerscript.h"
+#include "platform/crossrun.h"
 #include "platform/filereading.h"
+#include "platform/filestaging.h"
 #include "platform/filewriter.h"
 #include "platform/prompter.h"
 #include "platform/rootlock.h"
@@ -147,6 +151,72 @@ TriggerModifyResult TriggerEditor::modify(const QString &pane, int spinValue, Pr
     return {Status::Prepared, label, {}};
 }
 
+// Run under the server's lock, right before the write.
+std::optional<TriggerSaveResult> TriggerEditor::refuseWrite()
+{
+    TriggerSaveResult result;
+    // Someone may have edited the file in Notepad since "修改" read it; writing would undo that.
+    if (!changedSinceRead(mFile, mReadStamp).isEmpty()) {
+        mPrepared.clear();
+        result.status = TriggerSaveStatus::FileChanged;
+        result.message = QStringLiteral("QF文本在点击“修改”之后已被改动，未保存。请重新点击“修改”。");
+        return result;
+    }
+    if (const QString refused = outsideRootProblem(); !refused.isEmpty()) {
+        result.status = TriggerSaveStatus::Failed;
+        result.error = refused;
+        return result;
+    }
+    return std::nullopt;
+}
+
+TriggerSaveResult TriggerEditor::save(DatabaseChange item, const std::function<bool(int, QString *)> &storeItem)
+{
+    TriggerSaveResult result;
+    if (mPrepared.isEmpty())
+        return result;
+    const auto fail = [&result](const QString &error) {
+        result.status = TriggerSaveStatus::Failed;
+        result.error = error;
+        return result;
+    };
+    QString reason;
+    // The writer lock first: the file is checked and replaced with no other writer between.
+    CrossRun run(mRoot, QStringLiteral("触发号修改"));
+    if (!run.open(&reason))
+        return fail(reason);
+    if (std::optional<TriggerSaveResult> refused = refuseWrite())
+        return *refused;
+    const QString target = staging::resolvedTarget(mFile);
+    const QString temp = run.tempFor(target, &reason);
+    if (temp.isEmpty())
+        return fail(reason);
+    if (!staging::stageFile(temp, target, mPrepared, staging::Flush::Now, &reason))
+        return fail(describeError(mFile, reason));
+    for (DatabaseChange::Row &row : item.rows)
+        row.newValue = QString::number(mPreparedAniCount);
+    // The number may stay: then only the file changes.
+    item.rows.removeIf([](const DatabaseChange::Row &row) { return row.oldValue == row.newValue; });
+    if (!run.record(item, {{temp, target}}, &reason))
+        return fail(reason);
+    if (!storeItem(mPreparedAniCount, &reason)) {
+        result.status = TriggerSaveStatus::ItemRefused;
+        result.message = itemRefusedFileKeptMessage(reason);
+        return result;
+    }
+    run.reached(CrossStep::Committed);
+    if (!staging::replaceFile(temp, target, &reason) || !staging::flushFolder(QFileInfo(target).path(), &reason)) {
+        result.status = TriggerSaveStatus::Failed;
+        result.error = QStringLiteral("物品的AniCount已写入，但QF文本未能保存：") + describeError(mFile, reason);
+        return result;
+    }
+    run.reached(CrossStep::FileDone);
+    mPrepared.clear();
+    result.status = TriggerSaveStatus::Saved;
+    result.aniCount = mPreparedAniCount;
+    return result;
+}
+
 TriggerSaveResult TriggerEditor::save(const RootLock *held)
 {
     TriggerSaveResult result;
@@ -162,18 +232,8 @@ TriggerSaveResult TriggerEditor::save(const RootLock *held)
             return result;
         }
     }
-    // Someone may have edited the file in Notepad since "修改" read it; writing would undo that.
-    if (!changedSinceRead(mFile, mReadStamp).isEmpty()) {
-        mPrepared.clear();
-        result.status = TriggerSaveStatus::FileChanged;
-        result.message = QStringLiteral("QF文本在点击“修改”之后已被改动，未保存。请重新点击“修改”。");
-        return result;
-    }
-    if (const QString refused = outsideRootProblem(); !refused.isEmpty()) {
-        result.status = TriggerSaveStatus::Failed;
-        result.error = refused;
-        return result;
-    }
+    if (std::optional<TriggerSaveResult> refused = refuseWrite())
+        return *refused;
     if (!writeFileAtomically(mFile, mPrepared, &reason)) {
         result.status = TriggerSaveStatus::Failed;
         result.error = describeError(mFile, reason);
@@ -190,6 +250,34 @@ QString TriggerEditor::itemRefusedMessage(const QString &reason) const
     return QStringLiteral("QF文本已保存，但物品的AniCount未能写入：") + reason + QStringLiteral("\r\n")
            + QStringLiteral("QF文本中该段现在是") + TriggerHeader(mWrittenNumber)
            + QStringLiteral("，请手动设置物品的AniCount。");
+}
+
+TriggerSaveResult saveWithItemRow(TriggerEditor &editor, RowSet &items, int row)
+{
+    const int column = items.columnIndex(QStringLiteral("AniCount"));
+    DatabaseChange change;
+    change.database = items.database() ? items.database()->file() : QString();
+    change.table = items.tableName();
+    change.column = QStringLiteral("AniCount");
+    if (row >= 0 && row < items.recordCount() && column >= 0)
+        change.rows.append({items.bookmarkOf(row), items.text(row, column), QString()});
+    return editor.save(change, [&](int aniCount, QString *error) {
+        if (row < 0 || column < 0) {
+            *error = QStringLiteral("该物品已不在表格中");
+            return false;
+        }
+        if (items.setCurrentRow(row, error) && items.setText(column, QString::number(aniCount), error)
+            && items.post(error))
+            return true;
+        items.cancel();
+        return false;
+    });
+}
+
+QString TriggerEditor::itemRefusedFileKeptMessage(const QString &reason)
+{
+    return QStringLiteral("物品的AniCount未能写入：") + reason + QStringLiteral("\r\n")
+           + QStringLiteral("QF文本未作修改。");
 }
 
 void TriggerEditor::openTriggerFile(Prompter &prompter, Shell &shell) const

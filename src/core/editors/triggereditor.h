@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace selvin {
 
@@ -36,14 +37,22 @@ struct TriggerModifyResult {
     QString error; // for the status bar and the log when not empty
 };
 
-enum class TriggerSaveStatus { Saved, NotPrepared, FileChanged, Failed };
+enum class TriggerSaveStatus {
+    Saved,
+    NotPrepared,
+    FileChanged,
+    Failed,
+    ItemRefused, // saved with the item: the row refused its AniCount, the file is as it was
+};
 
 struct TriggerSaveResult {
     TriggerSaveStatus status = TriggerSaveStatus::NotPrepared;
     int aniCount = 0; // when saved: the value for the item's AniCount
-    QString message;  // FileChanged: a message box text
+    QString message;  // FileChanged, ItemRefused: a message box text
     QString error;    // Failed: for the status bar and the log
 };
+
+struct DatabaseChange;
 
 // The state of the trigger number editor, reused for every opening: the item's numbers, the
 // section as read, the pane number and the prepared file. The widget keeps the pane's text
@@ -91,9 +100,17 @@ public:
     // modification time and content). With a server root the check and the write run under
     // the server's RootLock: the one given, held by the caller, or one taken here.
     TriggerSaveResult save(const RootLock *held = nullptr);
+    // "保存" with the item's AniCount as one run over the file and the database: the new file is
+    // staged and recorded with the row's change (item, its new value filled in here),
+    // storeItem commits the row, and only then is the file replaced. A kill anywhere is
+    // finished or undone as a whole at the next start; a row that refuses leaves the file
+    // as it was. Needs the server root; takes its RootLock for the whole run.
+    TriggerSaveResult save(DatabaseChange item, const std::function<bool(int aniCount, QString *)> &storeItem);
 
     // The item row refused the saved AniCount: what to tell the user.
     QString itemRefusedMessage(const QString &reason) const;
+    // The same when the file was left as it was.
+    static QString itemRefusedFileKeptMessage(const QString &reason);
 
     // "打开QF文本".
     void openTriggerFile(Prompter &prompter, Shell &shell) const;
@@ -101,6 +118,9 @@ public:
     static QString conflictText(int number);
 
 private:
+    // Checks before a write; the result to return when the file must not be written.
+    std::optional<TriggerSaveResult> refuseWrite();
+
     // Why mFile may not be used (a link out of the server root); empty when it may.
     QString outsideRootProblem() const;
 
@@ -115,5 +135,9 @@ private:
     int mPreparedAniCount = 0;
     int mWrittenNumber = 0; // the number the saved file carries for the item
 };
+
+class RowSet;
+// save() with the item at row of the item view: its AniCount is set and posted.
+TriggerSaveResult saveWithItemRow(TriggerEditor &editor, RowSet &items, int row);
 
 } // namespace selvin

@@ -1,5 +1,6 @@
 #include "platform/runjournal.h"
 
+#include "platform/crossrun.h"
 #include "platform/filestaging.h"
 #include "platform/reason.h"
 #include "platform/rootlock.h"
@@ -122,12 +123,12 @@ constexpr qint64 kStaleTempSeconds = 10 * 60;
 
 QByteArray encodePath(const QString &path)
 {
-    return QUrl::toPercentEncoding(path, "/\\:");
+    return encodeRecordField(path);
 }
 
 QString decodePath(const QByteArray &bytes)
 {
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+    return decodeRecordField(bytes);
 }
 
 QString tracePath(const QString &folder, const QString &id, const char *suffix)
@@ -238,6 +239,16 @@ int sweepTemps(const QString &folder, const QString &runFolder, const QString &i
 
 } // namespace
 
+QByteArray encodeRecordField(const QString &text)
+{
+    return QUrl::toPercentEncoding(text, "/\\:");
+}
+
+QString decodeRecordField(const QByteArray &bytes)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+}
+
 QString newRunId()
 {
     return QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull, 36);
@@ -265,6 +276,7 @@ RunRecord::~RunRecord()
     QFile::remove(path(".journal"));
     QFile::remove(path(".dirs"));
     QFile::remove(path(".links"));
+    QFile::remove(path(".cross"));
     mLock->release(); // last: until then a recovery sees the run alive and keeps away from its files
     QDir().rmdir(mFolder); // only when no other run uses it: the server root stays as it was
 }
@@ -340,8 +352,18 @@ bool RunRecord::writeJournal(const QList<std::pair<QString, QString>> &renames, 
     QByteArray bytes = kJournalHeader + '\n';
     for (const auto &[temp, target] : renames)
         bytes += encodePath(temp) + '\t' + encodePath(target) + '\n';
-    // Staged and renamed like any file: a journal that exists is complete.
-    const QString journal = path(".journal");
+    return writeStaged(".journal", bytes, reason);
+}
+
+bool RunRecord::writeCrossJournal(const QByteArray &bytes, QString *reason)
+{
+    return isOpen() && writeStaged(".cross", bytes, reason);
+}
+
+// Staged and renamed like any file: a journal that exists is complete.
+bool RunRecord::writeStaged(const char *suffix, const QByteArray &bytes, QString *reason)
+{
+    const QString journal = path(suffix);
     const QString temp = staging::tempPathFor(journal, mId + QStringLiteral("-j"));
     return staging::stageFile(temp, journal, bytes, staging::Flush::Now, reason)
         && staging::replaceFile(temp, journal, reason) && staging::flushFolder(mFolder, reason);
@@ -354,7 +376,7 @@ QString RunRecord::path(const char *suffix) const
 
 QString RecoveryResult::summary() const
 {
-    QStringList parts;
+    QStringList parts = crossOutcomes;
     if (filesReplaced > 0)
         parts.append(QStringLiteral("上次中断的批量写入已完成，共替换") + QString::number(filesReplaced)
                      + QStringLiteral("个文件"));
@@ -388,7 +410,8 @@ RecoveryResult recoverInterruptedRuns(const QString &serverRoot)
         return result;
     QSet<QString> ids;
     const QStringList traces = QDir(runFolder).entryList({QStringLiteral("*.lock"), QStringLiteral("*.dirs"),
-                                                          QStringLiteral("*.journal"), QStringLiteral("*.links")},
+                                                          QStringLiteral("*.journal"), QStringLiteral("*.links"),
+                                                          QStringLiteral("*.cross")},
                                                          QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &trace : traces)
         ids.insert(trace.section(u'.', 0, 0));
@@ -440,6 +463,10 @@ RecoveryResult recoverInterruptedRuns(const QString &serverRoot)
                 continue;
             QFile::remove(journal);
         }
+        // Kept when its files could not all be put right: the next start tries again.
+        const QString cross = tracePath(runFolder, id, ".cross");
+        if (QFileInfo::exists(cross) && !recoverCrossRun(cross, id, guard, result))
+            continue;
         // After the renames: a backup whose file was replaced is the old content's only name.
         const QString links = tracePath(runFolder, id, ".links");
         for (const auto &[backup, original] : readLinks(links)) {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -45,9 +46,11 @@ public:
     // Before backup is made a second name of original.
     bool noteSecondName(const QString &backup, const QString &original, QString *reason = nullptr);
     bool writeJournal(const QList<std::pair<QString, QString>> &renames, QString *reason);
+    bool writeCrossJournal(const QByteArray &bytes, QString *reason);
 
 private:
     QString path(const char *suffix) const;
+    bool writeStaged(const char *suffix, const QByteArray &bytes, QString *reason);
 
     QString mFolder;
     QString mId;
@@ -60,6 +63,9 @@ struct RecoveryResult {
     int filesReplaced = 0; // renames done now
     int tempsRemoved = 0;  // temporary files of dead runs deleted
     int backupsRemoved = 0; // backups still a second name of their unreplaced file
+    int crossFinished = 0;  // runs over the database and files completed after their commit
+    int crossUndone = 0;    // such runs killed before their commit, their files put back
+    QStringList crossOutcomes; // what was done for each, one phrase each
     QList<TextFileError> failures;
 
     // What to tell the user, in one line; empty when there is nothing to say.
@@ -71,5 +77,9 @@ struct RecoveryResult {
 // it), and so does a backup still a second name of its file. Runs of live processes are left
 // alone; only files inside the root are touched, records naming others are reported.
 RecoveryResult recoverInterruptedRuns(const QString &serverRoot);
+
+// The field encoding of the records: one line per entry, fields split by tabs.
+QByteArray encodeRecordField(const QString &text);
+QString decodeRecordField(const QByteArray &bytes);
 
 } // namespace selvin

@@ -1,15 +1,19 @@
 #include "tables/keywordreplace.h"
 
 #include "common/casefolding.h"
+#include "common/serverlayout.h"
 #include "common/texthelpers.h"
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
 #include "droprates/droprename.h"
+#include "platform/crossrun.h"
+#include "platform/filestaging.h"
 #include "platform/prompter.h"
 #include "platform/setup.h"
 #include "tables/bulkrun.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace selvin {
 namespace {
@@ -52,9 +56,8 @@ struct Rename {
     QString newName;
 };
 
-// Finds the rows to rename and writes their new names, inside the run's transaction; the
-// refusal when the database refused one.
-QString writeNames(BulkWriter &writer, const KeywordMatcher &matcher, int nameColumn, QList<Rename> &renames)
+// Finds the rows to rename, inside the run's transaction.
+void findRenames(BulkWriter &writer, const KeywordMatcher &matcher, int nameColumn, QList<Rename> &renames)
 {
     const RowSet &view = writer.view;
     const int rows = view.recordCount();
@@ -64,8 +67,12 @@ QString writeNames(BulkWriter &writer, const KeywordMatcher &matcher, int nameCo
         if (std::optional<QString> renamed = matcher.apply(name))
             renames.append({row, view.bookmarkOf(row), name, std::move(*renamed)});
     }
-    if (renames.isEmpty())
-        return {};
+}
+
+// Writes the new names inside the run's transaction; the refusal when the database refused one.
+QString writeNames(BulkWriter &writer, int nameColumn, const QList<Rename> &renames)
+{
+    const RowSet &view = writer.view;
     const std::unique_ptr<SqliteStatement> update = writer.connection.prepare(
         QStringLiteral("UPDATE %1 SET %2=? WHERE _rowid_=?")
             .arg(quoteIdentifier(view.tableName()), quoteIdentifier(view.columns().at(nameColumn).name)));
@@ -84,6 +91,70 @@ QString writeNames(BulkWriter &writer, const KeywordMatcher &matcher, int nameCo
     return {};
 }
 
+// The drop files of renamed monsters follow their names as one run with the commit: the moves
+// are planned and recorded before it and made after it, so the next start can finish them
+// after a kill, or drop them when the names never reached the database.
+class DropFilesOfRenames {
+public:
+    DropFilesOfRenames(TableWork &work, const QString &nameColumn, const QList<Rename> &renames)
+        : mRoot(work.setup.Path), mRun(std::make_unique<CrossRun>(mRoot, QStringLiteral("关键字替换")))
+    {
+        // No other writer of the server's files from the listing on.
+        if (!mRun->open(&mRefusal))
+            return;
+        QList<MonsterRename> monsters;
+        mChange.database = work.connection.file();
+        mChange.table = work.view.tableName();
+        mChange.column = nameColumn;
+        for (const Rename &rename : renames) {
+            if (rename.newName == rename.oldName)
+                continue;
+            monsters.append({rename.oldName, rename.newName});
+            mChange.rows.append({rename.rowid, rename.oldName, rename.newName});
+        }
+        mPlan = planDropFileMoves(mRoot, monsters);
+    }
+
+    // Why the run cannot start (another writer holds the server); nothing is changed then.
+    const QString &refusal() const { return mRefusal; }
+
+    // Before the commit; the refusal when the run cannot be recorded.
+    QString record()
+    {
+        if (mPlan.moves.isEmpty())
+            return {};
+        QList<FileStep> steps;
+        steps.reserve(mPlan.moves.size());
+        for (const DropFileMove &move : std::as_const(mPlan.moves))
+            steps.append({move.from, move.to});
+        QString reason;
+        if (mRun->record(mChange, steps, &reason))
+            return {};
+        return reason;
+    }
+
+    // After the commit: the lines of the files that stayed.
+    QStringList move()
+    {
+        if (mPlan.moves.isEmpty())
+            return makeDropFileMoves(std::move(mPlan));
+        mRun->reached(CrossStep::Committed);
+        const QStringList stayed =
+            makeDropFileMoves(std::move(mPlan), [this](qsizetype i) { mRun->reached(CrossStep::FileDone, i); });
+        QString ignored; // the moves are made; only their durability across a power cut is at stake
+        staging::flushFolder(ServerLayout(mRoot).monItemsFolder(), &ignored);
+        mRun.reset();
+        return stayed;
+    }
+
+private:
+    QString mRoot;
+    QString mRefusal;
+    DatabaseChange mChange;
+    DropMovePlan mPlan;
+    std::unique_ptr<CrossRun> mRun;
+};
+
 // RepItem and RepMon: the monster table differs only in having no category filter and in
 // its drop files.
 KeywordRunResult replaceNames(TableWork &work, const QList<KeywordPair> &pairs, bool moveFiles)
@@ -97,24 +168,29 @@ KeywordRunResult replaceNames(TableWork &work, const QList<KeywordPair> &pairs, 
         return result;
     }
     QList<Rename> renames;
+    std::optional<DropFilesOfRenames> dropFiles;
     const KeywordMatcher matcher(pairs);
-    const TableRunResult run = runBulk(work, {BackupReason::Keyword}, [&](BulkWriter &writer) {
-        return writeNames(writer, matcher, nameColumn, renames);
+    const TableRunResult run = runBulk(work, {BackupReason::Keyword}, [&](BulkWriter &writer) -> QString {
+        findRenames(writer, matcher, nameColumn, renames);
+        if (renames.isEmpty())
+            return {};
+        if (moveFiles) {
+            // The drop files are listed and the server's writer lock taken under the database's lock.
+            dropFiles.emplace(work, view.columns().at(nameColumn).name, renames);
+            if (!dropFiles->refusal().isEmpty())
+                return dropFiles->refusal();
+        }
+        if (QString refused = writeNames(writer, nameColumn, renames); !refused.isEmpty())
+            return refused;
+        return dropFiles ? dropFiles->record() : QString();
     });
     if (!run.done) {
         result.failure = run.failure;
         return result;
     }
     result.done = true;
-
-    if (moveFiles) {
-        QList<MonsterRename> monsters;
-        for (const Rename &rename : std::as_const(renames)) {
-            if (rename.newName != rename.oldName)
-                monsters.append({rename.oldName, rename.newName});
-        }
-        result.unmovedDropFiles = moveDropFiles(work.setup.Path, monsters);
-    }
+    if (dropFiles)
+        result.unmovedDropFiles = dropFiles->move();
     work.prompter.message(QStringLiteral("替换完成！"));
     if (!result.unmovedDropFiles.isEmpty())
         work.prompter.message(unmovedDropFilesMessage(result.unmovedDropFiles), QString(), Prompter::Icon::Warning);

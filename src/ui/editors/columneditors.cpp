@@ -47,7 +47,11 @@ void ColumnEditors::openTriggerEditor(int row)
     }
     if (!mTrigger) {
         mTrigger = new TriggerDropDown(mContext.prompter, mContext.shell, &mTab);
-        connect(mTrigger, &TriggerDropDown::aniCountAccepted, this, &ColumnEditors::storeAniCount);
+        // The file and the row as one run: a refused row leaves the file as it was.
+        mTrigger->setSaver([this](TriggerEditor &editor) {
+            RowSet &rows = mTab.rows();
+            return saveWithItemRow(editor, rows, rows.rowOfBookmark(mItem));
+        });
         connect(mTrigger, &TriggerDropDown::errorOccurred, this, [this](const QString &message) { mContext.reportError(message); });
     }
     const TriggerItem item{rows.text(row, ItemColumn::Name), intAt(rows, row, QStringLiteral("StdMode")),
@@ -57,21 +61,6 @@ void ColumnEditors::openTriggerEditor(int row)
     const QRect cell = view->visualRect(view->model()->index(row, rows.columnIndex(QStringLiteral("AniCount"))));
     mTrigger->dropDown(mContext.setup.Path, item,
                        view->viewport()->mapToGlobal(cell.bottomLeft()));
-}
-
-// The value goes into the row and is posted at once, so that a refusal is told while the
-// operator still knows which section the item should point at. A refused row keeps its edit,
-// as any refused edit does.
-void ColumnEditors::storeAniCount(int aniCount)
-{
-    RowSet &rows = mTab.rows();
-    const int row = rows.rowOfBookmark(mItem);
-    const int column = rows.columnIndex(QStringLiteral("AniCount"));
-    QString error = tr("该物品已不在表格中");
-    if (row >= 0 && column >= 0 && rows.setCurrentRow(row, &error)
-        && rows.setText(column, QString::number(aniCount), &error) && rows.post(&error))
-        return;
-    mContext.prompter.message(mTrigger->editor().itemRefusedMessage(error));
 }
 
 void ColumnEditors::openHumanoidConfig(int row)

@@ -23,7 +23,6 @@ public:
 private:
     void onEllipsisClicked(int row, int column);
     void openTriggerEditor(int row);
-    void storeAniCount(int aniCount);
     void openHumanoidConfig(int row);
 
     AppContext &mContext;

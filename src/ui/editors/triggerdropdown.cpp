@@ -173,12 +173,13 @@ void TriggerDropDown::modify()
 void TriggerDropDown::save()
 {
     const QScopedValueRollback asking(mAsking, true);
-    const TriggerSaveResult result = mEditor.save();
+    const TriggerSaveResult result = mSaver ? mSaver(mEditor) : mEditor.save();
     switch (result.status) {
     case TriggerSaveStatus::Saved:
         accept();
         emit aniCountAccepted(result.aniCount);
         return;
+    case TriggerSaveStatus::ItemRefused: // nothing changed: "保存" may be tried again
     case TriggerSaveStatus::FileChanged:
         mPrompter.message(result.message);
         break;

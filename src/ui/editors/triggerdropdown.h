@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QGroupBox;
 class QPlainTextEdit;
@@ -32,8 +34,12 @@ public:
 
     const TriggerEditor &editor() const { return mEditor; }
 
+    // How "保存" stores the file together with the item's row; without one, the file alone.
+    using Saver = std::function<TriggerSaveResult(TriggerEditor &editor)>;
+    void setSaver(Saver saver) { mSaver = std::move(saver); }
+
 signals:
-    // "保存" wrote the trigger file: the value for the item's AniCount.
+    // "保存" wrote the trigger file (and, with a saver, the item's row): the item's AniCount.
     void aniCountAccepted(int aniCount);
     // A read or write error, for the status bar and the log.
     void errorOccurred(const QString &message);
@@ -52,6 +58,7 @@ private:
     Prompter &mPrompter;
     Shell &mShell;
     TriggerEditor mEditor;
+    Saver mSaver;
     QGroupBox *mFrame = nullptr;
     QSpinBox *mSpin = nullptr;
     QPushButton *mSave = nullptr;

@@ -78,8 +78,8 @@ void CliTriggerTest::trigger_data()
     QTest::newRow("number out of range") << QStringLiteral("move-trigger --item 1 --to 256") << plain << 2
                                          << QStringLiteral("usage: selvin-cli") << QByteArray() << u"5"_qs;
     QTest::newRow("row refuses the number") << QStringLiteral("move-trigger --item 1 --to 6")
-                                            << QStringLiteral("guarded") << 1 << QStringLiteral("[@StdModeFunc262]")
-                                            << moved << u"5"_qs;
+                                            << QStringLiteral("guarded") << 2 << QStringLiteral("QF文本未作修改")
+                                            << QByteArray() << u"5"_qs;
     QTest::newRow("help section") << QStringLiteral("help trigger-section") << plain << 0
                                   << QStringLiteral("trigger-section NUMBER") << QByteArray() << u"5"_qs;
     QTest::newRow("help move") << QStringLiteral("help move-trigger") << plain << 0

@@ -1,9 +1,15 @@
+#include "support/childprocess.h"
 #include "support/filebytes.h"
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
 
 #include "common/serverlayout.h"
+#include "db/rowset.h"
+#include "db/sqliteconnection.h"
 #include "editors/triggereditor.h"
+#include "fixtures/gamedatabase.h"
+#include "platform/crossrun.h"
+#include "platform/runjournal.h"
 #include "platform/rootlock.h"
 #include "platform/textfile.h"
 
@@ -43,8 +49,128 @@ private slots:
     void saveWritesOnlyWhatModifyRead();
     void linkOutOfTheRootIsNotFollowed();
     void refusedItemNamesTheNumberInTheFile();
+    void killedMoveEndsWholeAtNextStart_data();
+    void killedMoveEndsWholeAtNextStart();
+    void lockedItemLeavesTheFileAsItWas();
     void openTriggerFile();
 };
+
+namespace {
+
+const QByteArray kMovedSections = gbkCrlf(QStringLiteral("; 触发\n[@StdModeFunc262]\n#IF\nCHECKLEVEL 10\n\n"
+                                                        "[@StdModeFunc300]\n#ACT\nGIVE 金条 1\n"));
+
+// A server with one item on section 261 (AniCount 5, Reserved 1) and the trigger file.
+struct MoveServer {
+    QTemporaryDir dir;
+    QString database;
+    QString file;
+
+    bool make()
+    {
+        database = test::makeServerRoot(dir.path());
+        file = ServerLayout(dir.path()).triggerScript();
+        return !database.isEmpty()
+            && test::insertRows(database, QStringLiteral("item"),
+                                {{{QStringLiteral("ClassID"), QStringLiteral("1")}, {QStringLiteral("Name"), QStringLiteral("回城石")},
+                                  {QStringLiteral("StdMode"), QStringLiteral("2")}, {QStringLiteral("AniCount"), QStringLiteral("5")},
+                                  {QStringLiteral("Reserved"), QStringLiteral("1")}}})
+            && writeBytes(file, kTwoSections);
+    }
+    // Opens the editor on the item, moves the section to 262 and saves with the row.
+    TriggerSaveResult move()
+    {
+        SqliteConnection db;
+        RowSet items;
+        if (!db.open(database) || !items.openTable(db, QStringLiteral("item")))
+            return {};
+        TriggerEditor editor;
+        editor.setTriggerFile(file, dir.path());
+        test::ScriptedPrompter prompter;
+        if (!editor.open({QStringLiteral("回城石"), 2, 5, 1}))
+            return {};
+        const QString pane = editor.spinChanged(editor.sectionText(), 6);
+        if (editor.modify(pane, 6, prompter).status != TriggerModifyStatus::Prepared)
+            return {};
+        return saveWithItemRow(editor, items, 0);
+    }
+    QString aniCount() const
+    {
+        return test::selectAll(database, QStringLiteral("SELECT AniCount FROM item")).value(0).value(0);
+    }
+    QStringList leftovers() const
+    {
+        return QDir(QFileInfo(file).path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    }
+};
+
+} // namespace
+
+void TriggerEditorTest::killedMoveEndsWholeAtNextStart_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("recorded, row not written")
+        << int(CrossStep::Recorded) << false << QStringLiteral("上次中断的触发号修改未保存到数据库，已整体撤销");
+    QTest::newRow("row written, file not replaced")
+        << int(CrossStep::Committed) << true << QStringLiteral("上次中断的触发号修改已完成：数据库的修改已保存，补做文件1个");
+    QTest::newRow("file replaced, record left")
+        << int(CrossStep::FileDone) << true << QStringLiteral("上次中断的触发号修改已完成：数据库的修改已保存");
+}
+
+void TriggerEditorTest::killedMoveEndsWholeAtNextStart()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("kills a child process");
+#else
+    QFETCH(int, step);
+    QFETCH(bool, finished);
+    QFETCH(QString, summary);
+    MoveServer server;
+    QVERIFY(server.make());
+    QCOMPARE(test::runInChild([&] {
+                 setCrossRunObserver([&](CrossStep reached, qsizetype) {
+                     if (int(reached) == step)
+                         test::stopChildNow();
+                 });
+                 server.move();
+                 return 4;
+             }),
+             0);
+
+    const RecoveryResult result = recoverInterruptedRuns(server.dir.path());
+    QVERIFY2(result.failures.isEmpty(), qPrintable(result.summary()));
+    QCOMPARE(result.summary(), summary);
+    QCOMPARE(readBytes(server.file), finished ? kMovedSections : kTwoSections);
+    QCOMPARE(server.aniCount(), finished ? QStringLiteral("6") : QStringLiteral("5"));
+    QCOMPARE(server.leftovers(), QStringList());
+    QVERIFY(!QFileInfo::exists(runFolderOf(server.dir.path())));
+#endif
+}
+
+// Another program holds the database's write lock: the row is refused and the file stays.
+void TriggerEditorTest::lockedItemLeavesTheFileAsItWas()
+{
+    MoveServer server;
+    QVERIFY(server.make());
+    SqliteConnection other;
+    QVERIFY(other.open(server.database));
+    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    const TriggerSaveResult result = server.move();
+    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+
+    QCOMPARE(result.status, TriggerSaveStatus::ItemRefused);
+    QVERIFY2(result.message.endsWith(QStringLiteral("QF文本未作修改。")), qPrintable(result.message));
+    QCOMPARE(readBytes(server.file), kTwoSections);
+    QCOMPARE(server.aniCount(), QStringLiteral("5"));
+    QCOMPARE(server.leftovers(), QStringList());
+    QVERIFY(!QFileInfo::exists(runFolderOf(server.dir.path())));
+
+    QCOMPARE(server.move().status, TriggerSaveStatus::Saved);
+    QCOMPARE(readBytes(server.file), kMovedSections);
+    QCOMPARE(server.aniCount(), QStringLiteral("6"));
+}
 
 void TriggerEditorTest::openingConditions_data()
 {

@@ -57,6 +57,7 @@ private slots:
     void runWithoutItsRecordDoesNotStart();
     void recordsActOnlyInsideTheRoot();
     void backupGoesOnlyWhileASecondName();
+    void plantedCrossRecordsActOnlyInsideTheRoot();
 };
 
 void TestRunJournal::killedRunEndsWholeAtNextStart_data()
@@ -310,4 +311,46 @@ void TestRunJournal::backupGoesOnlyWhileASecondName()
 }
 
 QTEST_GUILESS_MAIN(TestRunJournal)
+// A record of a run over the database and files is a file below the root too: a database or a
+// file step outside it, or a step between folders, is reported and never acted on.
+void TestRunJournal::plantedCrossRecordsActOnlyInsideTheRoot()
+{
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights on Windows");
+#endif
+    QTemporaryDir dir;
+    QTemporaryDir outsideDir;
+    const QString root = dir.path();
+    const QString outside = outsideDir.path();
+    makeServer(root);
+    QVERIFY(writeBytes(outside + QStringLiteral("/a.txt"), "outside"));
+    QVERIFY(QFile::link(outside, root + QStringLiteral("/MonItems/linked")));
+    const QByteArray inRoot = dropPath(root, 0).toUtf8();
+    const QByteArray renamed = (root + QStringLiteral("/MonItems/renamed.txt")).toUtf8();
+    // Nothing to ask the database: the file steps would go ahead, were they inside.
+    QVERIFY(writeBytes(runFolderOf(root) + QStringLiteral("/abc.cross"),
+                       "selvin-cross 1\nlabel\tx\ndatabase\t\t\t\nfile\t"
+                           + (root + QStringLiteral("/MonItems/linked/a.txt")).toUtf8() + '\t'
+                           + (root + QStringLiteral("/MonItems/linked/b.txt")).toUtf8() + '\n'));
+    // A database outside: whether it committed is not asked, the step stays undone.
+    QVERIFY(writeBytes(runFolderOf(root) + QStringLiteral("/def.cross"),
+                       "selvin-cross 1\nlabel\tx\ndatabase\t" + (outside + QStringLiteral("/x.db")).toUtf8()
+                           + "\tmonster\tName\nrow\t1\told\tnew\nfile\t" + inRoot + '\t' + renamed + '\n'));
+    // A step out of its folder.
+    QVERIFY(writeBytes(runFolderOf(root) + QStringLiteral("/ghi.cross"),
+                       "selvin-cross 1\nlabel\tx\ndatabase\t\t\t\nfile\t" + inRoot + '\t'
+                           + (root + QStringLiteral("/elsewhere.txt")).toUtf8() + '\n'));
+    const QMap<QString, QByteArray> outsideBefore = snapshot(outside);
+
+    const RecoveryResult result = recoverInterruptedRuns(root);
+    QCOMPARE(snapshot(outside), outsideBefore);
+    QCOMPARE(readBytes(dropPath(root, 0)), oldBytes(0));
+    QVERIFY(!QFileInfo::exists(QString::fromUtf8(renamed)));
+    QCOMPARE(result.failures.size(), 3);
+    QCOMPARE(result.failures.at(0).reason.contains(outsideRootReason())
+                 + result.failures.at(1).reason.contains(outsideRootReason())
+                 + result.failures.at(2).reason.contains(outsideRootReason()),
+             2);
+}
+
 #include "tst_runjournal.moc"

@@ -4,8 +4,12 @@
 #include "db/sqliteconnection.h"
 #include "fixtures/gamedatabase.h"
 #include "platform/clock.h"
+#include "platform/crossrun.h"
+#include "platform/rootlock.h"
+#include "platform/runjournal.h"
 #include "platform/serverpath.h"
 #include "platform/setup.h"
+#include "support/childprocess.h"
 #include "support/filebytes.h"
 #include "support/scriptedprompter.h"
 
@@ -13,6 +17,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace selvin;
 using selvin::test::readBytes;
@@ -95,6 +101,10 @@ private slots:
     void monstersSharingANameShareOneMove();
     void dropFilesThatCannotMove_data();
     void dropFilesThatCannotMove();
+    void killedMoveRunEndsWholeAtNextStart_data();
+    void killedMoveRunEndsWholeAtNextStart();
+    void lockAtTheCommitChangesNothing();
+    void anotherWriterOfTheFilesChangesNothing();
 };
 
 void KeywordReplaceTest::matching_data()
@@ -463,4 +473,130 @@ void KeywordReplaceTest::dropFilesThatCannotMove()
 }
 
 QTEST_GUILESS_MAIN(KeywordReplaceTest)
+// Three renamed monsters with files, two of them a chain (甲 takes 乙's name, 乙 takes 丙's):
+// the moves go 骷髅 -> 骷髅王, 乙 -> 丙, then 甲 -> 乙.
+struct MoveRunFixture : Fixture {
+    const QStringList oldNames{QStringLiteral("骷髅"), QStringLiteral("甲"), QStringLiteral("乙")};
+    const QStringList newNames{QStringLiteral("骷髅王"), QStringLiteral("乙"), QStringLiteral("丙")};
+    const QMap<QString, QByteArray> filesBefore{
+        {QStringLiteral("骷髅.txt"), "skeleton"}, {QStringLiteral("甲.txt"), "first"}, {QStringLiteral("乙.txt"), "second"}};
+    const QMap<QString, QByteArray> filesAfter{
+        {QStringLiteral("骷髅王.txt"), "skeleton"}, {QStringLiteral("乙.txt"), "first"}, {QStringLiteral("丙.txt"), "second"}};
+
+    bool make()
+    {
+        if (!open(GameTable::Monster, {monster(200000, QStringLiteral("骷髅"), 0), monster(200001, QStringLiteral("甲"), 0),
+                                       monster(200002, QStringLiteral("乙"), 0)}))
+            return false;
+        for (auto it = filesBefore.cbegin(); it != filesBefore.cend(); ++it) {
+            if (!writeBytes(dropFile(it.key()), it.value()))
+                return false;
+        }
+        return true;
+    }
+    KeywordRunResult run(SqliteConnection &db, RowSet &rows)
+    {
+        TableWork work{db, rows, GameTable::Monster, setup, clock, prompter, {}};
+        return RepMon(work, pairsOf({QStringLiteral("骷髅"), QStringLiteral("甲"), QStringLiteral("乙")},
+                                    {QStringLiteral("骷髅王"), QStringLiteral("乙"), QStringLiteral("丙")}),
+                      true);
+    }
+    QMap<QString, QByteArray> files() const { return test::snapshot(dropFile(QString())); }
+};
+
+void KeywordReplaceTest::killedMoveRunEndsWholeAtNextStart_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("index"); // of the move, at FileDone
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("names written, not committed")
+        << int(CrossStep::Recorded) << 0 << false << QStringLiteral("上次中断的关键字替换未保存到数据库，已整体撤销");
+    QTest::newRow("committed, no file moved")
+        << int(CrossStep::Committed) << 0 << true << QStringLiteral("上次中断的关键字替换已完成：数据库的修改已保存，补做文件3个");
+    QTest::newRow("first file moved")
+        << int(CrossStep::FileDone) << 0 << true << QStringLiteral("上次中断的关键字替换已完成：数据库的修改已保存，补做文件2个");
+    QTest::newRow("half of a chain moved")
+        << int(CrossStep::FileDone) << 1 << true << QStringLiteral("上次中断的关键字替换已完成：数据库的修改已保存，补做文件1个");
+    QTest::newRow("every file moved, record left")
+        << int(CrossStep::FileDone) << 2 << true << QStringLiteral("上次中断的关键字替换已完成：数据库的修改已保存");
+}
+
+void KeywordReplaceTest::killedMoveRunEndsWholeAtNextStart()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("kills a child process");
+#else
+    QFETCH(int, step);
+    QFETCH(int, index);
+    QFETCH(bool, finished);
+    QFETCH(QString, summary);
+    MoveRunFixture fixture;
+    QVERIFY(fixture.make());
+    const QString root = fixture.dir.path();
+
+    QCOMPARE(test::runInChild([&] {
+                 setCrossRunObserver([&](CrossStep reached, qsizetype at) {
+                     if (int(reached) == step && at == index)
+                         test::stopChildNow();
+                 });
+                 SqliteConnection db;
+                 RowSet rows;
+                 if (!db.open(fixture.file) || !rows.openTable(db, QStringLiteral("monster")))
+                     return 3;
+                 fixture.run(db, rows);
+                 return 4;
+             }),
+             0);
+    QVERIFY(QFileInfo::exists(runFolderOf(root)));
+
+    const RecoveryResult result = recoverInterruptedRuns(root);
+    QVERIFY2(result.failures.isEmpty(), qPrintable(result.summary()));
+    QCOMPARE(result.summary(), summary);
+    QCOMPARE(fixture.names(), finished ? fixture.newNames : fixture.oldNames);
+    QCOMPARE(fixture.files(), finished ? fixture.filesAfter : fixture.filesBefore);
+    QVERIFY(!QFileInfo::exists(runFolderOf(root)));
+    // Told once.
+    QVERIFY(recoverInterruptedRuns(root).summary().isEmpty());
+#endif
+}
+
+// A reader holding the database while the names commit: the commit is refused and no file moves.
+void KeywordReplaceTest::lockAtTheCommitChangesNothing()
+{
+    MoveRunFixture fixture;
+    QVERIFY(fixture.make());
+    // Its own cache, as another program's connection has: it blocks the commit, not the writes.
+    sqlite3 *reader = nullptr;
+    QCOMPARE(sqlite3_open_v2(fixture.file.toUtf8().constData(), &reader,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM monster;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const KeywordRunResult result = fixture.run(fixture.connection, fixture.view);
+    sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    QVERIFY(!result.done);
+    QVERIFY2(result.failure.startsWith(QStringLiteral("数据库未能保存本次修改：")), qPrintable(result.failure));
+    QCOMPARE(fixture.names(), fixture.oldNames);
+    QCOMPARE(fixture.files(), fixture.filesBefore);
+    QVERIFY(!QFileInfo::exists(runFolderOf(fixture.dir.path())));
+}
+
+void KeywordReplaceTest::anotherWriterOfTheFilesChangesNothing()
+{
+    MoveRunFixture fixture;
+    QVERIFY(fixture.make());
+    const RootLock other = RootLock::acquire(fixture.dir.path(), nullptr, 0);
+    QVERIFY(other.isHeld());
+
+    const KeywordRunResult result = fixture.run(fixture.connection, fixture.view);
+    QVERIFY(!result.done);
+    QVERIFY2(result.failure.endsWith(QStringLiteral("未做任何修改。")), qPrintable(result.failure));
+    QCOMPARE(fixture.prompter.texts(), QStringList{result.failure});
+    QCOMPARE(fixture.names(), fixture.oldNames);
+    QCOMPARE(fixture.files(), fixture.filesBefore);
+}
+
 #include "tst_keywordreplace.moc"

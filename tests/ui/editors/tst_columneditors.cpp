@@ -117,7 +117,7 @@ private slots:
     void conflictShownInTheLabel();
     void unchangedPaneClosesWithoutWriting();
     void fileChangedAfterModifyIsNotWritten();
-    void refusedItemNamesTheSectionInTheFile();
+    void refusedItemLeavesTheFileAsItWas();
     void missingTriggerFileIsReported();
     void raceButton_data();
     void raceButton();
@@ -246,7 +246,8 @@ void ColumnEditorsTest::fileChangedAfterModifyIsNotWritten()
     QCOMPARE(server.itemValue(QStringLiteral("AniCount")), QStringLiteral("5"));
 }
 
-void ColumnEditorsTest::refusedItemNamesTheSectionInTheFile()
+// The file and the row are one run: a row the database refuses leaves the file as it was.
+void ColumnEditorsTest::refusedItemLeavesTheFileAsItWas()
 {
     Server server;
     QVERIFY(server.openOnItem(
@@ -256,11 +257,13 @@ void ColumnEditorsTest::refusedItemNamesTheSectionInTheFile()
     server.click("Button3");
     server.click("Button1");
 
-    QVERIFY(readBytes(server.triggerFile()).contains("[@StdModeFunc262]"));
+    QCOMPARE(readBytes(server.triggerFile()), kTrigger);
     QCOMPARE(server.itemValue(QStringLiteral("AniCount")), QStringLiteral("5"));
+    QVERIFY(!server.games.UniStdItems().isEditing());
+    QVERIFY(server.dropDown()->isVisible());
     QCOMPARE(server.prompter.shown().size(), 1);
     const QString message = server.prompter.texts().value(0);
-    QVERIFY2(message.contains(QStringLiteral("locked")) && message.contains(QStringLiteral("[@StdModeFunc262]")),
+    QVERIFY2(message.contains(QStringLiteral("locked")) && message.endsWith(QStringLiteral("QF文本未作修改。")),
              qPrintable(message));
 }
 
