@@ -578,7 +578,8 @@ void KeywordReplaceTest::lockAtTheCommitChangesNothing()
     sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(reader);
     QVERIFY(!result.done);
-    QVERIFY2(result.failure.startsWith(QStringLiteral("数据库未能保存本次修改：")), qPrintable(result.failure));
+    QVERIFY2(result.failure.startsWith(QStringLiteral("数据库 ")) && result.failure.contains(QStringLiteral("无法写入：")),
+             qPrintable(result.failure));
     QCOMPARE(fixture.names(), fixture.oldNames);
     QCOMPARE(fixture.files(), fixture.filesBefore);
     QVERIFY(!QFileInfo::exists(runFolderOf(fixture.dir.path())));
