@@ -28,6 +28,7 @@ namespace selvin::ui {
 
 struct AppContext;
 class BulkAddDialog;
+class CurrentRowLink;
 class DataGrid;
 class MonsterMarks;
 
@@ -115,7 +116,7 @@ private:
     TextEncoding mEncoding = TextEncoding::Gbk; // of the file last loaded into the pane
     bool mPaneLoading = false;
     bool mTreeBuilding = false;
-    bool mSyncingCurrent = false;
+    CurrentRowLink *mListLink = nullptr;
 };
 
 } // namespace selvin::ui
