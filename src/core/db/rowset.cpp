@@ -5,7 +5,6 @@
 #include "db/sqliteconnection.h"
 #include "db/transaction.h"
 
-#include <QLocale>
 
 #include <sqlite3.h>
 
@@ -738,7 +737,8 @@ bool RowSet::post(QString *error)
     return true;
 }
 
-// Binds a buffered value by the column's kind: numbers as numbers, text as text.
+// Binds a buffered value as the column takes it: numbers as numbers, text as text. A value
+// read from the database that the column would not take now is written back as it was read.
 static void bindValue(SqliteStatement &statement, int index, const RowSetColumn &column,
                       const std::optional<QString> &value)
 {
@@ -746,32 +746,17 @@ static void bindValue(SqliteStatement &statement, int index, const RowSetColumn 
         statement.bindNull(index);
         return;
     }
-    bool ok = false;
-    switch (column.kind) {
-    case ValueKind::Integer: {
-        const qint64 number = value->toLongLong(&ok, 10);
-        if (ok) {
-            statement.bindInt64(index, number);
-            return;
-        }
-        break;
-    }
-    case ValueKind::Real:
-    case ValueKind::Numeric: {
-        const qint64 whole = value->toLongLong(&ok, 10);
-        if (ok && column.kind == ValueKind::Numeric) {
-            statement.bindInt64(index, whole);
-            return;
-        }
-        const double number = QLocale::c().toDouble(*value, &ok);
-        if (ok) {
-            statement.bindDouble(index, number);
-            return;
-        }
-        break;
-    }
-    case ValueKind::Text:
-    case ValueKind::Any:
+    const CellValue cell = cellValueOf(column.declaredType, *value);
+    switch (cell.kind) {
+    case CellValue::Integer:
+        statement.bindInt64(index, cell.integer);
+        return;
+    case CellValue::Real:
+        statement.bindDouble(index, cell.real);
+        return;
+    case CellValue::Null: // spaces in a number column, as read
+    case CellValue::Refused:
+    case CellValue::Text:
         break;
     }
     statement.bindText(index, *value);
