@@ -399,8 +399,8 @@ void TableTab::reportWriteError(const QString &error)
 // A click, a wheel turn or an Up/Down release posts the selected tab's view.
 void TableTab::postOnMovement()
 {
-    const QString error = PostPendingEdit(rows());
-    if (!error.isEmpty())
+    QString error;
+    if (!rows().post(&error))
         reportWriteError(error);
     QString failure;
     if (mTable == GameTable::Monster && mContext.database.UniMonster1().isOpen()
