@@ -16,14 +16,6 @@ RowSet &GameDatabase::view(GameTable table)
     return perTable(table, mItems, mMonsters, mSkills);
 }
 
-QString PostPendingEdit(RowSet &view)
-{
-    QString error;
-    if (view.isEditing() && !view.post(&error))
-        return error;
-    return QString();
-}
-
 bool GameDatabase::openViews(QString *error)
 {
     return mItems.openTable(mConnection, QStringLiteral("item"), error)
@@ -36,8 +28,8 @@ QString GameDatabase::postPendingEdits()
 {
     QStringList reasons;
     for (RowSet *rows : {&mItems, &mMonsters, &mSkills}) {
-        const QString reason = PostPendingEdit(*rows);
-        if (!reason.isEmpty())
+        QString reason;
+        if (!rows->post(&reason))
             reasons << reason;
     }
     return reasons.join(QStringLiteral("\r\n"));
@@ -174,13 +166,13 @@ bool GameDatabase::pressNavigator(GameTable table, NavigatorButton button, const
                            : button == NavigatorButton::Next  ? rows.next(&failure)
                                                               : rows.last(&failure);
         if (moved)
-            failure = PostPendingEdit(rows);
+            rows.post(&failure);
         break;
     }
     case NavigatorButton::Insert:
         // Both the move to the last row and the new row post the current edit first.
         if ((rows.last(&failure) || rows.recordCount() == 0) && rows.append(&failure))
-            failure = PostPendingEdit(rows);
+            rows.post(&failure);
         else if (!failure.isEmpty())
             failure = QStringLiteral("当前行的修改无法保存，不能插入新行：") + failure;
         break;
@@ -192,14 +184,14 @@ bool GameDatabase::pressNavigator(GameTable table, NavigatorButton button, const
                 failure = QStringLiteral("当前行的修改无法保存，未删除数据：") + failure;
             break;
         }
-        failure = PostPendingEdit(rows);
+        rows.post(&failure);
         break;
     case NavigatorButton::Edit:
         rows.edit();
-        failure = PostPendingEdit(rows);
+        rows.post(&failure);
         break;
     case NavigatorButton::Post:
-        failure = PostPendingEdit(rows);
+        rows.post(&failure);
         break;
     case NavigatorButton::Cancel:
         rows.cancel();

@@ -85,8 +85,4 @@ private:
     RowSet mSkills{QStringLiteral("UniMagic")};
 };
 
-// Posts the view's current row when it is being edited or inserted. Returns the database's
-// reason when the post fails; the row then stays in its edit or insert state.
-QString PostPendingEdit(RowSet &view);
-
 } // namespace selvin

@@ -1,10 +1,10 @@
 #include "db/rowset.h"
 
+#include "db/cellvalue.h"
 #include "db/rowcondition.h"
 #include "db/sqliteconnection.h"
 #include "db/transaction.h"
 
-#include <QLocale>
 
 #include <sqlite3.h>
 
@@ -97,27 +97,6 @@ ValueKind valueKindOf(const QString &declaredType)
     if (t.contains(QStringLiteral("REAL")) || t.contains(QStringLiteral("FLOA")) || t.contains(QStringLiteral("DOUB")))
         return ValueKind::Real;
     return ValueKind::Numeric;
-}
-
-bool RowSet::acceptsText(ValueKind kind, const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return true;
-    bool ok = false;
-    switch (kind) {
-    case ValueKind::Integer:
-        t.toLongLong(&ok, 10);
-        return ok;
-    case ValueKind::Real:
-    case ValueKind::Numeric:
-        QLocale::c().toDouble(t, &ok);
-        return ok;
-    case ValueKind::Text:
-    case ValueKind::Any:
-        return true;
-    }
-    return true;
 }
 
 RowSet::RowSet(const QString &name, QObject *parent) : QObject(parent)
@@ -644,17 +623,19 @@ bool RowSet::setText(int column, const QString &text, QString *error)
     if (column < 0 || column >= columnCount() || mCurrent < 0)
         return false;
     const RowSetColumn &col = mColumns.at(column);
-    if (!acceptsText(col.kind, text)) {
+    const CellValue cell = cellValueOf(col.declaredType, text);
+    if (cell.refused()) {
         if (error)
-            *error = QStringLiteral("“%1”不是字段 %2 (%3) 可接受的值").arg(text, col.name, col.declaredType);
+            *error = cellRefusalText(col.name, col.declaredType, text);
         return false;
     }
     if (!edit())
         return false;
-    const bool numeric = col.kind != ValueKind::Text && col.kind != ValueKind::Any;
-    std::optional<QString> value = text;
-    if (numeric)
-        value = text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text.trimmed());
+    std::optional<QString> value;
+    if (cell.kind == CellValue::Text)
+        value = text;
+    else if (cell.kind != CellValue::Null)
+        value = text.trimmed(); // bound by the column's kind when posted
     if (mBuffer[size_t(column)] != value) {
         mBuffer[size_t(column)] = value;
         mDirty[size_t(column)] = true;
@@ -756,7 +737,8 @@ bool RowSet::post(QString *error)
     return true;
 }
 
-// Binds a buffered value by the column's kind: numbers as numbers, text as text.
+// Binds a buffered value as the column takes it: numbers as numbers, text as text. A value
+// read from the database that the column would not take now is written back as it was read.
 static void bindValue(SqliteStatement &statement, int index, const RowSetColumn &column,
                       const std::optional<QString> &value)
 {
@@ -764,32 +746,17 @@ static void bindValue(SqliteStatement &statement, int index, const RowSetColumn 
         statement.bindNull(index);
         return;
     }
-    bool ok = false;
-    switch (column.kind) {
-    case ValueKind::Integer: {
-        const qint64 number = value->toLongLong(&ok, 10);
-        if (ok) {
-            statement.bindInt64(index, number);
-            return;
-        }
-        break;
-    }
-    case ValueKind::Real:
-    case ValueKind::Numeric: {
-        const qint64 whole = value->toLongLong(&ok, 10);
-        if (ok && column.kind == ValueKind::Numeric) {
-            statement.bindInt64(index, whole);
-            return;
-        }
-        const double number = QLocale::c().toDouble(*value, &ok);
-        if (ok) {
-            statement.bindDouble(index, number);
-            return;
-        }
-        break;
-    }
-    case ValueKind::Text:
-    case ValueKind::Any:
+    const CellValue cell = cellValueOf(column.declaredType, *value);
+    switch (cell.kind) {
+    case CellValue::Integer:
+        statement.bindInt64(index, cell.integer);
+        return;
+    case CellValue::Real:
+        statement.bindDouble(index, cell.real);
+        return;
+    case CellValue::Null: // spaces in a number column, as read
+    case CellValue::Refused:
+    case CellValue::Text:
         break;
     }
     statement.bindText(index, *value);

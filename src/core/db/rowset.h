@@ -143,9 +143,6 @@ public:
     void suspendNotifications();
     void resumeNotifications();
 
-    // Checks a text against a column's kind without writing it.
-    static bool acceptsText(ValueKind kind, const QString &text);
-
 signals:
     void columnsReset();               // opened, closed or reopened: columns may differ
     void rowsReplaced();               // the shown rows changed wholesale (filter, search, refresh)

@@ -1,11 +1,11 @@
 #include "suits/suitediting.h"
 
 #include "db/categories.h"
+#include "db/cellvalue.h"
 #include "db/records.h"
 #include "db/rowset.h"
 #include "platform/setup.h"
 #include "suits/suittable.h"
-#include "tables/batchchange.h"
 
 #include <QStringEncoder>
 
@@ -47,15 +47,12 @@ QString suitValueRefusal(int column, const QString &text)
 {
     if (column >= SuitColumn::FirstSlot && column <= SuitColumn::LastSlot)
         return slotNameRefusal(text);
-    qint64 low = 0;
-    qint64 high = 0;
-    if (!suitColumnRange(column, &low, &high))
+    if (column < 0 || column >= SuitColumn::Count)
         return QString();
-    bool isNumber = false;
-    const qint64 number = text.trimmed().toLongLong(&isNumber, 10);
-    if (!isNumber || (number >= low && number <= high))
+    const RowSetColumn &target = suitTableColumns().at(column);
+    if (!cellValueOf(target.declaredType, text).refused())
         return QString();
-    return outOfRangeText(text.trimmed(), suitTableColumns().at(column).name, wholeRangeText(low, high));
+    return cellRefusalText(target.name, target.declaredType, text);
 }
 
 SuitEdits::SuitEdits(RowSet &suits, TSuite &suite, QObject *parent)

@@ -31,8 +31,7 @@ QString slotNameRefusal(const QString &name);
 
 // Why a typed value cannot go into a column of the suits table: a slot name wider than the
 // slot, or a whole number outside the column's type (a colour above 255, a negative
-// attribute), which the next load would stop at. Empty when it can; texts that are no
-// number at all are left to the table's own check.
+// attribute, no number at all), which the next load would stop at. Empty when it can.
 QString suitValueRefusal(int column, const QString &text);
 
 // The suits view together with its "changed since load or save" flag (suite.Save). Every

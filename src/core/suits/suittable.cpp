@@ -1,5 +1,7 @@
 #include "suits/suittable.h"
 
+#include "db/cellvalue.h"
+
 #include <array>
 
 namespace selvin {
@@ -52,31 +54,19 @@ void openSuitTable(RowSet &table)
 
 bool suitColumnRange(int column, qint64 *lowest, qint64 *highest)
 {
-    struct Range {
-        bool numeric;
-        qint64 low;
-        qint64 high;
-    };
     // Worked out once: fills check every numeric cell of every suit.
-    static const std::array<Range, SuitColumn::Count> ranges = [] {
-        std::array<Range, SuitColumn::Count> r{};
-        for (int c = 0; c < SuitColumn::Count; ++c) {
-            const QString &type = suitTableColumns().at(c).declaredType;
-            if (type == QLatin1String(SuitColumnType::Int32))
-                r[size_t(c)] = {true, -2147483648LL, 2147483647LL};
-            else if (type == QLatin1String(SuitColumnType::UInt8))
-                r[size_t(c)] = {true, 0, 255};
-            else if (type == QLatin1String(SuitColumnType::UInt32))
-                r[size_t(c)] = {true, 0, 4294967295LL};
-        }
+    static const std::array<std::optional<WholeRange>, SuitColumn::Count> ranges = [] {
+        std::array<std::optional<WholeRange>, SuitColumn::Count> r{};
+        for (int c = 0; c < SuitColumn::Count; ++c)
+            r[size_t(c)] = wholeRangeOf(cellTypeOf(suitTableColumns().at(c).declaredType));
         return r;
     }();
-    if (column < 0 || column >= SuitColumn::Count || !ranges[size_t(column)].numeric)
+    if (column < 0 || column >= SuitColumn::Count || !ranges[size_t(column)])
         return false;
     if (lowest)
-        *lowest = ranges[size_t(column)].low;
+        *lowest = ranges[size_t(column)]->low;
     if (highest)
-        *highest = ranges[size_t(column)].high;
+        *highest = ranges[size_t(column)]->high;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/cellvalue.h"
 #include "tables/tablework.h"
 
 #include <QList>
@@ -10,18 +11,8 @@ namespace selvin {
 
 struct RowSetColumn;
 
-// A column's value type as the grids know it, from its declared type.
-enum class FieldType { Text, Int8Unsigned, Int16, Int16Unsigned, Int32, Int64, Double, Currency, DateTime, Blob };
-FieldType fieldTypeOf(const QString &declaredType);
-
-// "“value”超出了字段 columnName 能存放的数值（range）": why a column cannot hold a value, for
-// every check of a number against its column (the batch change, typed suit values).
-QString outOfRangeText(const QString &value, const QString &columnName, const QString &range);
-// The range part for whole numbers: "low 到 high 的整数".
-QString wholeRangeText(qint64 low, qint64 high);
-
 // The batch change writes only 8-, 16- and 32-bit whole numbers and doubles.
-bool batchAccepts(FieldType type);
+bool batchAccepts(CellType type);
 
 // Why the selection cannot be changed: "该功能仅可修改数值" when the focused column is not a
 // number column of the accepted kinds, "该功能仅可修改单列数据(需框选单列1个以上数据)" when

@@ -62,6 +62,20 @@ QString writeLocked(TableWork &work, BulkWriter &writer, const BulkBody &body)
     return {};
 }
 
+// The pending edit of the view is posted before the run reads it; a refused one stops the
+// run (told to the user) with nothing changed. True when the view is settled.
+bool settlePendingEdit(RowSet &view, Prompter &prompter, QString *failure)
+{
+    QString reason;
+    if (view.post(&reason))
+        return true;
+    const QString text = QStringLiteral("正在编辑的行无法保存：%1\n请先修改或取消该行的编辑。").arg(reason);
+    prompter.message(text, QString(), Prompter::Icon::Warning);
+    if (failure)
+        *failure = text;
+    return false;
+}
+
 } // namespace
 
 TableRunResult runBulk(TableWork &work, const BulkRunSteps &steps, const BulkBody &body)

@@ -97,16 +97,4 @@ QString stoppedRunMessage(const SqliteConnection &db, const QString &row)
     }
 }
 
-bool settlePendingEdit(RowSet &view, Prompter &prompter, QString *failure)
-{
-    const QString reason = PostPendingEdit(view);
-    if (reason.isEmpty())
-        return true;
-    const QString text = QStringLiteral("正在编辑的行无法保存：%1\n请先修改或取消该行的编辑。").arg(reason);
-    prompter.message(text, QString(), Prompter::Icon::Warning);
-    if (failure)
-        *failure = text;
-    return false;
-}
-
 } // namespace selvin

@@ -90,8 +90,4 @@ QString refusedRunMessage(const QString &row, const QString &reason);
 // for then any row would have failed.
 QString stoppedRunMessage(const SqliteConnection &db, const QString &row);
 
-// The pending edit of the view is posted before a bulk command reads it; a refused one stops
-// the command (told to the user) with nothing changed. True when the view is settled.
-bool settlePendingEdit(RowSet &view, Prompter &prompter, QString *failure);
-
 } // namespace selvin

@@ -293,8 +293,8 @@ ExportResult ExportRows(RowSet &view, const ExportOptions &options, const QStrin
     }
 
     // The edit in progress goes into the file only once the database holds it.
-    const QString refused = PostPendingEdit(view);
-    if (!refused.isEmpty())
+    QString refused;
+    if (!view.post(&refused))
         return fail(result, refused, prompter);
 
     GbkSink gbk;

@@ -1,8 +1,7 @@
 #include "transfer/importfill.h"
 
+#include "db/cellvalue.h"
 #include "transfer/importtext.h"
-
-#include <QLocale>
 
 #include <algorithm>
 
@@ -26,30 +25,27 @@ QString valueRefused(int lineNumber, const QString &column, const QString &value
 
 bool importCellOf(const RowSetColumn &column, const QString &text, ImportCell *cell)
 {
-    if (column.kind == ValueKind::Text || column.kind == ValueKind::Any) {
-        cell->kind = ImportCell::Text;
-        cell->text = text;
-        return true;
-    }
-    const QStringView trimmed = QStringView(text).trimmed();
-    if (trimmed.isEmpty()) {
+    const CellValue value = cellValueOf(column.declaredType, text);
+    switch (value.kind) {
+    case CellValue::Refused:
+        return false;
+    case CellValue::Null:
         cell->kind = ImportCell::Null;
-        return true;
-    }
-    bool ok = false;
-    if (column.kind != ValueKind::Real) {
-        cell->integer = trimmed.toLongLong(&ok, 10);
-        if (ok) {
-            cell->kind = ImportCell::Integer;
-            return true;
-        }
-        if (column.kind == ValueKind::Integer)
-            return false;
-    }
-    cell->real = QLocale::c().toDouble(trimmed, &ok);
-    if (ok)
+        break;
+    case CellValue::Integer:
+        cell->kind = ImportCell::Integer;
+        cell->integer = value.integer;
+        break;
+    case CellValue::Real:
         cell->kind = ImportCell::Real;
-    return ok;
+        cell->real = value.real;
+        break;
+    case CellValue::Text:
+        cell->kind = ImportCell::Text;
+        cell->text = value.text;
+        break;
+    }
+    return true;
 }
 
 ImportFiller::ImportFiller(const RowSet &view, GameTable table, ExchangeLayout layout)

@@ -20,8 +20,8 @@ struct ImportCell {
     QString text;
 };
 
-// A text as the column takes it, by the column's type as the grid's editing does: numbers
-// bound as numbers, an empty number NULL. False when the column cannot take it.
+// A text as the column takes it (cellValueOf): numbers bound as numbers, an empty number NULL.
+// False when the column cannot take it.
 bool importCellOf(const RowSetColumn &column, const QString &text, ImportCell *cell);
 
 // Fills a new row of the table from one line's values, in the "SQLite" or the "DBC" layout.

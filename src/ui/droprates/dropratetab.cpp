@@ -17,6 +17,7 @@
 #include "platform/prompter.h"
 #include "platform/rootlock.h"
 #include "platform/shell.h"
+#include "tables/currentrowlink.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
 
@@ -246,12 +247,9 @@ DropRateTab::DropRateTab(AppContext &context, QWidget *parent) : QWidget(parent)
         if (!searchNames(rows(), text, &error))
             mContext.reportError(error);
     });
-    connect(mList, &DataGrid::currentRowChanged, this, [this](int row) {
-        if (!mSyncingCurrent && row >= 0 && row != rows().currentRow())
-            rows().setCurrentRow(row);
-    });
+    mListLink = new CurrentRowLink(*mList, rows(), [this](const QString &error) { mContext.reportError(error); }, this);
+    mListLink->setFollowColumn([this] { return rows().columnIndex(QStringLiteral("Name")); });
     connect(&rows(), &RowSet::columnsReset, this, &DropRateTab::onRowsReopened);
-    connect(&rows(), &RowSet::rowsReplaced, this, &DropRateTab::followCurrentRow);
 
     connect(mPane, &QPlainTextEdit::textChanged, this, &DropRateTab::onPaneChanged);
     mPane->installEventFilter(this);
@@ -381,15 +379,7 @@ void DropRateTab::onRowsReopened()
 // The list is re-read whenever the tab comes to the front; the grid keeps the row set's row.
 void DropRateTab::followCurrentRow()
 {
-    QAbstractItemView *view = mList->tableView();
-    const int row = rows().currentRow();
-    if (row < 0 || row >= mModel->rowCount() || view->currentIndex().row() == row)
-        return;
-    const int name = rows().columnIndex(QStringLiteral("Name"));
-    mSyncingCurrent = true;
-    view->selectionModel()->setCurrentIndex(mModel->index(row, std::max(name, 0)), QItemSelectionModel::NoUpdate);
-    view->scrollTo(view->currentIndex());
-    mSyncingCurrent = false;
+    mListLink->follow();
 }
 
 void DropRateTab::setPaneHint(const QString &readOnlyHint)

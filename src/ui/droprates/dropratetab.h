@@ -29,6 +29,7 @@ namespace selvin::ui {
 
 struct AppContext;
 class BulkAddDialog;
+class CurrentRowLink;
 class DataGrid;
 class MonsterMarks;
 
@@ -119,7 +120,7 @@ private:
     bool mReloadOffered = false; // once per file shown: a refused write asks to re-read it
     bool mPaneLoading = false;
     bool mTreeBuilding = false;
-    bool mSyncingCurrent = false;
+    CurrentRowLink *mListLink = nullptr;
 };
 
 } // namespace selvin::ui

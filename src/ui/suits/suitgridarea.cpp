@@ -7,6 +7,7 @@
 #include "suits/suitkeywords.h"
 #include "suits/suitmodels.h"
 #include "suits/suittable.h"
+#include "tables/currentrowlink.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
 #include "tables/navigator.h"
@@ -60,20 +61,8 @@ SuitGridArea::SuitGridArea(AppContext &context, SuitEdits &edits, QWidget *paren
     connect(&mSuits, &RowSet::columnsReset, this, &SuitGridArea::layOutColumns);
     connect(mModel, &RowSetModel::valueRefused, this, [this](int, int, const QString &reason) { report(reason); });
     connect(mGrid, &DataGrid::searchTextChanged, this, &SuitGridArea::applySearch);
-    connect(mGrid, &DataGrid::currentRowChanged, this, [this](int row) {
-        QString error;
-        if (row >= 0 && row != mSuits.currentRow() && !mSuits.setCurrentRow(row, &error))
-            report(error);
-    });
     // The navigator and the commands move the view's current row: the grid follows.
-    connect(&mSuits, &RowSet::currentRowChanged, this, [this](int row) {
-        QTableView *view = mGrid->tableView();
-        if (row < 0 || row >= mModel->rowCount() || view->currentIndex().row() == row)
-            return;
-        const QModelIndex cell = mModel->index(row, std::max(view->currentIndex().column(), 0));
-        view->selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
-        view->scrollTo(cell);
-    });
+    new CurrentRowLink(*mGrid, mSuits, [this](const QString &error) { report(error); }, this);
     connect(mGrid, &DataGrid::cellClicked, this, &SuitGridArea::cellClicked);
     connect(mGrid, &DataGrid::upDownReleased, this, &SuitGridArea::upDownReleased);
     // The wheel refreshes only the items line; the panel keeps its row.

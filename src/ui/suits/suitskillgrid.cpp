@@ -6,6 +6,7 @@
 #include "suits/skilladddialog.h"
 #include "suits/skillpicker.h"
 #include "suits/suitediting.h"
+#include "tables/currentrowlink.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
 
@@ -90,10 +91,7 @@ SuitSkillGrid::SuitSkillGrid(AppContext &context, SuitEdits &edits, const SkillC
     connect(&mSkills, &RowSet::rowChanged, this, edited);
     connect(&mSkills, &RowSet::rowsInserted, this, edited);
     connect(&mSkills, &RowSet::rowsRemoved, this, edited);
-    connect(mGrid, &DataGrid::currentRowChanged, this, [this](int row) {
-        if (row != mSkills.currentRow())
-            mSkills.setCurrentRow(row);
-    });
+    new CurrentRowLink(*mGrid, mSkills, [this](const QString &error) { report(error); }, this);
     connect(mGrid, &DataGrid::focusLeft, this, &SuitSkillGrid::storeOnLeaving);
     connect(mGrid, &DataGrid::ellipsisClicked, this, [this](int row, int column) {
         if (column == SuitSkillColumn::Skill)

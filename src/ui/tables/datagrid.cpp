@@ -30,7 +30,6 @@ DataGrid::DataGrid(const QString &name, QWidget *parent) : QWidget(parent)
     // textEdited, not textChanged: setSearchText must stay silent.
     connect(mSearch, &QLineEdit::textEdited, this, &DataGrid::searchTextChanged);
     connect(mView, &GridView::cellClicked, this, &DataGrid::cellClicked);
-    connect(mView, &GridView::cellRefused, this, &DataGrid::cellRefused);
     connect(mView, &GridView::ellipsisClicked, this, &DataGrid::ellipsisClicked);
     connect(mView, &GridView::wheelTurned, this, &DataGrid::wheelTurned);
     connect(mView, &GridView::upDownReleased, this, &DataGrid::upDownReleased);

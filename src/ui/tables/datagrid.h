@@ -63,7 +63,6 @@ public:
 signals:
     void searchTextChanged(const QString &text);
     void cellClicked(const QModelIndex &index);
-    void cellRefused(int row, int column, const QString &text);
     void ellipsisClicked(int row, int column);
     void wheelTurned();
     void upDownReleased();

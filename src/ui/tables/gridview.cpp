@@ -653,8 +653,7 @@ void GridView::clearCells(const QModelIndexList &cells)
             continue;
         if (cell.data(Qt::EditRole).toString().isEmpty())
             continue;
-        if (!model()->setData(cell, empty, Qt::EditRole))
-            emit cellRefused(cell.row(), cell.column(), empty);
+        model()->setData(cell, empty, Qt::EditRole); // the model reports a refusal
     }
 }
 
@@ -682,9 +681,8 @@ void GridView::pasteText(const QString &clipboardText)
         const QStringList fields = line.split(QLatin1Char('\t'));
         for (qsizetype i = 0; i < qMin(fields.size(), columns.size()); ++i) {
             const QModelIndex cell = model()->index(row, columns.at(i), root);
-            const bool taken = (cell.flags() & Qt::ItemIsEditable) && model()->setData(cell, fields.at(i), Qt::EditRole);
-            if (!taken)
-                emit cellRefused(row, columns.at(i), fields.at(i));
+            if (cell.flags() & Qt::ItemIsEditable)
+                model()->setData(cell, fields.at(i), Qt::EditRole); // the model reports a refusal
         }
         ++row;
     }

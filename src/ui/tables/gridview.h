@@ -82,7 +82,6 @@ public:
 
 signals:
     void cellClicked(const QModelIndex &index);
-    void cellRefused(int row, int column, const QString &text);
     void ellipsisClicked(int row, int column);
     void wheelTurned();
     void upDownReleased();

@@ -9,6 +9,7 @@
 #include "tables/batchchange.h"
 #include "tables/batchdialog.h"
 #include "tables/columnlayout.h"
+#include "tables/currentrowlink.h"
 #include "tables/datagrid.h"
 #include "tables/gridview.h"
 #include "tables/itemsidebar.h"
@@ -95,10 +96,8 @@ TableTab::TableTab(AppContext &context, GameTable table, QWidget *parent)
     connect(mGrid, &DataGrid::cellClicked, this, &TableTab::postOnMovement);
     connect(mGrid, &DataGrid::wheelTurned, this, &TableTab::postOnMovement);
     connect(mGrid, &DataGrid::upDownReleased, this, &TableTab::postOnMovement);
-    connect(mGrid, &DataGrid::currentRowChanged, this, &TableTab::onGridRowChanged);
+    new CurrentRowLink(*mGrid, rows(), [this](const QString &error) { reportWriteError(error); }, this);
     connect(mGrid, &DataGrid::f1Pressed, this, &TableTab::duplicateCurrentRow);
-    connect(&rows(), &RowSet::currentRowChanged, this, &TableTab::onRowSetCurrentChanged);
-    connect(&rows(), &RowSet::rowsReplaced, this, [this] { onRowSetCurrentChanged(rows().currentRow()); });
     new ColumnEditors(mContext, *this);
 }
 
@@ -400,36 +399,13 @@ void TableTab::reportWriteError(const QString &error)
 // A click, a wheel turn or an Up/Down release posts the selected tab's view.
 void TableTab::postOnMovement()
 {
-    const QString error = PostPendingEdit(rows());
-    if (!error.isEmpty())
+    QString error;
+    if (!rows().post(&error))
         reportWriteError(error);
     QString failure;
     if (mTable == GameTable::Monster && mContext.database.UniMonster1().isOpen()
         && !mContext.database.UniMonster1().refresh(&failure))
         mContext.reportError(failure);
-}
-
-void TableTab::onGridRowChanged(int row)
-{
-    if (mSyncingCurrent || row < 0 || row == rows().currentRow())
-        return;
-    QString error;
-    if (!rows().setCurrentRow(row, &error)) {
-        reportWriteError(error);
-        onRowSetCurrentChanged(rows().currentRow()); // the grid goes back to the unposted row
-    }
-}
-
-void TableTab::onRowSetCurrentChanged(int row)
-{
-    QTableView *view = mGrid->tableView();
-    if (row < 0 || row >= mModel->rowCount() || view->currentIndex().row() == row)
-        return;
-    mSyncingCurrent = true;
-    const int column = std::max(view->currentIndex().column(), 0);
-    view->selectionModel()->setCurrentIndex(mModel->index(row, column), QItemSelectionModel::NoUpdate);
-    view->scrollTo(mModel->index(row, column));
-    mSyncingCurrent = false;
 }
 
 } // namespace selvin::ui

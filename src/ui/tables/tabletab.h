@@ -79,8 +79,6 @@ private:
     void onCaptionsOptionToggled(bool on);
     void onSidebarToggled(bool on);
     void postOnMovement();
-    void onGridRowChanged(int row);
-    void onRowSetCurrentChanged(int row);
     void applySearch(const QString &text);
     void searchShownColumns();
     bool &classOption() const;
@@ -101,7 +99,6 @@ private:
     QPushButton *mDuplicateButton = nullptr;
     DuplicateFilterButton mDuplicateFilter;
     ItemCategoryFilters mFilters;
-    bool mSyncingCurrent = false;
 };
 
 } // namespace selvin::ui

@@ -237,7 +237,7 @@ void GameDatabaseTest::insertIntoATableThatNeedsAKeyStaysInInsertMode()
     QCOMPARE(items.state(), RowSet::State::Insert);
     QVERIFY(items.setText(0, QStringLiteral("7")));
     QVERIFY(items.setText(3, QStringLiteral("新物品")));
-    QCOMPARE(PostPendingEdit(items), QString());
+    QVERIFY(items.post());
     QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT Name FROM item WHERE ClassID=7")),
              QList<QStringList>{{QStringLiteral("新物品")}});
 }
@@ -289,19 +289,21 @@ void GameDatabaseTest::repeatedClassIdStaysInEditModeWithTheReason()
     RowSet &items = db.UniStdItems();
     items.setCurrentRow(1);
     QVERIFY(items.setText(0, QStringLiteral("0")));
-    QCOMPARE(PostPendingEdit(items), QStringLiteral("UNIQUE constraint failed: item.ClassID"));
+    QString refused;
+    QVERIFY(!items.post(&refused));
+    QCOMPARE(refused, QStringLiteral("UNIQUE constraint failed: item.ClassID"));
     QCOMPARE(items.state(), RowSet::State::Edit);
     QString error;
     QVERIFY(!items.setCurrentRow(0, &error)); // moving would post again and fail
     QCOMPARE(items.currentRow(), 1);
     QVERIFY(items.setText(0, QStringLiteral("9")));
-    QCOMPARE(PostPendingEdit(items), QString());
+    QVERIFY(items.post());
     QCOMPARE(items.text(1, 0), QStringLiteral("9"));
     QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT Name FROM item WHERE ClassID=9")),
              QList<QStringList>{{QStringLiteral("铁剑")}});
     // The row is still found by later posts after its key changed.
     QVERIFY(items.setText(3, QStringLiteral("精铁剑")));
-    QCOMPARE(PostPendingEdit(items), QString());
+    QVERIFY(items.post());
     QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT Name FROM item WHERE ClassID=9")),
              QList<QStringList>{{QStringLiteral("精铁剑")}});
 }
@@ -321,7 +323,7 @@ void GameDatabaseTest::refusesTextThatTheColumnTypeCannotTake()
     QVERIFY(!items.setText(stdMode, QStringLiteral("1.5")));
     QVERIFY(items.setText(incExp, QStringLiteral("1.5")));
     QVERIFY(items.setText(3, QStringLiteral("12abc"))); // text columns take anything
-    QCOMPARE(PostPendingEdit(items), QString());
+    QVERIFY(items.post());
     QCOMPARE(test::selectAll(mFile, QStringLiteral("SELECT typeof(IncExp), IncExp, Name FROM item")),
              (QList<QStringList>{{QStringLiteral("real"), QStringLiteral("1.5"), QStringLiteral("12abc")}}));
 }

@@ -208,6 +208,7 @@ private slots:
     void adjustControlsStartAsDescribed();
     void listShowsTheNamesWithMarksAndMenu();
 
+    void refusedPostOnMovingTheListIsReported();
     void clickingANameShowsItsFileAndTree_data();
     void clickingANameShowsItsFileAndTree();
     void paneTakesNoTypingItCannotKeep_data();
@@ -398,6 +399,23 @@ void DropRatesTest::listShowsTheNamesWithMarksAndMenu()
     QCOMPARE(list->markedRows().size(), Monsters.size());
     clear->trigger();
     QVERIFY(list->markedRows().isEmpty());
+}
+
+void DropRatesTest::refusedPostOnMovingTheListIsReported()
+{
+    Env env;
+    RowSet &monsters = env.database.UniMonster1();
+    env.clickName(Monsters[0]);
+    QCOMPARE(monsters.currentRow(), env.rowOf(Monsters[0]));
+    // The next monster's number: the post on leaving the row breaks uniqueness.
+    QVERIFY(monsters.setText(monsters.columnIndex(QStringLiteral("ClassID")), QStringLiteral("101")));
+    env.clickName(Monsters[2]);
+    QCOMPARE(env.errors.size(), 1);
+    QVERIFY2(env.errors.first().contains(QStringLiteral("UNIQUE")), qPrintable(env.errors.first()));
+    // The edit is kept and the list shows its row again.
+    QVERIFY(monsters.isEditing());
+    QCOMPARE(monsters.currentRow(), env.rowOf(Monsters[0]));
+    QCOMPARE(env.listView()->currentIndex().row(), env.rowOf(Monsters[0]));
 }
 
 void DropRatesTest::clickingANameShowsItsFileAndTree_data()

@@ -358,14 +358,15 @@ void TestDataGrid::paste()
     if (hiddenColumn >= 0)
         f.grid.setColumnHidden(hiddenColumn, true);
     f.view()->setCurrentIndex(f.at(start.y(), start.x()));
-    QSignalSpy refusals(&f.grid, &DataGrid::cellRefused);
     QGuiApplication::clipboard()->setText(clipboard);
     QTest::keyClick(f.view(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(f.model.writes, writes);
-    QStringList reported;
-    for (const QList<QVariant> &signal : std::as_const(refusals))
-        reported << QStringLiteral("%1,%2=%3").arg(signal.at(0).toInt()).arg(signal.at(1).toInt()).arg(signal.at(2).toString());
-    QCOMPARE(reported, refused);
+    // A refused cell keeps its text; the model itself reports why.
+    for (const QString &cell : std::as_const(refused)) {
+        const QStringList place = cell.section(u'=', 0, 0).split(u',');
+        QCOMPARE(f.model.data(f.at(place.at(0).toInt(), place.at(1).toInt())).toString(),
+                 QStringLiteral("r%1c%2").arg(place.at(0), place.at(1)));
+    }
     if (refused.isEmpty() && !writes.isEmpty())
         QCOMPARE(f.model.data(f.at(start.y(), start.x())).toString(), QStringLiteral("a"));
 }
