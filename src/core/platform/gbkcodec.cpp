@@ -92,6 +92,11 @@ struct SystemConverters {
 };
 #endif
 
+// Byte FF alone: ICU reads it as U+F8F5, Windows' own converter refuses it. Refused on every
+// platform, so that no file reads as one text here and another there.
+constexpr uchar kDisputedByte = 0xFF;
+constexpr char16_t kDisputedCharacter = 0xF8F5;
+
 struct Tables {
     bool usable = false;
     std::array<char16_t, 256> singles{};   // bytes 0x80-0xFF that are a character alone; 0: none
@@ -131,7 +136,7 @@ std::unique_ptr<Tables> buildTables()
     const SystemConverters system;
     if (!system.isValid() || !asciiIsItself(system))
         return tables;
-    for (int b = 0x80; b <= 0xFF; ++b) {
+    for (int b = 0x80; b < kDisputedByte; ++b) {
         const char one = char(b);
         tables->singles[size_t(b)] = roundTrip(system, QByteArrayView(&one, 1));
         if (tables->singles[size_t(b)]) {
@@ -205,6 +210,8 @@ std::optional<QString> decodeStrict(QByteArrayView bytes)
 {
     if (std::optional<QString> text = decode(bytes))
         return text;
+    if (bytes.contains(char(kDisputedByte)))
+        return std::nullopt;
     // Some faults pass a converter silently (a cut-off pair), so only the same bytes back
     // prove a lossless read.
     const SystemConverters system;
@@ -218,6 +225,8 @@ std::optional<QByteArray> encodeStrict(QStringView text)
 {
     if (std::optional<QByteArray> bytes = encode(text))
         return bytes;
+    if (text.contains(QChar(kDisputedCharacter)))
+        return std::nullopt;
     return SystemConverters().encode(text);
 }
 

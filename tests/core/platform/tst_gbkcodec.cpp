@@ -26,6 +26,10 @@ std::optional<QString> rawDecode(const QByteArray &bytes)
 
 std::optional<QByteArray> systemEncode(const QString &text)
 {
+    if (text.contains(QChar(0xF8F5)))
+        return std::nullopt;
+    if (text.isEmpty())
+        return QByteArray();
     char out[1024];
     BOOL usedDefault = FALSE;
     const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
@@ -48,6 +52,8 @@ std::optional<QString> rawDecode(const QByteArray &bytes)
 
 std::optional<QByteArray> systemEncode(const QString &text)
 {
+    if (text.contains(QChar(0xF8F5)))
+        return std::nullopt;
     QStringEncoder encoder("windows-936", kStateless);
     const QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())
@@ -57,9 +63,12 @@ std::optional<QByteArray> systemEncode(const QString &text)
 #endif
 
 // The system converter alone, as text files were read before the tables: the text when the
-// bytes decode without error and come back unchanged.
+// bytes decode without error and come back unchanged. Byte FF alone, which the systems do not
+// agree on, is refused.
 std::optional<QString> systemDecode(const QByteArray &bytes)
 {
+    if (bytes.contains('\xFF'))
+        return std::nullopt;
     const std::optional<QString> text = rawDecode(bytes);
     if (!text || systemEncode(*text) != bytes)
         return std::nullopt;
@@ -125,7 +134,9 @@ void GbkCodecTest::everyCharacterWritesAsTheSystemWritesIt()
         const QString text = QString::fromUcs4(&u, 1);
         const std::optional<QByteArray> expected = systemEncode(text);
         if (const std::optional<QByteArray> fast = gbk::encode(text))
-            QVERIFY2(fast == expected, qPrintable(QString::number(uint(u), 16)));
+            QVERIFY2(fast == expected, qPrintable(QStringLiteral("U+%1: %2, system %3")
+                                                      .arg(QString::number(uint(u), 16), hex(*fast),
+                                                           expected ? hex(*expected) : QStringLiteral("refused"))));
         if (TextFile::encodeText(text, TextEncoding::Gbk) != expected)
             QFAIL(qPrintable(QStringLiteral("U+%1 writes differently").arg(uint(u), 4, 16, QLatin1Char('0'))));
     }
