@@ -18,6 +18,11 @@ QString DropFileName(const QString &monsterName)
 
 std::optional<QString> DropFilePath(const QString &serverRoot, const QString &monsterName, QString *reason)
 {
+    if (const QString refusal = windowsNameRefusal(DropFileName(monsterName)); !refusal.isEmpty()) {
+        if (reason)
+            *reason = refusal;
+        return std::nullopt;
+    }
     return resolveInside(serverRoot, splitServerPath(ServerLayout::MonItemsFolder) << DropFileName(monsterName),
                          reason);
 }
@@ -37,6 +42,8 @@ std::optional<QString> DropFileFinder::path(const QString &monsterName, QString 
     };
     if (!isSafePathComponent(fileName))
         return refuse(refusedNameReason());
+    if (const QString refusal = windowsNameRefusal(fileName); !refusal.isEmpty())
+        return refuse(refusal);
     if (!mFolderInside)
         return refuse(outsideRootReason());
     QString path = mFolder + QDir::separator() + fileName;
