@@ -120,4 +120,58 @@ deploy "$STAGE" 0
 echo "Made $STAGE.zip"
 
 [ "$RUN_TESTS" = 1 ] || exit 0
-exec sh "$SELVIN_TOP/scripts/windows-test.sh" "$BUILD"
+
+# Every test program under Wine, offscreen, two at a time; QtTest's own output file is read
+# (Wine's console output is not reliable). A hung program is stopped after ten minutes, as
+# ctest would.
+WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
+export WINEPREFIX=${WINEPREFIX:-$CACHE/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export QT_QPA_PLATFORM=offscreen
+export WINEPATH="$(echo "Z:$BUILD/bin" | tr / '\\')"
+[ -f "$WINEPREFIX/system.reg" ] || "$WINE" wineboot -i >/dev/null 2>&1
+RESULTS=$BUILD/wine-results
+rm -rf "$RESULTS" && mkdir -p "$RESULTS"
+START=$(date +%s)
+cd "$BUILD/bin"
+ls test_*.exe | SELVIN_WINE="$WINE" SELVIN_RESULTS="$RESULTS" xargs -P "$JOBS" -I{} sh -c '
+  name=$(basename {} .exe)
+  timeout 600 "$SELVIN_WINE" ./{} -o "$SELVIN_RESULTS/$name.txt,txt" >"$SELVIN_RESULTS/$name.log" 2>&1
+  echo $? >"$SELVIN_RESULTS/$name.rc"'
+WINESERVER=$(dirname "$WINE")/wineserver
+[ -x "$WINESERVER" ] || WINESERVER=wineserver
+"$WINESERVER" -w 2>/dev/null || true
+failed=0
+for rc in "$RESULTS"/*.rc; do
+  name=$(basename "$rc" .rc)
+  totals=$(grep '^Totals:' "$RESULTS/$name.txt" 2>/dev/null || echo "no result")
+  if [ "$(cat "$rc")" = 0 ]; then
+    echo "PASS $name: $totals"
+  else
+    echo "FAIL $name (exit $(cat "$rc")): $totals"
+    grep -E '^(FAIL!|   Loc:)' "$RESULTS/$name.txt" 2>/dev/null | head -20
+    failed=$((failed + 1))
+  fi
+done
+echo "Wine test run: $(ls "$RESULTS"/*.rc | wc -l) programs, $failed failed, $(($(date +%s) - START)) s"
+
+# The same demo server from both builds: every text file (suits, drop, trigger files ...) must be
+# the same bytes; the databases the same rows.
+if [ -x "$SELVIN_TOP/build/bin/selvin-cli" ]; then
+  rm -rf "$RESULTS/demo-linux" "$RESULTS/demo-wine"
+  "$SELVIN_TOP/build/bin/selvin-cli" make-demo "$RESULTS/demo-linux" >/dev/null
+  "$WINE" ./selvin-cli.exe make-demo "$(echo "Z:$RESULTS/demo-wine" | tr / '\\')" >/dev/null 2>&1
+  if ! diff -r -x '*.db' "$RESULTS/demo-linux" "$RESULTS/demo-wine" >/dev/null; then
+    echo "FAIL demo server: files differ between the Linux and the Windows build"
+    diff -rq -x '*.db' "$RESULTS/demo-linux" "$RESULTS/demo-wine" | head
+    failed=$((failed + 1))
+  elif command -v sqlite3 >/dev/null; then
+    for db in "$RESULTS"/demo-linux/Mud2/DB/*.db; do
+      if [ "$(sqlite3 "$db" .dump)" != "$(sqlite3 "$RESULTS/demo-wine/Mud2/DB/$(basename "$db")" .dump)" ]; then
+        echo "FAIL demo server: $(basename "$db") differs between the builds"
+        failed=$((failed + 1))
+      fi
+    done
+  fi
+  [ "$failed" != 0 ] || echo "PASS demo server: the same files from the Linux and the Windows build"
+fi
+[ "$failed" = 0 ]
