@@ -40,10 +40,10 @@ std::optional<QString> DropFileFinder::path(const QString &monsterName, QString 
             *reason = why;
         return std::nullopt;
     };
-    if (!isSafePathComponent(fileName))
-        return refuse(refusedNameReason());
     if (const QString refusal = windowsNameRefusal(fileName); !refusal.isEmpty())
         return refuse(refusal);
+    if (!isSafePathComponent(fileName))
+        return refuse(refusedNameReason());
     if (!mFolderInside)
         return refuse(outsideRootReason());
     QString path = mFolder + QDir::separator() + fileName;
