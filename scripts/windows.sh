@@ -141,11 +141,16 @@ WINESERVER=$(dirname "$WINE")/wineserver
 [ -x "$WINESERVER" ] || WINESERVER=wineserver
 "$WINESERVER" -w 2>/dev/null || true
 failed=0
+PENDING=$SELVIN_TOP/scripts/wine-pending.txt
 for rc in "$RESULTS"/*.rc; do
   name=$(basename "$rc" .rc)
   totals=$(grep '^Totals:' "$RESULTS/$name.txt" 2>/dev/null || echo "no result")
+  pending=$(grep "^$name " "$PENDING" 2>/dev/null | sed "s/^$name *//")
   if [ "$(cat "$rc")" = 0 ]; then
     echo "PASS $name: $totals"
+    [ -z "$pending" ] || echo "  (listed in scripts/wine-pending.txt: remove it)"
+  elif [ -n "$pending" ]; then
+    echo "PENDING $name (exit $(cat "$rc")): $totals; $pending"
   else
     echo "FAIL $name (exit $(cat "$rc")): $totals"
     grep -E '^(FAIL!|   Loc:)' "$RESULTS/$name.txt" 2>/dev/null | head -20
