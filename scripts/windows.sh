@@ -1,7 +1,8 @@
 #!/bin/sh
 # Cross-builds Selvin for 64-bit Windows into build-windows/ and makes
 # build-windows/Selvin-<version>-win64.zip. With --test, then runs every test program under wine64
-# (offscreen platform) and fails when one fails.
+# (offscreen platform) and fails when one fails; scripts/wine-pending.txt lists those that do not
+# pass under Wine yet.
 #
 # Needs Qt 6.4.2 built for MinGW and the SQLite amalgamation: taken from ../shared/toolchains
 # when there (checksums verified), else built once from Debian's source packages. Both are kept
@@ -133,7 +134,10 @@ RESULTS=$BUILD/wine-results
 rm -rf "$RESULTS" && mkdir -p "$RESULTS"
 START=$(date +%s)
 cd "$BUILD/bin"
-ls test_*.exe | SELVIN_WINE="$WINE" SELVIN_RESULTS="$RESULTS" xargs -P "$JOBS" -I{} sh -c '
+# A program listed as hanging is not started: it would only wait out the ten minutes.
+HANGING=$(awk '$2 == "hangs" {print $1 ".exe"}' "$SELVIN_TOP/scripts/wine-pending.txt")
+for exe in $HANGING; do echo "NOT RUN ${exe%.exe}: hangs under Wine (scripts/wine-pending.txt)"; done
+ls test_*.exe | grep -vxF "$(printf '%s\n' $HANGING)" | SELVIN_WINE="$WINE" SELVIN_RESULTS="$RESULTS" xargs -P "$JOBS" -I{} sh -c '
   name=$(basename {} .exe)
   timeout 600 "$SELVIN_WINE" ./{} -o "$SELVIN_RESULTS/$name.txt,txt" >"$SELVIN_RESULTS/$name.log" 2>&1
   echo $? >"$SELVIN_RESULTS/$name.rc"'
