@@ -1,8 +1,19 @@
 #include "support/clirun.h"
 
+#include <QCoreApplication>
+
 #include <QProcess>
 
 namespace selvin::test {
+
+QString builtProgram(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return QCoreApplication::applicationDirPath() + u'/' + name + QStringLiteral(".exe");
+#else
+    return QCoreApplication::applicationDirPath() + u'/' + name;
+#endif
+}
 
 CliRun runCli(const QString &program, const QString &root, const QStringList &args, const QByteArray &input)
 {
@@ -21,6 +32,11 @@ CliRun runCli(const QString &program, const QString &root, const QStringList &ar
     run.status = process.exitCode();
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
+#ifdef Q_OS_WIN
+    // The C runtime writes the console's line ends; the text is the same.
+    run.out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    run.err.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
     return run;
 }
 

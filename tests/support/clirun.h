@@ -15,6 +15,9 @@ struct CliRun {
 
 // Runs the program with the settings file root/settings.ini and --root root before args, and
 // waits up to a minute for it; input is its standard input.
+// The built program of that name beside the test programs (name.exe on Windows).
+QString builtProgram(const QString &name);
+
 CliRun runCli(const QString &program, const QString &root, const QStringList &args, const QByteArray &input = {});
 
 } // namespace selvin::test

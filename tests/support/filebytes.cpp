@@ -1,16 +1,17 @@
 #include "support/filebytes.h"
 
+#include "platform/gbkcodec.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
 
 namespace selvin::test {
 
 QByteArray gbk(const QString &text)
 {
-    QStringEncoder encoder("windows-936");
-    return encoder.encode(text);
+    // A character without a code is a fault of the test, shown as bytes no reader takes.
+    return gbk::encodeStrict(text).value_or(QByteArrayLiteral("\xFF<not GBK>"));
 }
 
 QByteArray gbkCrlf(const QString &text)

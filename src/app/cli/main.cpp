@@ -108,6 +108,7 @@ int runCommand(const Command &command, QTextStream &out, QTextStream &err, const
     Context context{out, err,
                     settingsFile ? selvin::SettingsStore(*settingsFile) : selvin::SettingsStore::userStore(),
                     settingsFile.has_value(), root, ConsolePrompter(out, err), ConsoleShell(out)};
+    context.settings.setProblemHandler([&err](const QString &message) { err << message << Qt::endl; });
     if (const QString recovered = selvin::recoverInterruptedRuns(context.serverRoot()).summary(); !recovered.isEmpty())
         err << recovered << Qt::endl;
     return command.run(context, args);

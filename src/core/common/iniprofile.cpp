@@ -2,6 +2,7 @@
 
 #include "common/texthelpers.h"
 #include "platform/filereading.h"
+#include "platform/gbkcodec.h"
 
 #include <QStringDecoder>
 
@@ -30,10 +31,9 @@ QString IniProfile::decode(const QByteArray &bytes)
     // the legacy code page would hide the first section.
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QStringDecoder(QStringConverter::Utf8).decode(bytes.mid(3));
-    QStringDecoder gbk("windows-936");
-    if (!gbk.isValid())
+    if (!gbk::available())
         return QString::fromLatin1(bytes);
-    return gbk.decode(bytes);
+    return gbk::decodeLossy(bytes);
 }
 
 std::optional<QString> IniProfile::value(const QString &text, const QString &section, const QString &key)

@@ -18,6 +18,11 @@ QString DropFileName(const QString &monsterName)
 
 std::optional<QString> DropFilePath(const QString &serverRoot, const QString &monsterName, QString *reason)
 {
+    if (const QString refusal = windowsNameRefusal(DropFileName(monsterName)); !refusal.isEmpty()) {
+        if (reason)
+            *reason = refusal;
+        return std::nullopt;
+    }
     return resolveInside(serverRoot, splitServerPath(ServerLayout::MonItemsFolder) << DropFileName(monsterName),
                          reason);
 }
@@ -35,6 +40,8 @@ std::optional<QString> DropFileFinder::path(const QString &monsterName, QString 
             *reason = why;
         return std::nullopt;
     };
+    if (const QString refusal = windowsNameRefusal(fileName); !refusal.isEmpty())
+        return refuse(refusal);
     if (!isSafePathComponent(fileName))
         return refuse(refusedNameReason());
     if (!mFolderInside)

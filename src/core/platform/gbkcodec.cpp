@@ -3,6 +3,10 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include <array>
 #include <cstring>
 #include <memory>
@@ -10,7 +14,88 @@
 namespace selvin::gbk {
 namespace {
 
+#ifdef Q_OS_WIN
+// Qt for Windows has no code page 936 of its own: the system's converter, with the flags that
+// make it refuse instead of guess (no invalid bytes, no best-fit character, no default char).
+constexpr UINT kCodePage = 936;
+
+struct SystemConverters {
+    bool isValid() const { return ::IsValidCodePage(kCodePage); }
+    std::optional<QString> decode(QByteArrayView bytes) const
+    {
+        if (bytes.isEmpty())
+            return QString();
+        const int size = int(bytes.size());
+        const int n = ::MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+        if (n <= 0)
+            return std::nullopt;
+        QString text(n, Qt::Uninitialized);
+        if (::MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes.data(), size,
+                                  reinterpret_cast<wchar_t *>(text.data()), n) != n)
+            return std::nullopt;
+        return text;
+    }
+    std::optional<QByteArray> encode(QStringView text) const
+    {
+        if (text.isEmpty())
+            return QByteArray();
+        const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
+        const int size = int(text.size());
+        BOOL usedDefault = FALSE;
+        const int n = ::WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide, size, nullptr, 0, nullptr, &usedDefault);
+        if (n <= 0 || usedDefault)
+            return std::nullopt;
+        QByteArray bytes(n, Qt::Uninitialized);
+        if (::WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide, size, bytes.data(), n, nullptr, &usedDefault) != n
+            || usedDefault)
+            return std::nullopt;
+        return bytes;
+    }
+    QString decodeLossy(QByteArrayView bytes) const
+    {
+        if (bytes.isEmpty())
+            return QString();
+        const int size = int(bytes.size());
+        const int n = ::MultiByteToWideChar(kCodePage, 0, bytes.data(), size, nullptr, 0);
+        QString text(qMax(n, 0), Qt::Uninitialized);
+        ::MultiByteToWideChar(kCodePage, 0, bytes.data(), size, reinterpret_cast<wchar_t *>(text.data()), n);
+        return text;
+    }
+};
+#else
 constexpr QStringConverter::Flags kFlags = QStringConverter::Flag::Stateless;
+
+// ICU's converter. A converter keeps its error until made anew, so each call takes fresh ones.
+struct SystemConverters {
+    bool isValid() const { return QStringDecoder("windows-936", kFlags).isValid(); }
+    std::optional<QString> decode(QByteArrayView bytes) const
+    {
+        QStringDecoder decoder("windows-936", kFlags);
+        QString text = decoder.decode(bytes);
+        if (!decoder.isValid() || decoder.hasError())
+            return std::nullopt;
+        return text;
+    }
+    std::optional<QByteArray> encode(QStringView text) const
+    {
+        QStringEncoder encoder("windows-936", kFlags);
+        QByteArray bytes = encoder.encode(text);
+        if (!encoder.isValid() || encoder.hasError())
+            return std::nullopt;
+        return bytes;
+    }
+    QString decodeLossy(QByteArrayView bytes) const
+    {
+        QStringDecoder decoder("windows-936", kFlags);
+        return decoder.isValid() ? decoder.decode(bytes) : QString();
+    }
+};
+#endif
+
+// Byte FF alone: ICU reads it as U+F8F5, Windows' own converter refuses it. Refused on every
+// platform, so that no file reads as one text here and another there.
+constexpr uchar kDisputedByte = 0xFF;
+constexpr char16_t kDisputedCharacter = 0xF8F5;
 
 struct Tables {
     bool usable = false;
@@ -19,55 +104,39 @@ struct Tables {
     std::array<quint16, 65536> codes{};    // character -> one byte (< 0x100) or lead << 8 | trail; 0: none
 };
 
-// The converters, fresh after every failure: a converter keeps its error, and the bytes it
-// could not finish, until it is made anew.
-struct SystemConverters {
-    QStringDecoder decoder{"windows-936", kFlags};
-    QStringEncoder encoder{"windows-936", kFlags};
-    void renew() { *this = SystemConverters(); }
-};
-
 // The character a byte sequence stands for when it is exactly one that comes back as the
 // same bytes; 0 otherwise.
-char16_t roundTrip(SystemConverters &system, QByteArrayView bytes)
+char16_t roundTrip(const SystemConverters &system, QByteArrayView bytes)
 {
-    QChar text[16];
-    const QChar *end = system.decoder.appendToBuffer(text, bytes);
-    char back[16];
-    const char *backEnd = back;
-    if (!system.decoder.hasError() && end - text == 1 && !text[0].isSurrogate() && !text[0].isNull())
-        backEnd = system.encoder.appendToBuffer(back, QStringView(text, 1));
-    if (system.encoder.hasError() || QByteArrayView(back, backEnd - back) != bytes) {
-        system.renew();
+    const std::optional<QString> text = system.decode(bytes);
+    if (!text || text->size() != 1 || text->at(0).isSurrogate() || text->at(0).isNull())
         return 0;
-    }
-    return text[0].unicode();
+    const std::optional<QByteArray> back = system.encode(*text);
+    return back && *back == bytes ? text->at(0).unicode() : 0;
 }
 
-bool asciiIsItself(QStringDecoder &decoder, QStringEncoder &encoder)
+bool asciiIsItself(const SystemConverters &system)
 {
     QByteArray bytes(128, Qt::Uninitialized);
     for (int b = 1; b < 128; ++b)
         bytes[b] = char(b);
     bytes[0] = '\0';
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError() || text.size() != 128)
+    const std::optional<QString> text = system.decode(bytes);
+    if (!text || text->size() != 128)
         return false;
     for (int b = 0; b < 128; ++b)
-        if (text.at(b).unicode() != b)
+        if (text->at(b).unicode() != b)
             return false;
-    const QByteArray back = encoder.encode(text);
-    return !encoder.hasError() && back == bytes;
+    return system.encode(*text) == bytes;
 }
 
 std::unique_ptr<Tables> buildTables()
 {
     auto tables = std::make_unique<Tables>();
-    SystemConverters system;
-    if (!system.decoder.isValid() || !system.encoder.isValid() || !asciiIsItself(system.decoder, system.encoder))
+    const SystemConverters system;
+    if (!system.isValid() || !asciiIsItself(system))
         return tables;
-    system.renew();
-    for (int b = 0x80; b <= 0xFF; ++b) {
+    for (int b = 0x80; b < kDisputedByte; ++b) {
         const char one = char(b);
         tables->singles[size_t(b)] = roundTrip(system, QByteArrayView(&one, 1));
         if (tables->singles[size_t(b)]) {
@@ -130,6 +199,42 @@ std::optional<QString> decode(QByteArrayView bytes)
     }
     text.truncate(out - reinterpret_cast<const char16_t *>(text.constData()));
     return text;
+}
+
+bool available()
+{
+    return tables().usable;
+}
+
+std::optional<QString> decodeStrict(QByteArrayView bytes)
+{
+    if (std::optional<QString> text = decode(bytes))
+        return text;
+    if (bytes.contains(char(kDisputedByte)))
+        return std::nullopt;
+    // Some faults pass a converter silently (a cut-off pair), so only the same bytes back
+    // prove a lossless read.
+    const SystemConverters system;
+    std::optional<QString> text = system.decode(bytes);
+    if (!text || system.encode(*text) != bytes)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QByteArray> encodeStrict(QStringView text)
+{
+    if (std::optional<QByteArray> bytes = encode(text))
+        return bytes;
+    if (text.contains(QChar(kDisputedCharacter)))
+        return std::nullopt;
+    return SystemConverters().encode(text);
+}
+
+QString decodeLossy(QByteArrayView bytes)
+{
+    if (std::optional<QString> text = decode(bytes))
+        return *text;
+    return SystemConverters().decodeLossy(bytes);
 }
 
 std::optional<QByteArray> encode(QStringView text)

@@ -21,4 +21,14 @@ std::optional<QByteArray> encode(QStringView text);
 // large text together piece by piece.
 char *encodeInto(char *out, QStringView text);
 
+// Whether this system converts the code page at all.
+bool available();
+// The system converter behind the tables (ICU on Linux, code page 936 of Windows), strict:
+// text only when the bytes decode without fault and come back unchanged; bytes only when
+// every character has a code of its own (no best-fit guess, no default character).
+std::optional<QString> decodeStrict(QByteArrayView bytes);
+std::optional<QByteArray> encodeStrict(QStringView text);
+// Faults become replacement characters: for showing text that is not rewritten.
+QString decodeLossy(QByteArrayView bytes);
+
 } // namespace selvin::gbk

@@ -129,6 +129,31 @@ bool RootGuard::contains(const QString &path) const
     return target.startsWith(prefix, cs);
 }
 
+QString windowsNameRefusal(const QString &name)
+{
+    static const QStringList devices = [] {
+        QStringList names = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"), QStringLiteral("NUL")};
+        for (int n = 1; n <= 9; ++n)
+            names << QStringLiteral("COM%1").arg(n) << QStringLiteral("LPT%1").arg(n);
+        return names;
+    }();
+    // A device name stays a device with any extension and with spaces before it.
+    QString stem = name.section(u'.', 0, 0);
+    while (stem.endsWith(u' '))
+        stem.chop(1);
+    if (devices.contains(stem, Qt::CaseInsensitive))
+        return QStringLiteral("“%1”是Windows保留的设备名，不能用作文件名").arg(name);
+    if (name.endsWith(u'.') || name.endsWith(u' '))
+        return QStringLiteral("“%1”以点或空格结尾，Windows不能保存这样的文件名").arg(name);
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x20 && !QStringView(u"<>:\"|?*").contains(c))
+            continue;
+        const QString shown = c.unicode() < 0x20 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
+        return QStringLiteral("“%1”含有Windows文件名不允许的字符“%2”").arg(name, shown);
+    }
+    return QString();
+}
+
 QString refusedNameReason()
 {
     return QStringLiteral("名称不能用作文件名");

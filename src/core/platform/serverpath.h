@@ -43,6 +43,10 @@ private:
 // Why a server path was refused, for reports: the same words for a name the file system
 // refuses and for a path that leads outside the root.
 QString refusedNameReason();
+// Why Windows would refuse a file name (a device name such as CON or COM1 with any extension,
+// a trailing dot or space, one of <>:"|?* or a control character); empty when it takes it.
+// Checked on every platform for names made from game data: a server copied to Windows must work.
+QString windowsNameRefusal(const QString &name);
 QString outsideRootReason();
 
 // resolveBelow, also refusing a path whose final target (links followed) leaves the base.

@@ -51,21 +51,31 @@ void migrateOldLayout(QSettings &settings)
     settings.sync();
 }
 
+// The key's path names the 32-bit view's own folder; through that view the path leaves it out.
+std::unique_ptr<QSettings> openRegistryKey(const QString &root, const QString &key)
+{
+    QString path = root + key;
+    path.replace(QStringLiteral("\\WOW6432Node"), QString(), Qt::CaseInsensitive);
+#ifdef Q_OS_WIN
+    return std::make_unique<QSettings>(path, QSettings::Registry32Format);
+#else
+    return std::make_unique<QSettings>(path, QSettings::NativeFormat);
+#endif
+}
+
+bool keyExists(const QSettings &settings)
+{
+    return !settings.childKeys().isEmpty() || !settings.childGroups().isEmpty();
+}
+
 std::unique_ptr<QSettings> openKey(const QString &iniFile, const QString &key, Access access = Access::Read)
 {
-    if (iniFile.isEmpty())
-        return std::make_unique<QSettings>(QStringLiteral("HKEY_LOCAL_MACHINE") + key, QSettings::NativeFormat);
     if (access == Access::Write)
         QDir().mkpath(QFileInfo(iniFile).absolutePath());
     auto settings = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
     migrateOldLayout(*settings);
     settings->beginGroup(iniGroup(key));
     return settings;
-}
-
-bool keyExists(const QSettings &settings)
-{
-    return !settings.childKeys().isEmpty() || !settings.childGroups().isEmpty();
 }
 
 } // namespace
@@ -88,17 +98,72 @@ SettingsStore SettingsStore::userStore()
 
 SettingsStore::SettingsStore(QString iniFile) : mIniFile(std::move(iniFile)) {}
 
+SettingsStore SettingsStore::registry(QString machineRoot, QString userRoot)
+{
+    SettingsStore store;
+    store.mMachineRoot = std::move(machineRoot);
+    store.mUserRoot = std::move(userRoot);
+    return store;
+}
+
+// A key once moved below the user's root is read there from then on.
+std::unique_ptr<QSettings> SettingsStore::open(const QString &key) const
+{
+    if (!mIniFile.isEmpty())
+        return openKey(mIniFile, key);
+    auto user = openRegistryKey(mUserRoot, key);
+    return keyExists(*user) ? std::move(user) : openRegistryKey(mMachineRoot, key);
+}
+
+void SettingsStore::report(const QString &message) const
+{
+    if (mOnProblem)
+        mOnProblem(message);
+}
+
+void SettingsStore::write(const QString &key, const QString &name, const QVariant &value)
+{
+    if (!mIniFile.isEmpty()) {
+        auto settings = openKey(mIniFile, key, Access::Write);
+        settings->setValue(name, value);
+        settings->sync();
+        if (settings->status() != QSettings::NoError)
+            report(QStringLiteral("设置无法保存到%1，本次修改在下次启动时不会保留").arg(location()));
+        return;
+    }
+    auto user = openRegistryKey(mUserRoot, key);
+    if (!keyExists(*user)) {
+        auto machine = openRegistryKey(mMachineRoot, key);
+        machine->setValue(name, value);
+        machine->sync();
+        if (machine->status() == QSettings::NoError)
+            return;
+        // Refused (no administrator rights): the key moves whole, so nothing read is lost.
+        for (const QString &existing : machine->allKeys())
+            user->setValue(existing, machine->value(existing));
+    }
+    user->setValue(name, value);
+    user->sync();
+    const QString userKey = QDir::toNativeSeparators(mUserRoot + key);
+    if (user->status() != QSettings::NoError) {
+        report(QStringLiteral("设置无法保存到%1，也无法保存到%2，本次修改在下次启动时不会保留").arg(location(), userKey));
+    } else if (!mToldOfUserRoot) {
+        mToldOfUserRoot = true;
+        report(QStringLiteral("设置无法写入%1（需要管理员权限），已改存到%2").arg(location(), userKey));
+    }
+}
+
 QString SettingsStore::location() const
 {
     if (mIniFile.isEmpty())
-        return QStringLiteral("HKEY_LOCAL_MACHINE") + settingsKey();
+        return mMachineRoot + settingsKey();
     return QDir::toNativeSeparators(QFileInfo(mIniFile).absoluteFilePath()) + QStringLiteral(" [Settings]");
 }
 
 std::optional<QString> SettingsStore::RegReadString(const QString &key, const QString &name,
                                                     const QString &defaultValue) const
 {
-    const auto settings = openKey(mIniFile, key);
+    const auto settings = open(key);
     if (!keyExists(*settings))
         return defaultValue;
     const QVariant value = settings->value(name);
@@ -114,7 +179,7 @@ std::optional<QString> SettingsStore::RegReadString(const QString &key, const QS
 std::optional<qint32> SettingsStore::RegReadInteger(const QString &key, const QString &name,
                                                     qint32 defaultValue) const
 {
-    const auto settings = openKey(mIniFile, key);
+    const auto settings = open(key);
     if (!keyExists(*settings))
         return defaultValue;
     const QVariant value = settings->value(name);
@@ -146,20 +211,13 @@ std::optional<bool> SettingsStore::RegReadBool(const QString &key, const QString
 
 void SettingsStore::RegWriteString(const QString &key, const QString &name, const QString &value)
 {
-    auto settings = openKey(mIniFile, key, Access::Write);
-    settings->setValue(name, value);
-    settings->sync();
+    write(key, name, value);
 }
 
 void SettingsStore::RegWriteInteger(const QString &key, const QString &name, qint32 value)
 {
-    auto settings = openKey(mIniFile, key, Access::Write);
     // In the INI file a number is its decimal text; in the registry a DWORD.
-    if (mIniFile.isEmpty())
-        settings->setValue(name, value);
-    else
-        settings->setValue(name, QString::number(value));
-    settings->sync();
+    write(key, name, mIniFile.isEmpty() ? QVariant(value) : QVariant(QString::number(value)));
 }
 
 void SettingsStore::RegWriteBool(const QString &key, const QString &name, bool value)

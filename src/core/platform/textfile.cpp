@@ -15,8 +15,6 @@
 namespace selvin {
 namespace {
 
-const char kGbkName[] = "windows-936";
-
 QByteArray byteOrderMark(TextEncoding encoding)
 {
     switch (encoding) {
@@ -32,27 +30,31 @@ QByteArray byteOrderMark(TextEncoding encoding)
 constexpr QStringConverter::Flags kDecoderFlags =
     QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
-QStringDecoder makeDecoder(TextEncoding encoding)
+// The legacy code page has converters of its own (gbkcodec); these serve the marked encodings.
+QStringConverter::Encoding unicodeEncoding(TextEncoding encoding)
 {
     switch (encoding) {
-    case TextEncoding::Utf8Bom: return QStringDecoder(QStringConverter::Utf8, kDecoderFlags);
-    case TextEncoding::Utf16LeBom: return QStringDecoder(QStringConverter::Utf16LE, kDecoderFlags);
-    case TextEncoding::Utf16BeBom: return QStringDecoder(QStringConverter::Utf16BE, kDecoderFlags);
+    case TextEncoding::Utf16LeBom: return QStringConverter::Utf16LE;
+    case TextEncoding::Utf16BeBom: return QStringConverter::Utf16BE;
+    case TextEncoding::Utf8Bom:
     case TextEncoding::Gbk: break;
     }
-    return QStringDecoder(kGbkName, kDecoderFlags);
+    return QStringConverter::Utf8;
+}
+
+QStringDecoder makeDecoder(TextEncoding encoding)
+{
+    return QStringDecoder(unicodeEncoding(encoding), kDecoderFlags);
 }
 
 QStringEncoder makeEncoder(TextEncoding encoding)
 {
-    switch (encoding) {
-    case TextEncoding::Utf8Bom: return QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    case TextEncoding::Utf16LeBom: return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
-    case TextEncoding::Utf16BeBom: return QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
-    case TextEncoding::Gbk: break;
-    }
-    return QStringEncoder(kGbkName, QStringConverter::Flag::Stateless);
+    return QStringEncoder(unicodeEncoding(encoding), QStringConverter::Flag::Stateless);
 }
+
+const QString kNoCodePage = QStringLiteral("系统不支持此文件的编码");
+const QString kNotLossless = QStringLiteral("文件内容不是有效的文本编码，无法无损读写");
+const QString kCannotWrite = QStringLiteral("文本含有此文件编码无法保存的字符");
 
 bool isUtf16(TextEncoding encoding)
 {
@@ -104,14 +106,12 @@ std::optional<QString> TextFile::decodeText(const QByteArray &bytes, TextEncodin
         return std::nullopt;
     }
     if (encoding == TextEncoding::Gbk) {
-        if (std::optional<QString> text = gbk::decode(bytes))
-            return text;
+        std::optional<QString> text = gbk::decodeStrict(bytes);
+        if (!text)
+            setReason(reason, gbk::available() ? kNotLossless : kNoCodePage);
+        return text;
     }
     QStringDecoder decoder = makeDecoder(encoding);
-    if (!decoder.isValid()) {
-        setReason(reason, QStringLiteral("系统不支持此文件的编码"));
-        return std::nullopt;
-    }
     QString text = decoder.decode(bytes);
     // The converters pass some faults through silently (a cut-off GBK pair, a lone
     // surrogate), so the only proof of a lossless read is getting the same bytes back.
@@ -124,7 +124,7 @@ std::optional<QString> TextFile::decodeText(const QByteArray &bytes, TextEncodin
         lossless = !encoder.hasError() && back == bytes;
     }
     if (!lossless) {
-        setReason(reason, QStringLiteral("文件内容不是有效的文本编码，无法无损读写"));
+        setReason(reason, kNotLossless);
         return std::nullopt;
     }
     return text;
@@ -137,17 +137,15 @@ std::optional<QByteArray> TextFile::encodeText(const QString &text, TextEncoding
         return std::nullopt;
     }
     if (encoding == TextEncoding::Gbk) {
-        if (std::optional<QByteArray> bytes = gbk::encode(text))
-            return bytes;
+        std::optional<QByteArray> bytes = gbk::encodeStrict(text);
+        if (!bytes)
+            setReason(reason, gbk::available() ? kCannotWrite : kNoCodePage);
+        return bytes;
     }
     QStringEncoder encoder = makeEncoder(encoding);
-    if (!encoder.isValid()) {
-        setReason(reason, QStringLiteral("系统不支持此文件的编码"));
-        return std::nullopt;
-    }
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError()) {
-        setReason(reason, QStringLiteral("文本含有此文件编码无法保存的字符"));
+        setReason(reason, kCannotWrite);
         return std::nullopt;
     }
     return bytes;
@@ -186,12 +184,10 @@ QString TextFile::decodeToTextLossy(const QByteArray &bytes)
 {
     const TextEncoding encoding = detectEncoding(bytes);
     const QByteArray body = bytes.mid(byteOrderMark(encoding).size());
-    if (encoding == TextEncoding::Gbk) {
-        if (std::optional<QString> text = gbk::decode(body))
-            return *text;
-    }
+    if (encoding == TextEncoding::Gbk)
+        return gbk::decodeLossy(body);
     QStringDecoder decoder = makeDecoder(encoding);
-    return decoder.isValid() ? decoder.decode(body) : QString();
+    return decoder.decode(body);
 }
 
 std::optional<TextFile> TextFile::decode(const QByteArray &bytes, QString *reason)

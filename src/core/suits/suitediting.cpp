@@ -4,10 +4,9 @@
 #include "db/cellvalue.h"
 #include "db/records.h"
 #include "db/rowset.h"
+#include "platform/gbkcodec.h"
 #include "platform/setup.h"
 #include "suits/suittable.h"
-
-#include <QStringEncoder>
 
 namespace selvin {
 namespace {
@@ -33,14 +32,20 @@ bool TZFieldSeach(RowSet &suits, const SuitCategoryFilters &filters, TSetup &set
 
 QString slotNameRefusal(const QString &name)
 {
-    QStringEncoder gbk("windows-936", QStringConverter::Flag::Stateless);
-    const QByteArray bytes = gbk.encode(name);
-    if (bytes.size() <= SuitSlotBytes)
+    // A character without a code counts as the one "?" it would be written as.
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const qsizetype n = name.at(i).isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        const std::optional<QByteArray> bytes = gbk::encodeStrict(QStringView(name).mid(i, n));
+        size += bytes ? bytes->size() : 1;
+        i += n - 1;
+    }
+    if (size <= SuitSlotBytes)
         return QString();
     return QStringLiteral("物品名称最多%1个字节（一个汉字占2个字节），“%2”有%3个字节。")
         .arg(SuitSlotBytes)
         .arg(name)
-        .arg(bytes.size());
+        .arg(size);
 }
 
 QString suitValueRefusal(int column, const QString &text)

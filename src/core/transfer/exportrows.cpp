@@ -3,12 +3,12 @@
 #include "db/gamedatabase.h"
 #include "db/rowset.h"
 #include "platform/filewriter.h"
+#include "platform/gbkcodec.h"
 #include "platform/prompter.h"
 #include "tables/tablework.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStringEncoder>
 
 #include <filesystem>
 #include <system_error>
@@ -16,7 +16,6 @@
 namespace selvin {
 namespace {
 
-constexpr const char *kCodePage = "windows-936";
 constexpr int kNamedSubstitutions = 5; // values named in the message; the rest only counted
 
 enum class LineKind { SQLite, Dbc, Names };
@@ -89,7 +88,6 @@ bool isAscii(QByteArrayView bytes)
 // first character GBK cannot write (failed), for the substituting walk to take over.
 struct GbkSink {
     QByteArray out;
-    QStringEncoder encoder{kCodePage, QStringConverter::Flag::Stateless};
     bool failed = false;
 
     void text(const QString &t) { out += t.toLatin1(); }
@@ -105,21 +103,20 @@ struct GbkSink {
     void value(int, int, const QString &v) { encode(v); }
     void encode(const QString &v)
     {
-        const QByteArray bytes = encoder.encode(v);
-        failed = failed || encoder.hasError();
-        out += bytes;
+        if (failed)
+            return;
+        if (const std::optional<QByteArray> bytes = gbk::encodeStrict(v))
+            out += *bytes;
+        else
+            failed = true;
     }
 };
 
-// A converter keeps its error once set, so every check takes a fresh one.
 bool encodable(QStringView text)
 {
     for (QChar c : text)
-        if (c.unicode() >= 0x80) {
-            QStringEncoder encoder(kCodePage, QStringConverter::Flag::Stateless);
-            const QByteArray bytes = encoder.encode(text);
-            return !encoder.hasError();
-        }
+        if (c.unicode() >= 0x80)
+            return gbk::encodeStrict(text).has_value();
     return true;
 }
 
@@ -304,8 +301,8 @@ ExportResult ExportRows(RowSet &view, const ExportOptions &options, const QStrin
         walkRows(view, shape, gbk);
         if (gbk.failed) {
             walkRows(view, shape, substituted);
-            QStringEncoder encoder(kCodePage, QStringConverter::Flag::Stateless);
-            gbk.out = encoder.encode(substituted.out);
+            // Every character left is one the code page writes.
+            gbk.out = selvin::gbk::encodeStrict(substituted.out).value_or(QByteArray());
         }
     }
 

@@ -59,6 +59,7 @@ MainWindow::MainWindow(SettingsStore settings, Prompter *prompter, QWidget *pare
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(mainWindowTitle());
     mContext.reportError = [this](const QString &message) { reportError(message); };
+    mSettings.setProblemHandler([this](const QString &message) { reportError(message); });
 
     buildMenu();
     auto *central = new QWidget(this);

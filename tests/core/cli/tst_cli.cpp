@@ -1,6 +1,8 @@
 #include "fixtures/gamedatabase.h"
 #include "support/filebytes.h"
 
+#include "support/clirun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -46,9 +48,9 @@ private:
 
 void CliTest::initTestCase()
 {
-    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
+    const QString built = test::builtProgram(QStringLiteral("selvin-cli"));
     QVERIFY2(QFileInfo::exists(built), qPrintable(built));
-    mProgram = QFileInfo(mBin.path()).canonicalFilePath() + QStringLiteral("/selvin-cli");
+    mProgram = QFileInfo(mBin.path()).canonicalFilePath() + u'/' + QFileInfo(built).fileName();
     QVERIFY(QFile::copy(built, mProgram));
 }
 

@@ -60,7 +60,7 @@ void CliDuplicatesTest::listsTheRowsTheFilterShows()
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QFETCH(QString, out);
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
+    const QString program = test::builtProgram(QStringLiteral("selvin-cli"));
     const test::CliRun run = test::runCli(program, mServer.path(), QStringList{QStringLiteral("duplicates")} + args);
     const QString &printed = run.out;
     QVERIFY2(run.exitedNormally && run.status == status, qPrintable(printed + run.err));

@@ -26,7 +26,7 @@ private:
 
 void CliExportTest::initTestCase()
 {
-    mProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
+    mProgram = test::builtProgram(QStringLiteral("selvin-cli"));
     QVERIFY2(QFileInfo::exists(mProgram), qPrintable(mProgram));
 }
 

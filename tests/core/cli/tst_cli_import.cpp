@@ -32,7 +32,7 @@ class CliImportTest : public QObject {
 private slots:
     void initTestCase()
     {
-        mProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
+        mProgram = test::builtProgram(QStringLiteral("selvin-cli"));
         QVERIFY2(QFileInfo::exists(mProgram), qPrintable(mProgram));
     }
 

@@ -27,7 +27,7 @@ private:
 
 void CliOutputTest::initTestCase()
 {
-    mProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
+    mProgram = test::builtProgram(QStringLiteral("selvin-cli"));
     QVERIFY2(QFileInfo::exists(mProgram), qPrintable(mProgram));
 }
 

@@ -25,7 +25,7 @@ private:
 
 void CliRenumberTest::initTestCase()
 {
-    mProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
+    mProgram = test::builtProgram(QStringLiteral("selvin-cli"));
     QVERIFY2(QFileInfo::exists(mProgram), qPrintable(mProgram));
 }
 

@@ -62,7 +62,7 @@ void CliReplaceNamesTest::init()
     const QString keywords = QStringLiteral("骷髅\r\n蜘蛛\r\n");
     QVERIFY(writeBytes(root + QStringLiteral("/utf16-keywords.txt"),
                        QByteArray(reinterpret_cast<const char *>(keywords.utf16()), keywords.size() * 2)));
-    QVERIFY(writeBytes(root + QStringLiteral("/nul.txt"), QByteArray("\xF6\xBC\xF7\xC3\0\r\n", 7)));
+    QVERIFY(writeBytes(root + QStringLiteral("/has-nul.txt"), QByteArray("\xF6\xBC\xF7\xC3\0\r\n", 7)));
     QVERIFY(writeBytes(root + QStringLiteral("/blank.txt"), " \r\n\t\r\n"));
     QVERIFY(writeBytes(root + QStringLiteral("/one.txt"), "X\r\n"));
 }
@@ -104,7 +104,7 @@ void CliReplaceNamesTest::replaceNames_data()
                           "--replacements ROOT/monster-replacements.txt")
         << true << 0 << QStringList{QStringLiteral("替换完成！")} << true << items << renamedMonsters << files;
     QTest::newRow("keywords with a nul byte")
-        << QStringLiteral("replace-names --table monster --keywords ROOT/nul.txt --replacements ROOT/one.txt") << true
+        << QStringLiteral("replace-names --table monster --keywords ROOT/has-nul.txt --replacements ROOT/one.txt") << true
         << 2 << QStringList{QStringLiteral("nul.txt"), QStringLiteral("文件含有NUL字节，不是文本文件")} << false << items
         << monsters << files;
     QTest::newRow("blank keywords") << QStringLiteral("replace-names --table item --keywords ROOT/blank.txt "
@@ -149,7 +149,7 @@ void CliReplaceNamesTest::replaceNames()
     if (!withDatabase)
         QVERIFY(QFile::remove(database));
 
-    const test::CliRun run = test::runCli(QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli"), root,
+    const test::CliRun run = test::runCli(test::builtProgram(QStringLiteral("selvin-cli")), root,
                                           args.replace(QStringLiteral("ROOT"), root).split(u' '));
     const QString &out = run.out;
     const QString &err = run.err;

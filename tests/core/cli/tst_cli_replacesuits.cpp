@@ -66,7 +66,7 @@ private slots:
         QVERIFY(writeBytes(root + QStringLiteral("/comma.txt"), QStringLiteral("天,魔\n").toUtf8()));
 
         const test::CliRun run =
-            test::runCli(QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli"), root,
+            test::runCli(test::builtProgram(QStringLiteral("selvin-cli")), root,
                          args.replace(QStringLiteral("ROOT"), root).split(u' '));
         QVERIFY(run.exitedNormally);
         QCOMPARE(run.status, status);

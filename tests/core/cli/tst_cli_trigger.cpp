@@ -34,7 +34,7 @@ private:
 
 void CliTriggerTest::initTestCase()
 {
-    mProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
+    mProgram = test::builtProgram(QStringLiteral("selvin-cli"));
     QVERIFY2(QFileInfo::exists(mProgram), qPrintable(mProgram));
 }
 

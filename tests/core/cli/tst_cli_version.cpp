@@ -26,8 +26,11 @@ Run run(const QString &program, const QStringList &args)
     process.start(QCoreApplication::applicationDirPath() + u'/' + program, args);
     if (!process.waitForFinished(60000))
         return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput())};
+    QString out = QString::fromUtf8(process.readAllStandardOutput());
+#ifdef Q_OS_WIN
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); // the C runtime's console line ends
+#endif
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, out};
 }
 
 } // namespace
@@ -52,7 +55,12 @@ private slots:
     {
         const Run help = run(QStringLiteral("selvin-cli"), {QStringLiteral("--help")});
         QCOMPARE(help.status, 0);
-        QVERIFY2(help.out.contains(QStringLiteral("Selvin/settings.ini [Settings]")), qPrintable(help.out));
+#ifdef Q_OS_WIN
+        const QString store = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Orrin数据库编辑器Tessik\\Tessik专版");
+#else
+        const QString store = QStringLiteral("Selvin/settings.ini [Settings]");
+#endif
+        QVERIFY2(help.out.contains(store), qPrintable(help.out));
     }
 };
 

@@ -26,7 +26,7 @@ private:
 
 void CliVersionsTest::initTestCase()
 {
-    mProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
+    mProgram = test::builtProgram(QStringLiteral("selvin-cli"));
     QVERIFY2(QFileInfo::exists(mProgram), qPrintable(mProgram));
 }
 

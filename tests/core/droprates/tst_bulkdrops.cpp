@@ -25,9 +25,11 @@
 using namespace selvin;
 using selvin::test::gbk;
 using selvin::test::readBytes;
+#ifdef Q_OS_UNIX
 using selvin::test::runInChild;
-using selvin::test::snapshot;
 using selvin::test::stopChildNow;
+#endif
+using selvin::test::snapshot;
 using selvin::test::writeBytes;
 using selvin::test::RecordingShell;
 using selvin::test::ScriptedPrompter;
@@ -136,11 +138,15 @@ void BulkDropsTest::createTwiceCreatesNothingTheSecondTime()
                                             QStringLiteral("创建完成！本次共生成0个空爆率文件")}));
     QCOMPARE(readBytes(server.monItems(QStringLiteral("骷髅.txt"))), QByteArray("typed since\r\n"));
     QCOMPARE(readBytes(server.monItems(QStringLiteral("Skeleton.TXT"))), QByteArray("1/5 x\r\n"));
-    QVERIFY(!QFileInfo::exists(server.monItems(QStringLiteral("skeleton.txt"))));
+    // Listed, not asked: a case-insensitive file system finds Skeleton.TXT under this name too.
+    QVERIFY(!QDir(server.monItems()).entryList(QDir::Files).contains(QStringLiteral("skeleton.txt")));
 }
 
 void BulkDropsTest::createReportsNamesThatCannotBeFiles()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the length a name may have and the system's words for it differ on Windows");
+#endif
     Server server;
     ScriptedPrompter prompter;
     RecordingShell shell;
@@ -247,7 +253,7 @@ void BulkDropsTest::deleteNamesTheFilesThatStay()
         const QString path = line.section(QStringLiteral("  "), 0, 0);
         QVERIFY2(line.section(QStringLiteral("  "), 1).startsWith(QStringLiteral("无法创建备份目录 ")), qPrintable(line));
         QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
-        QCOMPARE(QFileInfo(path).absolutePath(), QDir::toNativeSeparators(server.monItems()));
+        QCOMPARE(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), QDir::toNativeSeparators(server.monItems()));
     }
     QCOMPARE(lines.size(), 1 + listed.size() + (orphans > 20 ? 1 : 0));
     if (orphans > 20)
@@ -770,8 +776,16 @@ void BulkDropsTest::bulkAddReportsAFileThatCouldNotBeReplaced()
     QCOMPARE(readBytes(server.monItems(QStringLiteral("骷髅王.txt"))), QByteArray("1/6 y\r\n1/9 z\r\n"));
     QVERIFY(QFileInfo(file).isDir());
     const QString line = QStringLiteral("追加数据：骷髅   失败！！") + QDir::toNativeSeparators(file)
-        + QStringLiteral("  原因：无法写入文件：") + qt_error_string(EISDIR);
-    QCOMPARE(readBytes(result.reportPath), gbk(line + QStringLiteral("\r\n") + line));
+        + QStringLiteral("  原因：无法写入文件：");
+#ifdef Q_OS_WIN
+    // The system's own words for a folder in the file's place.
+    const QStringList lines = TextFile::decodeToTextLossy(readBytes(result.reportPath)).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 2);
+    for (const QString &written : lines)
+        QVERIFY2(written.startsWith(line) && written.size() > line.size(), qPrintable(written));
+#else
+    QCOMPARE(readBytes(result.reportPath), gbk(line + qt_error_string(EISDIR) + QStringLiteral("\r\n") + line + qt_error_string(EISDIR)));
+#endif
     QCOMPARE(prompter.texts().last(), QStringLiteral("完成！修改总数:3 修改成功数:1 失败数：2"));
 }
 

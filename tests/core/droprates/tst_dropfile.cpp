@@ -11,6 +11,8 @@ class DropFileTest : public QObject {
 private slots:
     void locationReplacesBackslashesOnly_data();
     void locationReplacesBackslashesOnly();
+    void windowsReservedNamesAreRefused_data();
+    void windowsReservedNamesAreRefused();
     void lineKinds_data();
     void lineKinds();
     void includeReferences_data();
@@ -36,6 +38,44 @@ void DropFileTest::locationReplacesBackslashesOnly()
     QCOMPARE(DropFileName(name), file);
     const QString root = QStringLiteral("/srv/Mirserver");
     QCOMPARE(DropFilePath(root, name), QDir::toNativeSeparators(root + QStringLiteral("/Mir200/Envir/MonItems/") + file));
+}
+
+// Refused on every platform: a server copied to Windows must still hold every drop file.
+void DropFileTest::windowsReservedNamesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal"); // a part of the reason; empty: accepted
+    QTest::newRow("device") << QStringLiteral("CON") << QStringLiteral("保留的设备名");
+    QTest::newRow("device-any-case") << QStringLiteral("aux") << QStringLiteral("保留的设备名");
+    QTest::newRow("port") << QStringLiteral("COM1") << QStringLiteral("保留的设备名");
+    QTest::newRow("device-with-extension") << QStringLiteral("NUL.old") << QStringLiteral("保留的设备名");
+    QTest::newRow("device-then-space") << QStringLiteral("LPT9 ") << QStringLiteral("保留的设备名");
+    QTest::newRow("question-mark") << QStringLiteral("骷髅?") << QStringLiteral("不允许的字符“?”");
+    QTest::newRow("colon") << QStringLiteral("城主:甲") << QStringLiteral("不允许的字符“:”");
+    QTest::newRow("control") << QStringLiteral("a\tb") << QStringLiteral("\\x09");
+    QTest::newRow("longer-than-a-device") << QStringLiteral("CONSOLE") << QString();
+    QTest::newRow("port-ten") << QStringLiteral("COM10") << QString();
+    QTest::newRow("device-inside") << QStringLiteral("NUL骷髅") << QString();
+    QTest::newRow("trailing-dot-before-extension") << QStringLiteral("骷髅.") << QString();
+}
+
+void DropFileTest::windowsReservedNamesAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("Mir200/Envir/MonItems")));
+    QString reason;
+    const std::optional<QString> path = DropFilePath(root.path(), name, &reason);
+    QString finderReason;
+    const std::optional<QString> found = DropFileFinder(root.path()).path(name, &finderReason);
+    if (refusal.isEmpty()) {
+        QVERIFY2(path && found, qPrintable(reason + finderReason));
+        return;
+    }
+    QVERIFY(!path && !found);
+    QVERIFY2(reason.contains(refusal) && reason.contains(name), qPrintable(reason));
+    QCOMPARE(finderReason, reason);
 }
 
 void DropFileTest::lineKinds_data()

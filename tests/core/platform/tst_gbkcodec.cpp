@@ -5,34 +5,74 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace selvin;
 
 namespace {
 
+#ifdef Q_OS_WIN
+// The system's code page 936, strict, called here directly.
+std::optional<QString> rawDecode(const QByteArray &bytes)
+{
+    wchar_t out[512];
+    const int n = ::MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()), out, 512);
+    if (n <= 0)
+        return bytes.isEmpty() ? std::optional<QString>(QString()) : std::nullopt;
+    return QString::fromWCharArray(out, n);
+}
+
+std::optional<QByteArray> systemEncode(const QString &text)
+{
+    if (text.contains(QChar(0xF8F5)))
+        return std::nullopt;
+    if (text.isEmpty())
+        return QByteArray();
+    char out[1024];
+    BOOL usedDefault = FALSE;
+    const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
+    const int n = ::WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide, int(text.size()), out, 1024, nullptr, &usedDefault);
+    if (n <= 0 || usedDefault)
+        return std::nullopt;
+    return QByteArray(out, n);
+}
+#else
 constexpr QStringConverter::Flags kStateless = QStringConverter::Flag::Stateless;
 
-// The system converter alone, as text files were read before the tables: the text when the
-// bytes decode without error and come back unchanged.
-std::optional<QString> systemDecode(const QByteArray &bytes)
+std::optional<QString> rawDecode(const QByteArray &bytes)
 {
     QStringDecoder decoder("windows-936", kStateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        return std::nullopt;
-    QStringEncoder encoder("windows-936", kStateless);
-    const QByteArray back = encoder.encode(text);
-    if (encoder.hasError() || back != bytes)
         return std::nullopt;
     return text;
 }
 
 std::optional<QByteArray> systemEncode(const QString &text)
 {
+    if (text.contains(QChar(0xF8F5)))
+        return std::nullopt;
     QStringEncoder encoder("windows-936", kStateless);
     const QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())
         return std::nullopt;
     return bytes;
+}
+#endif
+
+// The system converter alone, as text files were read before the tables: the text when the
+// bytes decode without error and come back unchanged. Byte FF alone, which the systems do not
+// agree on, is refused.
+std::optional<QString> systemDecode(const QByteArray &bytes)
+{
+    if (bytes.contains('\xFF'))
+        return std::nullopt;
+    const std::optional<QString> text = rawDecode(bytes);
+    if (!text || systemEncode(*text) != bytes)
+        return std::nullopt;
+    return *text;
 }
 
 QString hex(const QByteArray &bytes)
@@ -94,7 +134,9 @@ void GbkCodecTest::everyCharacterWritesAsTheSystemWritesIt()
         const QString text = QString::fromUcs4(&u, 1);
         const std::optional<QByteArray> expected = systemEncode(text);
         if (const std::optional<QByteArray> fast = gbk::encode(text))
-            QVERIFY2(fast == expected, qPrintable(QString::number(uint(u), 16)));
+            QVERIFY2(fast == expected, qPrintable(QStringLiteral("U+%1: %2, system %3")
+                                                      .arg(QString::number(uint(u), 16), hex(*fast),
+                                                           expected ? hex(*expected) : QStringLiteral("refused"))));
         if (TextFile::encodeText(text, TextEncoding::Gbk) != expected)
             QFAIL(qPrintable(QStringLiteral("U+%1 writes differently").arg(uint(u), 4, 16, QLatin1Char('0'))));
     }

@@ -51,6 +51,8 @@ private slots:
     void savePathStoresRoot();
     void fileHoldsPlainKeys();
     void olderFormIsRewrittenWithValuesKept();
+    void fileThatCannotBeWrittenIsReported();
+    void refusedMachineKeyMovesToUserKey();
 
 private:
     std::optional<QTemporaryDir> mDir;
@@ -168,7 +170,8 @@ void SettingsTest::fileHoldsPlainKeys()
     SavePath(store, setup, QStringLiteral("/srv/游戏"));
     SaveCustomButton(store, setup, 2, QStringLiteral("/srv/a.txt"), QStringLiteral("说明"));
     QFile file(mFile);
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    // Text mode: QSettings writes CR LF on Windows.
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QString text = QString::fromUtf8(file.readAll());
     QVERIFY2(text.startsWith(QStringLiteral("[Settings]\n")), qPrintable(text));
     for (const QString &line : {QStringLiteral("Path=/srv/游戏"), QStringLiteral("CustomFile2=/srv/a.txt"),
@@ -195,11 +198,62 @@ void SettingsTest::olderFormIsRewrittenWithValuesKept()
     QCOMPARE(setup.AddStart, QStringLiteral("<"));
     QCOMPARE(setup.FileName[3], QStringLiteral("任务脚本"));
 
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    // Text mode: QSettings writes CR LF on Windows.
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QString text = QString::fromUtf8(file.readAll());
     QVERIFY2(!text.contains(QStringLiteral("SOFTWARE")) && !text.contains(QStringLiteral("%U")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Path=/srv/旧\n")) && text.contains(QStringLiteral("OutMode=0\n")),
              qPrintable(text));
+}
+
+void SettingsTest::fileThatCannotBeWrittenIsReported()
+{
+    // A file where the folder should be: no user, administrator or not, can write below it.
+    QFile blocker(mDir->filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SettingsStore store(blocker.fileName() + QStringLiteral("/settings.ini"));
+    QStringList told;
+    store.setProblemHandler([&told](const QString &message) { told += message; });
+    store.RegWriteInteger(settingsKey(), QStringLiteral("OutType"), 1);
+    store.RegWriteString(settingsKey(), QStringLiteral("Path"), QStringLiteral("D:\\Mirserver"));
+    QCOMPARE(told.size(), 2);
+    QVERIFY2(told.first().contains(QStringLiteral("设置无法保存到")) && told.first().contains(QStringLiteral("blocker")),
+             qPrintable(told.first()));
+
+    SettingsStore fine(mFile);
+    fine.setProblemHandler([&told](const QString &message) { told += message; });
+    fine.RegWriteInteger(settingsKey(), QStringLiteral("OutType"), 1);
+    QCOMPARE(told.size(), 2);
+}
+
+// A machine key that refuses writes, as one below HKEY_LOCAL_MACHINE does for a user without
+// administrator rights: here a key name longer than the registry takes.
+void SettingsTest::refusedMachineKeyMovesToUserKey()
+{
+#ifndef Q_OS_WIN
+    QSKIP("the registry exists on Windows only");
+#else
+    const QString base = QStringLiteral("HKEY_CURRENT_USER\\Software\\Selvin-test-%1").arg(QCoreApplication::applicationPid());
+    const QString userRoot = base + QStringLiteral("\\user");
+    SettingsStore store = SettingsStore::registry(base + QStringLiteral("\\") + QString(300, u'x'), userRoot);
+    QStringList told;
+    store.setProblemHandler([&told](const QString &message) { told += message; });
+    const QString key = settingsKey();
+    QCOMPARE(store.RegReadInteger(key, QStringLiteral("OutType"), 7), 7);
+    store.RegWriteInteger(key, QStringLiteral("OutType"), 1);
+    store.RegWriteString(key, QStringLiteral("Path"), QStringLiteral("D:\\Mirserver"));
+    QCOMPARE(store.RegReadInteger(key, QStringLiteral("OutType"), 7), 1);
+    QCOMPARE(store.RegReadString(key, QStringLiteral("Path"), QString()), QStringLiteral("D:\\Mirserver"));
+    // Told once, naming where the settings went.
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("HKEY_CURRENT_USER")), qPrintable(told.first()));
+    // In the user's key of the 32-bit view, as a DWORD and a text.
+    QSettings user(userRoot + QStringLiteral("\\SOFTWARE\\Orrin数据库编辑器Tessik\\Tessik专版"), QSettings::Registry32Format);
+    QCOMPARE(user.value(QStringLiteral("OutType")).typeId(), int(QMetaType::Int));
+    QCOMPARE(user.value(QStringLiteral("Path")).toString(), QStringLiteral("D:\\Mirserver"));
+    QSettings(base, QSettings::Registry32Format).remove(QString());
+#endif
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)

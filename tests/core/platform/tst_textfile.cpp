@@ -79,7 +79,7 @@ void TextFileTest::roundTripIsByteExact_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("finalBreak");
     QTest::newRow("gbk") << gbk(QStringLiteral("#CALL [\\公共\\爆率.txt]\r\n1/2 屠龙\r\n")) << true;
-    QTest::newRow("gbk-euro-and-private-use") << QByteArray("\x80\xFF\r\n") << true;
+    QTest::newRow("gbk-euro") << QByteArray("\x80\r\n") << true;
     QTest::newRow("gbk-no-final") << gbk(QStringLiteral("第一行\r\n第二行")) << false;
     QTest::newRow("utf8-bom") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("裁决之杖\r\n😀\r\n").toUtf8() << true;
     QTest::newRow("utf8-double-bom-is-content") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\r\n") << true;
@@ -105,6 +105,8 @@ void TextFileTest::refusesUndecodableAndLeavesFileUntouched_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("gbk-lead-byte-then-blank") << QByteArray("\x81\x20zz\r\n");
     QTest::newRow("gbk-cut-pair-at-end") << QByteArray("ab\x81");
+    // Read as a private-use character by one system, refused by the other.
+    QTest::newRow("gbk-lone-ff") << QByteArray("a\xFF\r\n");
     QTest::newRow("utf8-invalid-after-bom") << QByteArray("\xEF\xBB\xBF\xC3\x28\r\n");
     QTest::newRow("utf16le-lone-high-surrogate") << QByteArray("\xFF\xFE\x00\xD8\x41\x00", 6);
     QTest::newRow("utf16le-lone-low-surrogate") << QByteArray("\xFF\xFE\x00\xDC", 4);

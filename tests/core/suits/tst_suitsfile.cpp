@@ -447,7 +447,7 @@ void SuitsFileTest::failedWriteKeepsModified()
     suits.suite.Save = true;
     QString error;
     QCOMPARE(suits.save(&error), SuitsSaveResult::Failed);
-    QVERIFY(error.startsWith(file));
+    QVERIFY2(error.startsWith(QDir::toNativeSeparators(file)), qPrintable(error));
     QVERIFY(suits.suite.Save);
     QCOMPARE(readBytes(file), content);
     QVERIFY(suits.prompter.texts().isEmpty());
@@ -455,6 +455,9 @@ void SuitsFileTest::failedWriteKeepsModified()
 
 void SuitsFileTest::linkOutOfTheRootIsNotFollowed()
 {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shell shortcut on Windows, which the file system does not follow");
+#endif
     QTemporaryDir root;
     QTemporaryDir elsewhere;
     const QString outside = elsewhere.filePath(QStringLiteral("suits.txt"));

@@ -1,6 +1,7 @@
 #include "db/referenceschema.h"
 #include "transfer/exportrows.h"
 #include "fixtures/opentable.h"
+#include "platform/gbkcodec.h"
 #include "support/filebytes.h"
 
 #include <QDir>
@@ -240,8 +241,7 @@ void TestExportRows::searchText()
     options.addMode = 0;
     const ExportResult result = ExportRows(t.view, options, t.dir.path(), t.prompter);
     QVERIFY2(result.written, qPrintable(result.failure));
-    QStringDecoder decoder("windows-936");
-    QStringList lines = QString(decoder.decode(test::readBytes(result.path))).split(QStringLiteral("\r\n"));
+    QStringList lines = gbk::decodeLossy(test::readBytes(result.path)).split(QStringLiteral("\r\n"));
     if (outMode != 1) // full lines: the name is their second value
         for (QString &line : lines)
             line = line.section(u';', 1, 1);
