@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +82,7 @@ class CliWritersTest : public QObject {
 private slots:
     void twoRateAdjustmentsAtOnce();
     void twoSuitReplacementsAtOnce();
+    void renumberAndReplaceNamesAtOnce();
 };
 
 void CliWritersTest::twoRateAdjustmentsAtOnce()
@@ -135,6 +137,51 @@ void CliWritersTest::twoSuitReplacementsAtOnce()
         const QByteArray mark = gbk(i == 0 ? QStringLiteral("天魔头盔") : QStringLiteral("雷霆铠甲"));
         QCOMPARE(after.contains(mark), runs[i].status == 0);
     }
+}
+
+// The second writes by the row ids of its own read: without the database's lock held from that
+// read to its commit, the other's renumbering moved its names onto other rows.
+void CliWritersTest::renumberAndReplaceNamesAtOnce()
+{
+    QTemporaryDir server;
+    const QString root = server.path();
+    const QString database = test::makeServerRoot(root);
+    QVERIFY(!database.isEmpty());
+    constexpr int kItems = 20000;
+    QList<test::RowValues> items;
+    for (int i = 0; i < kItems; ++i) {
+        const QString name = (i % 2 == 0 ? QStringLiteral("铁剑%1") : QStringLiteral("木盾%1")).arg(i);
+        items.append({{QStringLiteral("ClassID"), QString::number(7 + 3 * i)}, {QStringLiteral("Name"), name}});
+    }
+    QVERIFY(test::insertRows(database, QStringLiteral("item"), items));
+    QVERIFY(writeBytes(root + QStringLiteral("/k.txt"), gbk(QStringLiteral("铁\r\n"))));
+    QVERIFY(writeBytes(root + QStringLiteral("/r.txt"), gbk(QStringLiteral("钢\r\n"))));
+
+    const std::array<Finished, 2> runs = runTogether(
+        root, {QStringList{QStringLiteral("renumber"), QStringLiteral("--table"), QStringLiteral("item")},
+               QStringList{QStringLiteral("replace-names"), QStringLiteral("--table"), QStringLiteral("item"),
+                           QStringLiteral("--keywords"), root + QStringLiteral("/k.txt"),
+                           QStringLiteral("--replacements"), root + QStringLiteral("/r.txt")}});
+    const std::array<QString, 2> doneTexts{QStringLiteral("排序完成！"), QStringLiteral("替换完成！")};
+    for (size_t i = 0; i < 2; ++i) {
+        const bool done = runs[i].status == 0 && runs[i].out.contains(doneTexts[i]);
+        QVERIFY2(done || runs[i].status == 2, qPrintable(describe(runs)));
+    }
+    const bool renumbered = runs[0].status == 0;
+    const bool renamed = runs[1].status == 0;
+
+    const QList<QStringList> rows =
+        test::selectAll(database, QStringLiteral("SELECT ClassID, Name FROM item ORDER BY ClassID"));
+    QCOMPARE(rows.size(), kItems);
+    QSet<QString> names;
+    for (const QStringList &row : rows)
+        names.insert(row.at(1));
+    for (int i = 0; i < kItems; ++i) {
+        const QString expected = (i % 2 == 1 ? QStringLiteral("木盾%1") : renamed ? QStringLiteral("钢剑%1") : QStringLiteral("铁剑%1")).arg(i);
+        QVERIFY2(names.contains(expected), qPrintable(expected + QLatin1Char('\n') + describe(runs)));
+    }
+    const qint64 span = rows.last().at(0).toLongLong() - rows.first().at(0).toLongLong();
+    QCOMPARE(span == kItems - 1, renumbered);
 }
 
 QTEST_GUILESS_MAIN(CliWritersTest)
