@@ -18,6 +18,9 @@ selvin_install_deps() {
 }
 
 selvin_build() {
-  cmake -S "$SELVIN_TOP" -B "$SELVIN_TOP/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # A compiler cache, when the machine has one, makes the rebuilds of CI runs short.
+  launcher=
+  command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+  cmake -S "$SELVIN_TOP" -B "$SELVIN_TOP/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher >/dev/null
   cmake --build "$SELVIN_TOP/build" -j"$(nproc)"
 }
