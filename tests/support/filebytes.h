@@ -16,6 +16,10 @@ QByteArray readBytes(const QString &path);
 bool writeBytes(const QString &path, const QByteArray &bytes);
 // Every entry below folder, hidden ones too, with its bytes; folders as "name/" with none.
 // Shows that nothing else was left or changed.
+// On Windows the writer lock's file stays in the run folder once a writer released it; it is
+// left out, and the run folder with it when nothing else is in it.
 QMap<QString, QByteArray> snapshot(const QString &folder);
+// No run left behind: the run folder is gone (on Windows: holds nothing but the lock's file).
+bool noRunLeft(const QString &runFolder);
 
 } // namespace selvin::test

@@ -145,7 +145,7 @@ void TriggerEditorTest::killedMoveEndsWholeAtNextStart()
     QCOMPARE(readBytes(server.file), finished ? kMovedSections : kTwoSections);
     QCOMPARE(server.aniCount(), finished ? QStringLiteral("6") : QStringLiteral("5"));
     QCOMPARE(server.leftovers(), QStringList());
-    QVERIFY(!QFileInfo::exists(runFolderOf(server.dir.path())));
+    QVERIFY(test::noRunLeft(runFolderOf(server.dir.path())));
 #endif
 }
 
@@ -165,7 +165,7 @@ void TriggerEditorTest::lockedItemLeavesTheFileAsItWas()
     QCOMPARE(readBytes(server.file), kTwoSections);
     QCOMPARE(server.aniCount(), QStringLiteral("5"));
     QCOMPARE(server.leftovers(), QStringList());
-    QVERIFY(!QFileInfo::exists(runFolderOf(server.dir.path())));
+    QVERIFY(test::noRunLeft(runFolderOf(server.dir.path())));
 
     QCOMPARE(server.move().status, TriggerSaveStatus::Saved);
     QCOMPARE(readBytes(server.file), kMovedSections);

@@ -97,13 +97,7 @@ void TestRootLock::secondWriterIsRefusedWithItsHolder()
         QVERIFY2(reason.contains(QString::number(QCoreApplication::applicationPid())), qPrintable(reason));
         QVERIFY2(reason.contains(QStringLiteral("未做任何修改")), qPrintable(reason));
     }
-#ifdef Q_OS_WIN
-    // Windows keeps the lock file: removing it there could let two writers lock two files.
-    QCOMPARE(QDir(runFolderOf(root)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{QStringLiteral("writer.lck")});
-#else
-    QVERIFY(!QFileInfo::exists(runFolderOf(root))); // released: the root is as it was
-#endif
+    QVERIFY(test::noRunLeft(runFolderOf(root))); // released: the root is as it was
 #ifdef Q_OS_UNIX
     Holder other(root);
     QVERIFY(other.held());
