@@ -1,5 +1,7 @@
 #include "db/cellvalue.h"
 
+#include <QHash>
+
 #include <QLocale>
 
 #include <cmath>
@@ -35,14 +37,28 @@ std::optional<double> finiteNumber(QStringView text)
     return number;
 }
 
-// The whole numbers a column takes under the range rule; nullopt for other columns.
-std::optional<WholeRange> takenRange(const QString &declaredType, CellType type, CellRange range)
+// A declared type as the rule needs it, worked out once per distinct text: imports and pastes
+// ask for every cell.
+struct ParsedType {
+    CellType type;
+    bool exactWidth; // named by its bits: holds that width whatever the range rule
+};
+
+const ParsedType &parsedType(const QString &declaredType)
 {
-    const std::optional<WholeRange> declared = wholeRangeOf(type);
-    if (!declared || range == CellRange::Declared)
-        return declared;
+    thread_local QHash<QString, ParsedType> parsed;
+    if (const auto it = parsed.constFind(declaredType); it != parsed.cend())
+        return *it;
     const QString t = declaredType.toUpper();
-    if (t.contains(QLatin1String("INT32")) || t.contains(QLatin1String("UINT8")))
+    const bool exactWidth = t.contains(QLatin1String("INT32")) || t.contains(QLatin1String("UINT8"));
+    return *parsed.insert(declaredType, ParsedType{cellTypeOf(declaredType), exactWidth});
+}
+
+// The whole numbers a column takes under the range rule; nullopt for other columns.
+std::optional<WholeRange> takenRange(const ParsedType &parsed, CellRange range)
+{
+    const std::optional<WholeRange> declared = wholeRangeOf(parsed.type);
+    if (!declared || range == CellRange::Declared || parsed.exactWidth)
         return declared;
     return wholeRangeOf(CellType::Int64);
 }
@@ -106,8 +122,8 @@ std::optional<WholeRange> wholeRangeOf(CellType type)
 CellValue cellValueOf(const QString &declaredType, const QString &text, CellRange range)
 {
     CellValue value;
-    const CellType type = cellTypeOf(declaredType);
-    const Shape shape = shapeOf(type);
+    const ParsedType &parsed = parsedType(declaredType);
+    const Shape shape = shapeOf(parsed.type);
     if (shape == Shape::Text) {
         value.kind = CellValue::Text;
         value.text = text;
@@ -121,7 +137,7 @@ CellValue cellValueOf(const QString &declaredType, const QString &text, CellRang
     bool whole = false;
     const qint64 integer = trimmed.toLongLong(&whole, 10);
     if (shape == Shape::Whole) {
-        const WholeRange taken = *takenRange(declaredType, type, range);
+        const WholeRange taken = *takenRange(parsed, range);
         if (whole && integer >= taken.low && integer <= taken.high) {
             value.kind = CellValue::Integer;
             value.integer = integer;
@@ -144,7 +160,7 @@ QString cellRefusalText(const QString &columnName, const QString &declaredType, 
                         CellRange range)
 {
     const QString trimmed = text.trimmed();
-    const std::optional<WholeRange> taken = takenRange(declaredType, cellTypeOf(declaredType), range);
+    const std::optional<WholeRange> taken = takenRange(parsedType(declaredType), range);
     // A number that does not fit a narrow column says which numbers do; anything else is no
     // number the column can take at all.
     if (taken && !isFullWidth(*taken) && finiteNumber(trimmed))
