@@ -88,6 +88,37 @@ void clickLater(QAbstractButton *button)
 
 } // namespace
 
+namespace {
+
+// Another program renumbers the items, as a second editor or a script would.
+bool renumberInAnotherProgram(const QString &database)
+{
+    sqlite3 *other = nullptr;
+    const bool done = sqlite3_open_v2(database.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && sqlite3_exec(other, "UPDATE item SET ClassID = ClassID + 100", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(other);
+    return done;
+}
+
+// Presses a navigator button, answering Yes to every question it asks; the questions' texts.
+QStringList pressAnsweringYes(ui::TableTab &tab, NavigatorButton button)
+{
+    QStringList asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            asked << box->text();
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    answer.start(10);
+    emit tab.findChild<ui::Navigator *>()->pressed(button);
+    answer.stop();
+    return asked;
+}
+
+} // namespace
+
 class TableCommandsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -510,23 +541,10 @@ void TableCommandsTest::editRefusedAfterAnotherProgramRenumberedIsKeptAndReappli
     QVERIFY(row >= 0 && rows.setCurrentRow(row));
     QVERIFY(rows.setText(name, u"短剑·改"_s));
 
-    sqlite3 *other = nullptr;
-    QCOMPARE(sqlite3_open_v2(mDatabase.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(other, "UPDATE item SET ClassID = ClassID + 100", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    QVERIFY(renumberInAnotherProgram(mDatabase));
     const QList<QStringList> renumbered = items(u"ClassID, Name"_s);
 
-    QStringList asked;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, &answer, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            asked << box->text();
-            box->button(QMessageBox::Yes)->click();
-        }
-    });
-    answer.start(10);
-    emit tab->findChild<ui::Navigator *>()->pressed(NavigatorButton::Post);
-    answer.stop();
+    const QStringList asked = pressAnsweringYes(*tab, NavigatorButton::Post);
 
     QCOMPARE(asked.size(), 1);
     QVERIFY2(asked.at(0).contains(u"表 item 在读取后已被其他程序修改"_s) && asked.at(0).contains(u"是否重新读取表格"_s),
@@ -552,23 +570,10 @@ void TableCommandsTest::deleteRefusedAfterAnotherProgramRenumberedOffersToReread
         row = rows.text(r, name) == u"短剑"_s ? r : -1;
     QVERIFY(row >= 0 && rows.setCurrentRow(row));
 
-    sqlite3 *other = nullptr;
-    QCOMPARE(sqlite3_open_v2(mDatabase.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(other, "UPDATE item SET ClassID = ClassID + 100", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    QVERIFY(renumberInAnotherProgram(mDatabase));
     const QList<QStringList> renumbered = items(u"ClassID, Name"_s);
 
-    QStringList asked;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, &answer, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            asked << box->text();
-            box->button(QMessageBox::Yes)->click();
-        }
-    });
-    answer.start(10);
-    emit tab->findChild<ui::Navigator *>()->pressed(NavigatorButton::Delete);
-    answer.stop();
+    const QStringList asked = pressAnsweringYes(*tab, NavigatorButton::Delete);
 
     QCOMPARE(asked.size(), 2); // whether to delete, then whether to re-read
     QVERIFY2(asked.at(1).contains(u"表 item 在读取后已被其他程序修改"_s) && asked.at(1).contains(u"是否重新读取表格"_s)
