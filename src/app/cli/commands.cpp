@@ -18,6 +18,110 @@ QString Context::serverRoot() const
     return setup.Path;
 }
 
+namespace {
+
+// The help's lines are at most this wide, as a terminal shows them.
+constexpr qsizetype kHelpWidth = 80;
+
+QString wrapped(const QString &text)
+{
+    QString lines;
+    qsizetype lineStart = 0;
+    for (const QString &word : text.split(u' ')) {
+        if (lines.size() > lineStart && lines.size() - lineStart + 1 + word.size() > kHelpWidth) {
+            lines += u'\n';
+            lineStart = lines.size();
+        } else if (lines.size() > lineStart) {
+            lines += u' ';
+        }
+        lines += word;
+    }
+    return lines + u'\n';
+}
+
+const QCommandLineOption *optionNamed(const QList<QCommandLineOption> &options, QStringView name)
+{
+    for (const QCommandLineOption &option : options) {
+        if (option.names().contains(name))
+            return &option;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString Command::usage() const
+{
+    static const QString shownText[] = {QString(), QStringLiteral(" [--root DIR]"), QStringLiteral(" [--settings FILE]")};
+    return QStringLiteral("selvin-cli") + shownText[int(shown)] + u' ' + name
+        + (synopsis.isEmpty() ? QString() : u' ' + synopsis);
+}
+
+QString Command::help() const
+{
+    QStringList statuses;
+    for (const Exit &exit : exits)
+        statuses << QString::number(exit.status) + u' ' + exit.when;
+    return usage() + QStringLiteral("\n\n") + about + wrapped(QStringLiteral("Exit status: ") + statuses.join(QStringLiteral(", ")) + u'.')
+        + (notes.isEmpty() ? QString() : u'\n' + notes);
+}
+
+int endOfOptions(const QStringList &args, const QList<QCommandLineOption> &options, bool leadingOnly)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (!arg.startsWith(u'-') || (!leadingOnly && arg == u"-")) {
+            if (leadingOnly)
+                return i;
+            continue; // an argument of the command
+        }
+        if (leadingOnly && !arg.startsWith(QStringLiteral("--")))
+            return i; // "-x" names a command, which is then unknown
+        const QCommandLineOption *option =
+            arg.startsWith(QStringLiteral("--")) ? optionNamed(options, QStringView(arg).mid(2)) : nullptr;
+        if (!option || (!option->valueName().isEmpty() && ++i == args.size()))
+            return option ? i - 1 : i;
+    }
+    return int(args.size());
+}
+
+CommandLine::CommandLine(const Command &command) : mCommand(command)
+{
+    mParser.addOptions(command.options);
+}
+
+bool CommandLine::parse(const QStringList &args)
+{
+    const Command &command = mCommand;
+    // A command without options takes whatever it is given as its arguments, "-5" and "--" too.
+    const bool argumentsOnly = command.options.isEmpty();
+    if (!argumentsOnly && endOfOptions(args, command.options, false) != args.size())
+        return false;
+    const QStringList parsed = QStringList{command.name} + (argumentsOnly ? QStringList{QStringLiteral("--")} : QStringList{}) + args;
+    if (!mParser.parse(parsed))
+        return false;
+    mArguments = mParser.positionalArguments();
+    return mArguments.size() == command.arguments;
+}
+
+int CommandLine::refuse(Context &context) const
+{
+    context.err << QStringLiteral("usage: ") << mCommand.usage() << Qt::endl;
+    return Refused;
+}
+
+std::optional<int> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+QCommandLineOption valued(const QString &name, const QString &valueName)
+{
+    return QCommandLineOption(name, QString(), valueName);
+}
+
 std::optional<QString> existingRoot(Context &context)
 {
     const QString root = context.serverRoot();
@@ -76,10 +180,9 @@ QString userFileEncodingHelp(const QString &subject)
                          "all at even offsets big endian. Any other file holding NUL bytes is refused.\n");
 }
 
-int refuse(Context &context, const QString &usage)
+QString reportFallbackHelp()
 {
-    context.err << QStringLiteral("usage: ") << usage << Qt::endl;
-    return Refused;
+    return QStringLiteral("A report that cannot be written is printed on standard error instead.\n");
 }
 
 void printUnwrittenReport(Context &context, const QStringList &lines)
@@ -88,31 +191,37 @@ void printUnwrittenReport(Context &context, const QStringList &lines)
         context.err << line << Qt::endl;
 }
 
-int runMakeDemo(Context &context, const QStringList &args);
-QList<Command> dropRateCommands(); // droprates.cpp
-QList<Command> tableCommands();    // tables.cpp
-Command exportCommand();           // transfer.cpp
-Command importCommand();           // importcmd.cpp
-QList<Command> suitCommands();     // suits.cpp
-Command replaceSuitsCommand();     // suitreplace.cpp
-QList<Command> triggerCommands();  // trigger.cpp
-Command findVersionsCommand();     // versions.cpp
+int statusOf(bool ran, int failures)
+{
+    return !ran ? Refused : failures > 0 ? FinishedWithFailures : Success;
+}
+
+// One file each.
+Command makeDemoCommand();
+Command adjustRatesCommand();
+Command createEmptyDropsCommand();
+Command deleteOrphanDropsCommand();
+Command bulkAddDropsCommand();
+Command renumberCommand();
+Command replaceNamesCommand();
+Command duplicatesCommand();
+Command exportCommand();
+Command importCommand();
+Command resaveSuitsCommand();
+Command listSuitsCommand();
+Command replaceSuitsCommand();
+Command triggerSectionCommand();
+Command moveTriggerCommand();
+Command findVersionsCommand();
 
 const QList<Command> &commands()
 {
-    static const QList<Command> list = QList<Command>{
-        {QStringLiteral("make-demo"), QStringLiteral("write an invented demo server installation below DIR"),
-         QStringLiteral("selvin-cli [--settings FILE] make-demo DIR\n\n"
-                        "Writes a complete, invented server installation below DIR: the game database\n"
-                        "with items, monsters and skills, drop-rate files, the suits file, the trigger\n"
-                        "script, humanoid monster files, Config.ini and the files the quick-open tab\n"
-                        "opens. DIR must not exist yet or be empty. With --settings the store in FILE\n"
-                        "gets DIR as its server root, so `selvin --settings FILE` opens the demo.\n"
-                        "Beside DIR, a second server version DIR2 (its Config.ini and the quick-open\n"
-                        "files) is written unless that folder already holds something.\n"),
-         runMakeDemo},
-    } + dropRateCommands() + tableCommands() + QList<Command>{exportCommand(), importCommand()} + suitCommands()
-        + QList<Command>{replaceSuitsCommand()} + triggerCommands() + QList<Command>{findVersionsCommand()};
+    static const QList<Command> list{
+        makeDemoCommand(),     adjustRatesCommand(),    createEmptyDropsCommand(), deleteOrphanDropsCommand(),
+        bulkAddDropsCommand(), renumberCommand(),       replaceNamesCommand(),     duplicatesCommand(),
+        exportCommand(),       importCommand(),         resaveSuitsCommand(),      listSuitsCommand(),
+        replaceSuitsCommand(), triggerSectionCommand(), moveTriggerCommand(),      findVersionsCommand(),
+    };
     return list;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/runjournal.h"
 #include "platform/settingsstore.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -51,25 +52,36 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     QStringList args = QCoreApplication::arguments().mid(1);
 
-    std::optional<QString> settingsFile;
-    std::optional<QString> root;
-    while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
-        const QString option = args.takeFirst();
-        if (option == QStringLiteral("--help")) {
+    // The program's own options come before the command; the first that is none ends them.
+    const QCommandLineOption help(QStringLiteral("help"));
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption settings = valued(QStringLiteral("settings"), QStringLiteral("FILE"));
+    const QCommandLineOption rootOption = valued(QStringLiteral("root"), QStringLiteral("DIR"));
+    const QList<QCommandLineOption> options{help, version, settings, rootOption};
+    const int end = endOfOptions(args, options, true);
+    QCommandLineParser parser;
+    parser.addOptions(options);
+    parser.parse(QStringList{QCoreApplication::arguments().value(0)} + args.mid(0, end));
+    // As they are met: --help or --version answers before any option after it is looked at.
+    for (const QString &name : parser.optionNames()) {
+        if (name == help.names().constFirst()) {
             printHelp(out);
             return Success;
         }
-        if (option == QStringLiteral("--version")) {
+        if (name == version.names().constFirst()) {
             out << QStringLiteral("selvin-cli ") << selvin::versionLine() << Qt::endl;
             return Success;
         }
-        if ((option == QStringLiteral("--settings") || option == QStringLiteral("--root")) && !args.isEmpty()) {
-            (option == QStringLiteral("--root") ? root : settingsFile) = args.takeFirst();
-            continue;
-        }
-        err << QStringLiteral("unknown or incomplete option: ") << option << Qt::endl;
+    }
+    if (end < args.size() && args.at(end).startsWith(QStringLiteral("--"))) {
+        err << QStringLiteral("unknown or incomplete option: ") << args.at(end) << Qt::endl;
         return Refused;
     }
+    const std::optional<QString> settingsFile =
+        parser.isSet(settings) ? std::optional<QString>(parser.value(settings)) : std::nullopt;
+    const std::optional<QString> root =
+        parser.isSet(rootOption) ? std::optional<QString>(parser.value(rootOption)) : std::nullopt;
+    args = args.mid(end);
     if (args.isEmpty()) {
         printHelp(err);
         return Refused;
@@ -81,7 +93,7 @@ int main(int argc, char *argv[])
             printHelp(args.isEmpty() ? out : err);
             return args.isEmpty() ? Success : Refused;
         }
-        out << command->usage;
+        out << command->help();
         return Success;
     }
     const Command *command = findCommand(name);
@@ -111,7 +123,10 @@ int runCommand(const Command &command, QTextStream &out, QTextStream &err, const
     context.settings.setProblemHandler([&err](const QString &message) { err << message << Qt::endl; });
     if (const QString recovered = selvin::recoverInterruptedRuns(context.serverRoot()).summary(); !recovered.isEmpty())
         err << recovered << Qt::endl;
-    return command.run(context, args);
+    CommandLine line(command);
+    if (!line.parse(args))
+        return line.refuse(context);
+    return command.run(context, line);
 }
 
 } // namespace

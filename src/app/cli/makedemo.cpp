@@ -8,13 +8,11 @@
 
 namespace selvin::cli {
 
-int runMakeDemo(Context &context, const QStringList &args)
+namespace {
+
+int runMakeDemo(Context &context, const CommandLine &line)
 {
-    if (args.size() != 1) {
-        context.err << QStringLiteral("usage: selvin-cli [--settings FILE] make-demo DIR") << Qt::endl;
-        return Refused;
-    }
-    const QString root = QDir::toNativeSeparators(QFileInfo(args.first()).absoluteFilePath());
+    const QString root = QDir::toNativeSeparators(QFileInfo(line.arguments().constFirst()).absoluteFilePath());
     DemoServerSummary summary;
     QString error;
     if (!makeDemoServer(root, &summary, &error)) {
@@ -37,6 +35,30 @@ int runMakeDemo(Context &context, const QStringList &args)
                     << Qt::endl;
     }
     return Success;
+}
+
+} // namespace
+
+Command makeDemoCommand()
+{
+    return {
+        QStringLiteral("make-demo"),
+        QStringLiteral("write an invented demo server installation below DIR"),
+        Command::Shown::Settings,
+        QStringLiteral("DIR"),
+        {},
+        1,
+        QStringLiteral("Writes a complete, invented server installation below DIR: the game database\n"
+                       "with items, monsters and skills, drop-rate files, the suits file, the trigger\n"
+                       "script, humanoid monster files, Config.ini and the files the quick-open tab\n"
+                       "opens. DIR must not exist yet or be empty. With --settings the store in FILE\n"
+                       "gets DIR as its server root, so `selvin --settings FILE` opens the demo.\n"
+                       "Beside DIR, a second server version DIR2 (its Config.ini and the quick-open\n"
+                       "files) is written unless that folder already holds something.\n"),
+        {{Success, QStringLiteral("written")}, {Refused, QStringLiteral("refused (bad arguments, DIR not empty, a file that cannot be written)")}},
+        QString(),
+        runMakeDemo,
+    };
 }
 
 } // namespace selvin::cli

@@ -17,6 +17,15 @@ std::optional<GameTable> tableNamed(const QString &name)
     return std::nullopt;
 }
 
+std::optional<ExchangeLayout> layoutNamed(const QString &name)
+{
+    if (name == u"sqlite")
+        return ExchangeLayout::SQLite;
+    if (name == u"dbc")
+        return ExchangeLayout::DBC;
+    return std::nullopt;
+}
+
 std::optional<QString> gameDatabaseFile(Context &context, const QString &root)
 {
     QString problem;
@@ -55,6 +64,23 @@ bool ServerTable::open(Context &context, GameTable table)
 TableWork ServerTable::work(Context &context)
 {
     return TableWork{mConnection, mView, mTable, mSetup, mClock, context.prompter, {}};
+}
+
+std::optional<QStringList> monsterNames(Context &context)
+{
+    ServerTable server;
+    if (!server.open(context, GameTable::Monster))
+        return std::nullopt;
+    const RowSet &monsters = server.view();
+    const int column = monsters.columnIndex(QStringLiteral("Name"));
+    if (column < 0) {
+        context.err << QStringLiteral("the monster table has no Name column") << Qt::endl;
+        return std::nullopt;
+    }
+    QStringList names;
+    for (int row = 0; row < monsters.recordCount(); ++row)
+        names.append(monsters.text(row, column));
+    return names;
 }
 
 } // namespace selvin::cli

@@ -22,9 +22,6 @@
 namespace selvin {
 namespace {
 
-constexpr int kLowest = 1;
-constexpr int kHighest = 1000000;
-
 inline bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -121,7 +118,7 @@ std::optional<int> adjustedDenominator(QStringView denominator, const RateAdjust
         if (old)
             *old = *d;
         const double x = adjustment.operation == RateOperation::Add ? double(*d) + v : double(*d) - v;
-        return ClampRound(x, kLowest, kHighest);
+        return ClampRound(x, kLowestDenominator, kHighestDenominator);
     }
     case RateOperation::Multiply:
     case RateOperation::Divide: {
@@ -130,7 +127,7 @@ std::optional<int> adjustedDenominator(QStringView denominator, const RateAdjust
             return std::nullopt;
         if (old)
             *old = *d;
-        return ClampRound(adjustment.operation == RateOperation::Multiply ? *d * v : *d / v, kLowest, kHighest);
+        return ClampRound(adjustment.operation == RateOperation::Multiply ? *d * v : *d / v, kLowestDenominator, kHighestDenominator);
     }
     case RateOperation::Set: {
         const std::optional<double> d = readReal(denominator);
@@ -138,7 +135,7 @@ std::optional<int> adjustedDenominator(QStringView denominator, const RateAdjust
             return std::nullopt;
         if (old)
             *old = *d;
-        return ClampRound(v, kLowest, kHighest);
+        return ClampRound(v, kLowestDenominator, kHighestDenominator);
     }
     }
     return std::nullopt;

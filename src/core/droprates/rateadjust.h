@@ -19,6 +19,14 @@ class Shell;
 // The operations of the rate adjustment, in the order of ComboBox1's items.
 enum class RateOperation { Add, Subtract, Multiply, Divide, Set };
 
+// The limits of an adjustment, as the window's boxes and the command line both hold them: a
+// denominator (an interval's bounds, and every result) lies in this range, the operand
+// between 0 and kHighestRateValue with kRateValueDecimals decimals.
+inline constexpr int kLowestDenominator = 1;
+inline constexpr int kHighestDenominator = 1000000;
+inline constexpr double kHighestRateValue = 1000000;
+inline constexpr int kRateValueDecimals = 2;
+
 struct RateAdjustment {
     RateOperation operation = RateOperation::Add;
     double value = 0;          // RzSpinEdit1

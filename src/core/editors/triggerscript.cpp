@@ -58,7 +58,8 @@ bool isTriggerHeader(const QString &line, int number)
 
 bool isTriggerEditable(int stdMode, int aniCount)
 {
-    return (stdMode == 2 && aniCount >= 1 && aniCount <= 255) || (stdMode == 31 && aniCount >= 4 && aniCount <= 255);
+    return (stdMode == 2 && aniCount >= 1 && aniCount <= kHighestAniCount)
+        || (stdMode == 31 && aniCount >= 4 && aniCount <= kHighestAniCount);
 }
 
 QStringList ReadTriggerSection(const QStringList &fileLines, int number)

@@ -5,6 +5,9 @@
 
 namespace selvin {
 
+// The highest AniCount an item holds: the editor's number box and the command line stop there.
+inline constexpr int kHighestAniCount = 255;
+
 // The section an item runs: AniCount + Reserved * 256; a negative AniCount is used as it is.
 int TriggerNumber(int aniCount, int reserved);
 // "[@StdModeFunc" + n + "]".

@@ -281,8 +281,8 @@ QWidget *DropRateTab::buildAdjustGroup()
     auto *group = new QGroupBox(tr("批量调整（怪物名可右键全选、反选、取消）"), this);
     mValue = new QDoubleSpinBox(group);
     mValue->setObjectName(QStringLiteral("RzSpinEdit1"));
-    mValue->setDecimals(2);
-    mValue->setRange(0, 1000000);
+    mValue->setDecimals(kRateValueDecimals);
+    mValue->setRange(0, kHighestRateValue);
     mValue->setValue(0);
     mOperation = new QComboBox(group);
     mOperation->setObjectName(QStringLiteral("ComboBox1"));
@@ -291,11 +291,11 @@ QWidget *DropRateTab::buildAdjustGroup()
     mOperation->setCurrentIndex(0);
     mLow = new QSpinBox(group);
     mLow->setObjectName(QStringLiteral("RzSpinEdit2"));
-    mLow->setRange(1, 1000000);
+    mLow->setRange(kLowestDenominator, kHighestDenominator);
     mLow->setValue(2);
     mHigh = new QSpinBox(group);
     mHigh->setObjectName(QStringLiteral("RzSpinEdit3"));
-    mHigh->setRange(1, 1000000);
+    mHigh->setRange(kLowestDenominator, kHighestDenominator);
     mHigh->setValue(2);
     mIntervalOnly = new QCheckBox(tr("仅区间调整"), group);
     mIntervalOnly->setObjectName(QStringLiteral("CheckBox24"));

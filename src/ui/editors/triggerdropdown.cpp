@@ -1,6 +1,7 @@
 #include "editors/triggerdropdown.h"
 
 #include "common/serverlayout.h"
+#include "editors/triggerscript.h"
 #include "platform/prompter.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ TriggerDropDown::TriggerDropDown(Prompter &prompter, Shell &shell, QWidget *pare
     top->addWidget(new QLabel(tr("触发号:"), mFrame));
     mSpin = new QSpinBox(mFrame);
     mSpin->setObjectName(QStringLiteral("RzSpinEdit1"));
-    mSpin->setRange(0, 255);
+    mSpin->setRange(0, kHighestAniCount);
     mSpin->setMinimumWidth(80);
     top->addWidget(mSpin);
     top->addStretch(1);

@@ -29,7 +29,9 @@ bool loadSuitsForCommand(Context &context, const QString &customText, SuitsRun &
 // Saves as 保存数据 does; Success, or Refused after printing why.
 int saveSuitsForCommand(Context &context, SuitsRun &run);
 
-// Reads "--file PATH" from args; false for anything else.
-bool parseSuitsFileOption(const QStringList &args, QString *customText);
+// The option --file PATH of the suits commands.
+QCommandLineOption suitsFileOption();
+// The text of --file, empty when not given; false when given empty.
+bool readSuitsFileOption(const CommandLine &line, QString *customText);
 
 } // namespace selvin::cli
