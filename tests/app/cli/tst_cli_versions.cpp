@@ -1,4 +1,4 @@
-#include "support/clirun.h"
+#include "fixtures/cliserver.h"
 #include "support/filebytes.h"
 
 #include <QCoreApplication>
@@ -32,16 +32,16 @@ void CliVersionsTest::initTestCase()
 
 void CliVersionsTest::listsInstallationsWithNames()
 {
-    QTemporaryDir dir;
+    const test::CliServer dir(std::nullopt);
     QVERIFY(dir.isValid());
-    const QString drive = dir.filePath(QStringLiteral("drive"));
+    const QString drive = dir.root() + QStringLiteral("/drive");
     writeBytes(drive + QStringLiteral("/Mirserver/Config.ini"), "[GameConf]\r\nGameName=\xB2\xE2\xCA\xD4\xB7\xFE\r\n");
     writeBytes(drive + QStringLiteral("/Mirserver2/Config.ini"), "[GameConf]\r\nGameName=Second\r\n");
     writeBytes(drive + QStringLiteral("/Blank/Config.ini"), "[GameConf]\r\nGameName= \r\n");
     writeBytes(drive + QStringLiteral("/Games/Mirserver/Config.ini"), "[GameConf]\r\nGameName=deeper\r\n");
     QVERIFY(QDir().mkpath(drive + QStringLiteral("/Tools")));
 
-    const test::CliRun run = test::runCli(mProgram, dir.path(), {QStringLiteral("find-versions"), drive});
+    const test::CliRun run = dir.run({QStringLiteral("find-versions"), drive});
     QVERIFY(run.exitedNormally);
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
@@ -56,13 +56,13 @@ void CliVersionsTest::namesThatWouldBreakTheLineAreEscaped()
 #ifdef Q_OS_WIN
     QSKIP("these names are not allowed on this system");
 #endif
-    QTemporaryDir dir;
+    const test::CliServer dir(std::nullopt);
     QVERIFY(dir.isValid());
-    const QString drive = dir.filePath(QStringLiteral("drive"));
+    const QString drive = dir.root() + QStringLiteral("/drive");
     QVERIFY(writeBytes(drive + QStringLiteral("/Tab\tLine\nEnd\r/Config.ini"), "[GameConf]\r\nGameName=One\r\n"));
     QVERIFY(writeBytes(drive + QStringLiteral("/Back\\slash\x01/Config.ini"), "[GameConf]\r\nGameName=A\\t\r\n"));
 
-    const test::CliRun run = test::runCli(mProgram, dir.path(), {QStringLiteral("find-versions"), drive});
+    const test::CliRun run = dir.run({QStringLiteral("find-versions"), drive});
     QVERIFY(run.exitedNormally);
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
@@ -89,10 +89,10 @@ void CliVersionsTest::refusals()
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QFETCH(QString, printed);
-    QTemporaryDir dir;
+    const test::CliServer dir(std::nullopt);
     QVERIFY(dir.isValid());
-    args.replaceInStrings(QStringLiteral("MISSING"), dir.filePath(QStringLiteral("missing")));
-    const test::CliRun run = test::runCli(mProgram, dir.path(), args);
+    args.replaceInStrings(QStringLiteral("MISSING"), dir.root() + QStringLiteral("/missing"));
+    const test::CliRun run = dir.run(args);
     QVERIFY(run.exitedNormally);
     QCOMPARE(run.status, status);
     QVERIFY2((run.out + run.err).contains(printed), qPrintable(run.out + run.err));

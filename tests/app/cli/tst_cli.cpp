@@ -1,13 +1,12 @@
 #include "fixtures/gamedatabase.h"
 #include "support/filebytes.h"
 
-#include "support/clirun.h"
+#include "fixtures/cliserver.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,9 +19,6 @@ using selvin::test::readBytes;
 using selvin::test::writeBytes;
 
 namespace {
-
-
-
 
 const QString kMonItems = QStringLiteral("Mir200/Envir/MonItems/");
 
@@ -43,7 +39,7 @@ private slots:
 private:
     QTemporaryDir mBin;
     QString mProgram;
-    std::unique_ptr<QTemporaryDir> mServer;
+    std::unique_ptr<test::CliServer> mServer;
 };
 
 void CliTest::initTestCase()
@@ -56,10 +52,10 @@ void CliTest::initTestCase()
 
 void CliTest::init()
 {
-    mServer = std::make_unique<QTemporaryDir>();
-    const QString root = mServer->path();
-    const QString database = test::makeServerRoot(root);
-    QVERIFY(!database.isEmpty());
+    mServer = std::make_unique<test::CliServer>();
+    QVERIFY(mServer->isValid());
+    const QString root = mServer->root();
+    const QString database = mServer->database();
     QList<test::RowValues> monsters;
     int key = 200000;
     for (const QString &name : {QStringLiteral("骷髅"), QStringLiteral("卫士"), QStringLiteral("A\\B"), QStringLiteral("骷髅王")})
@@ -154,7 +150,7 @@ void CliTest::dropRateCommands()
     QFETCH(QString, report);
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
-    const QString root = mServer->path();
+    const QString root = mServer->root();
     if (!withDatabase)
         QVERIFY(QFile::remove(root + QStringLiteral("/Mud2/DB/DataTable_HeroDB.db")));
     for (QString &arg : args)
@@ -163,16 +159,12 @@ void CliTest::dropRateCommands()
     if (!report.isEmpty())
         QFile::remove(reportPath);
 
-    QProcess process;
-    process.start(mProgram, QStringList{QStringLiteral("--settings"), root + QStringLiteral("/settings.ini"),
-                                        QStringLiteral("--root"), root}
-                                + args);
-    QVERIFY(process.waitForFinished(60000));
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
+    const test::CliRun run = mServer->run(args, {}, mProgram);
+    const QString &out = run.out;
+    const QString &err = run.err;
 
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(process.exitCode() == status, qPrintable(out + err));
+    QVERIFY(run.exitedNormally);
+    QVERIFY2(run.status == status, qPrintable(out + err));
     QVERIFY2(out.contains(printed) || err.contains(printed), qPrintable(out + err));
     if (!report.isEmpty()) {
         QVERIFY2(out.contains(QDir::toNativeSeparators(reportPath)), qPrintable(out));
@@ -183,19 +175,18 @@ void CliTest::dropRateCommands()
 
 void CliTest::unwritableReportGoesToStandardError()
 {
-    const QString root = mServer->path();
+    const QString root = mServer->root();
     const QString blocked = QFileInfo(mProgram).absolutePath() + QStringLiteral("/批量添加爆率错误.txt");
     QFile::remove(blocked);
     QVERIFY(QDir().mkpath(blocked)); // a folder where the report should go
-    QProcess process;
-    process.start(mProgram, {QStringLiteral("--settings"), root + QStringLiteral("/settings.ini"),
-                             QStringLiteral("--root"), root, QStringLiteral("bulk-add-drops"), QStringLiteral("--mode"),
-                             QStringLiteral("overwrite"), QStringLiteral("--names"), root + QStringLiteral("/bad-names.txt"),
-                             QStringLiteral("--content"), root + QStringLiteral("/content.txt")});
-    QVERIFY(process.waitForFinished(60000));
+    const test::CliRun run = mServer->run({QStringLiteral("bulk-add-drops"), QStringLiteral("--mode"),
+                                           QStringLiteral("overwrite"), QStringLiteral("--names"),
+                                           root + QStringLiteral("/bad-names.txt"), QStringLiteral("--content"),
+                                           root + QStringLiteral("/content.txt")},
+                                          {}, mProgram);
     QDir(blocked).removeRecursively();
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    QCOMPARE(process.exitCode(), 1);
+    const QString &err = run.err;
+    QCOMPARE(run.status, 1);
     QVERIFY2(err.contains(QStringLiteral("覆盖数据：a/b   失败！！  原因：名称不能用作文件名")), qPrintable(err));
 }
 

@@ -1,6 +1,6 @@
 #include "common/serverlayout.h"
 #include "fixtures/gamedatabase.h"
-#include "support/clirun.h"
+#include "fixtures/cliserver.h"
 #include "support/filebytes.h"
 
 #include <QCoreApplication>
@@ -65,10 +65,10 @@ void CliOutputTest::resultAloneOnStandardOutput()
     QFETCH(int, status);
     QFETCH(QString, out);
     QFETCH(QString, err);
-    QTemporaryDir server;
-    const QString root = server.path();
-    const QString database = test::makeServerRoot(root);
-    QVERIFY(!database.isEmpty());
+    const test::CliServer server;
+    QVERIFY(server.isValid());
+    const QString root = server.root();
+    const QString database = server.database();
     QVERIFY(test::insertRows(database, QStringLiteral("monster"),
                              {{{QStringLiteral("ClassID"), QStringLiteral("200000")}, {QStringLiteral("Name"), QStringLiteral("骷髅")}},
                               {{QStringLiteral("ClassID"), QStringLiteral("200001")}, {QStringLiteral("Name"), QStringLiteral("蜘蛛")}}}));
@@ -83,7 +83,7 @@ void CliOutputTest::resultAloneOnStandardOutput()
     QVERIFY(writeBytes(root + QStringLiteral("/r.txt"), QByteArray("蜘蛛王\n")));
     QVERIFY(writeBytes(root + QStringLiteral("/empty.txt"), QByteArray()));
 
-    const test::CliRun run = test::runCli(mProgram, root, args.replace(QStringLiteral("ROOT"), root).split(u' '));
+    const test::CliRun run = server.run(args.replace(QStringLiteral("ROOT"), root).split(u' '));
     QVERIFY(run.exitedNormally);
     QVERIFY2(run.status == status, qPrintable(run.out + run.err));
     QCOMPARE(run.out, out);

@@ -1,5 +1,5 @@
 #include "fixtures/gamedatabase.h"
-#include "support/clirun.h"
+#include "fixtures/cliserver.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,13 +18,13 @@ private slots:
     void listsTheRowsTheFilterShows();
 
 private:
-    QTemporaryDir mServer;
+    test::CliServer mServer;
 };
 
 void CliDuplicatesTest::initTestCase()
 {
-    const QString database = test::makeServerRoot(mServer.path());
-    QVERIFY(!database.isEmpty());
+    QVERIFY(mServer.isValid());
+    const QString database = mServer.database();
     QList<test::RowValues> items;
     const QStringList names = {QStringLiteral("木剑"), QStringLiteral("短剑"), QStringLiteral("木剑"),
                                QStringLiteral("O'Neil"), QStringLiteral("O'Neil")};
@@ -60,8 +60,7 @@ void CliDuplicatesTest::listsTheRowsTheFilterShows()
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QFETCH(QString, out);
-    const QString program = test::builtProgram(QStringLiteral("selvin-cli"));
-    const test::CliRun run = test::runCli(program, mServer.path(), QStringList{QStringLiteral("duplicates")} + args);
+    const test::CliRun run = mServer.run(QStringList{QStringLiteral("duplicates")} + args);
     const QString &printed = run.out;
     QVERIFY2(run.exitedNormally && run.status == status, qPrintable(printed + run.err));
     QCOMPARE(printed, out);

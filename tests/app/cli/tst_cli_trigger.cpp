@@ -1,5 +1,5 @@
 #include "fixtures/gamedatabase.h"
-#include "support/clirun.h"
+#include "fixtures/cliserver.h"
 #include "support/filebytes.h"
 
 #include "common/serverlayout.h"
@@ -94,10 +94,10 @@ void CliTriggerTest::trigger()
     QFETCH(QString, printed);
     QFETCH(QByteArray, after);
     QFETCH(QString, aniCount);
-    QTemporaryDir server;
-    const QString root = server.path();
-    const QString database = test::makeServerRoot(root);
-    QVERIFY(!database.isEmpty());
+    const test::CliServer server;
+    QVERIFY(server.isValid());
+    const QString root = server.root();
+    const QString database = server.database();
     QVERIFY(test::insertRows(database, QStringLiteral("item"),
                              {{{u"ClassID"_qs, u"1"_qs}, {u"Name"_qs, u"回城石"_qs}, {u"StdMode"_qs, u"2"_qs},
                                {u"AniCount"_qs, u"5"_qs}, {u"Reserved"_qs, u"1"_qs}},
@@ -111,12 +111,12 @@ void CliTriggerTest::trigger()
     const QByteArray before = gbkCrlf(kScript);
     if (setup != u"no file")
         QVERIFY(writeBytes(file, before));
-    const QString pane = server.filePath(QStringLiteral("pane.txt"));
+    const QString pane = root + QStringLiteral("/pane.txt");
     QVERIFY(writeBytes(pane, QStringLiteral("[@StdModeFunc261]\n#IF\nCHECKLEVEL 20\n").toUtf8()));
     QStringList arguments = args.split(u' ');
     arguments.replaceInStrings(QStringLiteral("PANE"), pane);
 
-    const test::CliRun run = test::runCli(mProgram, root, arguments);
+    const test::CliRun run = server.run(arguments);
     QVERIFY(run.exitedNormally);
     QVERIFY2(run.status == status, qPrintable(run.out + run.err));
     QVERIFY2((run.out + run.err).contains(printed), qPrintable(run.out + run.err));

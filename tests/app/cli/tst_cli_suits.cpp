@@ -1,4 +1,4 @@
-#include "support/clirun.h"
+#include "fixtures/cliserver.h"
 #include "support/filebytes.h"
 
 #include "common/serverlayout.h"
@@ -96,10 +96,11 @@ void CliSuitsTest::suits()
     QFETCH(QString, printed);
     QFETCH(bool, rewritten);
     QFETCH(bool, backup);
-    QTemporaryDir server;
-    const QString root = server.path();
+    const test::CliServer server(std::nullopt);
+    QVERIFY(server.isValid());
+    const QString root = server.root();
     const ServerLayout layout(root);
-    const QString custom = server.filePath(QStringLiteral("custom.txt"));
+    const QString custom = root + QStringLiteral("/custom.txt");
     QVERIFY(QDir().mkpath(root + QStringLiteral("/Mir200/Envir")));
     if (!content.isEmpty()) {
         QVERIFY(writeBytes(layout.suitsFile(), content));
@@ -107,7 +108,7 @@ void CliSuitsTest::suits()
     }
     QStringList list = args.split(u' ');
     list.replaceInStrings(QStringLiteral("CUSTOM"), custom);
-    const test::CliRun run = test::runCli(mProgram, root, list);
+    const test::CliRun run = server.run(list);
     QVERIFY(run.exitedNormally);
     QCOMPARE(run.status, status);
     QVERIFY2((run.out + run.err).contains(printed), qPrintable(run.out + run.err));

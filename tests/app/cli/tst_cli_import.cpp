@@ -2,7 +2,7 @@
 #include "demo/demoserver.h"
 #include "transfer/dbclayout.h"
 #include "fixtures/gamedatabase.h"
-#include "support/clirun.h"
+#include "fixtures/cliserver.h"
 #include "support/filebytes.h"
 
 #include <QCoreApplication>
@@ -82,9 +82,10 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, printed);
         QFETCH(QString, names);
-        QTemporaryDir server;
-        const QString root = server.path();
-        const QString file = test::makeServerRoot(root);
+        const test::CliServer server;
+        QVERIFY(server.isValid());
+        const QString root = server.root();
+        const QString file = server.database();
         QVERIFY(test::insertRows(file, QStringLiteral("item"), {{{u"ClassID"_qs, u"9"_qs}, {u"Name"_qs, u"旧"_qs}}}));
         if (database == u"guarded")
             QVERIFY(!test::makeDatabase(file, QStringLiteral("CREATE TRIGGER guard BEFORE INSERT ON item WHEN "
@@ -92,12 +93,12 @@ private slots:
                          .isEmpty());
         if (database == u"none")
             QVERIFY(QFile::remove(file));
-        const QString input = server.filePath(QStringLiteral("lines.txt"));
+        const QString input = root + QStringLiteral("/lines.txt");
         QVERIFY(test::writeBytes(input, bytes));
         QStringList arguments = args.split(u' ');
         arguments.replaceInStrings(QStringLiteral("FILE"), input);
 
-        const test::CliRun run = test::runCli(mProgram, root, arguments, bytes);
+        const test::CliRun run = server.run(arguments, bytes);
         QVERIFY(run.exitedNormally);
         QVERIFY2(run.status == status, qPrintable(run.out + run.err));
         QVERIFY2(run.out.contains(printed) || run.err.contains(printed), qPrintable(run.out + run.err));

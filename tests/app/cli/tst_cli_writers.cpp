@@ -1,8 +1,8 @@
 #include "fixtures/gamedatabase.h"
 #include "support/filebytes.h"
 
-#include <QCoreApplication>
-#include <QProcess>
+#include "fixtures/cliserver.h"
+
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,32 +22,13 @@ const QString kSuitsFile = QStringLiteral("/Mir200/Envir/SuiteItemsList.txt");
 // Enough files that two runs started together overlap.
 constexpr int kMonsters = 1500;
 
-struct Finished {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Finished = test::CliRun;
 
 // Starts both command lines at once, as two operators' scripts would, and waits for both.
-std::array<Finished, 2> runTogether(const QString &root, const std::array<QStringList, 2> &commands)
+std::array<Finished, 2> runTogether(const test::CliServer &server, const std::array<QStringList, 2> &commands)
 {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
-    std::array<std::unique_ptr<QProcess>, 2> processes;
-    for (size_t i = 0; i < 2; ++i) {
-        processes[i] = std::make_unique<QProcess>();
-        processes[i]->start(program, QStringList{QStringLiteral("--settings"), root + QStringLiteral("/settings.ini"),
-                                                 QStringLiteral("--root"), root}
-                                         + commands[i]);
-    }
-    std::array<Finished, 2> finished;
-    for (size_t i = 0; i < 2; ++i) {
-        QProcess &process = *processes[i];
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-            continue;
-        finished[i] = {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                       QString::fromUtf8(process.readAllStandardError())};
-    }
-    return finished;
+    std::array<test::CliProcess, 2> processes{server.start(commands[0]), server.start(commands[1])};
+    return {processes[0].finish(), processes[1].finish()};
 }
 
 // A second writer either comes after the first (status 0) or is refused, naming the holder.
@@ -87,10 +68,10 @@ private slots:
 
 void CliWritersTest::twoRateAdjustmentsAtOnce()
 {
-    QTemporaryDir server;
-    const QString root = server.path();
-    const QString database = test::makeServerRoot(root);
-    QVERIFY(!database.isEmpty());
+    const test::CliServer server;
+    QVERIFY(server.isValid());
+    const QString root = server.root();
+    const QString database = server.database();
     QList<test::RowValues> monsters;
     for (int i = 0; i < kMonsters; ++i) {
         const QString name = QStringLiteral("怪%1").arg(i);
@@ -101,7 +82,7 @@ void CliWritersTest::twoRateAdjustmentsAtOnce()
 
     const QStringList adjust{QStringLiteral("adjust-rates"), QStringLiteral("--all"), QStringLiteral("--op"),
                              QStringLiteral("add"), QStringLiteral("--value"), QStringLiteral("1")};
-    const std::array<Finished, 2> runs = runTogether(root, {adjust, adjust});
+    const std::array<Finished, 2> runs = runTogether(server, {adjust, adjust});
     const int done = countDone(runs, QStringLiteral("调整爆率完成!"));
     QVERIFY2(done >= 1, qPrintable(describe(runs)));
     const QByteArray expected = gbk(QStringLiteral("1/%1\t金币\r\n").arg(100 + done));
@@ -111,8 +92,9 @@ void CliWritersTest::twoRateAdjustmentsAtOnce()
 
 void CliWritersTest::twoSuitReplacementsAtOnce()
 {
-    QTemporaryDir server;
-    const QString root = server.path();
+    const test::CliServer server(std::nullopt);
+    QVERIFY(server.isValid());
+    const QString root = server.root();
     QByteArray suits = "[SuiteItems]\r\nCount=" + QByteArray::number(kMonsters) + "\r\n";
     for (int i = 0; i < kMonsters; ++i)
         suits += "[" + QByteArray::number(i) + "]\r\n"
@@ -128,7 +110,7 @@ void CliWritersTest::twoSuitReplacementsAtOnce()
                            root + QStringLiteral("/k%1.txt").arg(n), QStringLiteral("--replacements"),
                            root + QStringLiteral("/r%1.txt").arg(n)};
     };
-    const std::array<Finished, 2> runs = runTogether(root, {replace(QStringLiteral("1")), replace(QStringLiteral("2"))});
+    const std::array<Finished, 2> runs = runTogether(server, {replace(QStringLiteral("1")), replace(QStringLiteral("2"))});
     const int done = countDone(runs, QStringLiteral("保存完成！"));
     QVERIFY2(done >= 1, qPrintable(describe(runs)));
     const QByteArray after = readBytes(root + kSuitsFile);
@@ -143,10 +125,10 @@ void CliWritersTest::twoSuitReplacementsAtOnce()
 // read to its commit, the other's renumbering moved its names onto other rows.
 void CliWritersTest::renumberAndReplaceNamesAtOnce()
 {
-    QTemporaryDir server;
-    const QString root = server.path();
-    const QString database = test::makeServerRoot(root);
-    QVERIFY(!database.isEmpty());
+    const test::CliServer server;
+    QVERIFY(server.isValid());
+    const QString root = server.root();
+    const QString database = server.database();
     constexpr int kItems = 20000;
     QList<test::RowValues> items;
     for (int i = 0; i < kItems; ++i) {
@@ -158,7 +140,7 @@ void CliWritersTest::renumberAndReplaceNamesAtOnce()
     QVERIFY(writeBytes(root + QStringLiteral("/r.txt"), gbk(QStringLiteral("钢\r\n"))));
 
     const std::array<Finished, 2> runs = runTogether(
-        root, {QStringList{QStringLiteral("renumber"), QStringLiteral("--table"), QStringLiteral("item")},
+        server, {QStringList{QStringLiteral("renumber"), QStringLiteral("--table"), QStringLiteral("item")},
                QStringList{QStringLiteral("replace-names"), QStringLiteral("--table"), QStringLiteral("item"),
                            QStringLiteral("--keywords"), root + QStringLiteral("/k.txt"),
                            QStringLiteral("--replacements"), root + QStringLiteral("/r.txt")}});

@@ -1,4 +1,4 @@
-#include "support/clirun.h"
+#include "fixtures/cliserver.h"
 #include "support/filebytes.h"
 
 #include <QCoreApplication>
@@ -55,8 +55,9 @@ private slots:
         QFETCH(QStringList, printed);
         QFETCH(bool, replaced);
         QFETCH(bool, backup);
-        QTemporaryDir server;
-        const QString root = server.path();
+        const test::CliServer server(std::nullopt);
+        QVERIFY(server.isValid());
+        const QString root = server.root();
         const QByteArray original = gbk(QStringLiteral("[SuiteItems]\r\nCount=1\r\n[0]\r\nSuiteName=赤月套\r\n"
                                                        "UseItems=赤月头盔,NULL,\r\nAttribute=1,\r\n"));
         QVERIFY(writeBytes(root + kSuitsFile, original));
@@ -66,8 +67,7 @@ private slots:
         QVERIFY(writeBytes(root + QStringLiteral("/comma.txt"), QStringLiteral("天,魔\n").toUtf8()));
 
         const test::CliRun run =
-            test::runCli(test::builtProgram(QStringLiteral("selvin-cli")), root,
-                         args.replace(QStringLiteral("ROOT"), root).split(u' '));
+            server.run(args.replace(QStringLiteral("ROOT"), root).split(u' '));
         QVERIFY(run.exitedNormally);
         QCOMPARE(run.status, status);
         for (const QString &text : printed)

@@ -1,5 +1,5 @@
 #include "fixtures/gamedatabase.h"
-#include "support/clirun.h"
+#include "fixtures/cliserver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,10 +64,10 @@ void CliRenumberTest::renumber()
     QFETCH(QString, printed);
     QFETCH(QString, classIds);
     QFETCH(bool, backup);
-    QTemporaryDir server;
-    const QString root = server.path();
-    const QString file = test::makeServerRoot(root, KeyStyle::UniqueBesideRowid);
-    QVERIFY(!file.isEmpty());
+    const test::CliServer server(KeyStyle::UniqueBesideRowid);
+    QVERIFY(server.isValid());
+    const QString root = server.root();
+    const QString file = server.database();
     QList<test::RowValues> items;
     for (const auto &[id, name] : {std::pair{12, QStringLiteral("铁剑")}, std::pair{5, QStringLiteral("木剑")},
                                    std::pair{9, QStringLiteral("短剑")}})
@@ -80,7 +80,7 @@ void CliRenumberTest::renumber()
     if (database == u"none")
         QVERIFY(QFile::remove(file));
 
-    const test::CliRun run = test::runCli(mProgram, root, args.split(u' '));
+    const test::CliRun run = server.run(args.split(u' '));
     QVERIFY(run.exitedNormally);
     QVERIFY2(run.status == status, qPrintable(run.out + run.err));
     QVERIFY2(run.out.contains(printed) || run.err.contains(printed), qPrintable(run.out + run.err));

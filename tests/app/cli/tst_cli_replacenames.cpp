@@ -1,5 +1,5 @@
 #include "fixtures/gamedatabase.h"
-#include "support/clirun.h"
+#include "fixtures/cliserver.h"
 #include "support/filebytes.h"
 
 #include <QCoreApplication>
@@ -37,15 +37,15 @@ private slots:
     void replaceNames();
 
 private:
-    std::unique_ptr<QTemporaryDir> mServer;
+    std::unique_ptr<test::CliServer> mServer;
 };
 
 void CliReplaceNamesTest::init()
 {
-    mServer = std::make_unique<QTemporaryDir>();
-    const QString root = mServer->path();
-    const QString database = test::makeServerRoot(root);
-    QVERIFY(!database.isEmpty());
+    mServer = std::make_unique<test::CliServer>();
+    const QString root = mServer->root();
+    QVERIFY(mServer->isValid());
+    const QString database = mServer->database();
     QVERIFY(test::insertRows(database, QStringLiteral("item"),
                              {named(1, QStringLiteral("屠龙")), named(2, QStringLiteral("裁决"))}));
     QVERIFY(test::insertRows(database, QStringLiteral("monster"),
@@ -144,13 +144,12 @@ void CliReplaceNamesTest::replaceNames()
     QFETCH(QStringList, itemNames);
     QFETCH(QStringList, monsterNames);
     QFETCH(QStringList, dropFiles);
-    const QString root = mServer->path();
-    const QString database = root + QStringLiteral("/Mud2/DB/DataTable_HeroDB.db");
+    const QString root = mServer->root();
+    const QString database = mServer->database();
     if (!withDatabase)
         QVERIFY(QFile::remove(database));
 
-    const test::CliRun run = test::runCli(test::builtProgram(QStringLiteral("selvin-cli")), root,
-                                          args.replace(QStringLiteral("ROOT"), root).split(u' '));
+    const test::CliRun run = mServer->run(args.replace(QStringLiteral("ROOT"), root).split(u' '));
     const QString &out = run.out;
     const QString &err = run.err;
     QVERIFY(run.exitedNormally);

@@ -1,5 +1,5 @@
 #include "fixtures/gamedatabase.h"
-#include "support/clirun.h"
+#include "fixtures/cliserver.h"
 #include "support/filebytes.h"
 
 #include <QCoreApplication>
@@ -75,10 +75,10 @@ void CliExportTest::exportTable()
     QFETCH(QString, printed);
     QFETCH(QString, file);
     QFETCH(QString, content);
-    QTemporaryDir server;
-    const QString root = server.path();
-    const QString database = test::makeServerRoot(root, KeyStyle::UniqueBesideRowid);
-    QVERIFY(!database.isEmpty());
+    const test::CliServer server(KeyStyle::UniqueBesideRowid);
+    QVERIFY(server.isValid());
+    const QString root = server.root();
+    const QString database = server.database();
     // Stored order is not key order; only a few columns are set, the rest stay NULL.
     QVERIFY(test::insertRows(database, QStringLiteral("item"),
                              {{{QStringLiteral("ClassID"), QStringLiteral("12")}, {QStringLiteral("Name"), QStringLiteral("铁剑")}},
@@ -93,7 +93,7 @@ void CliExportTest::exportTable()
     for (QString &arg : args)
         arg.replace(QStringLiteral("OUT"), out);
 
-    const test::CliRun run = test::runCli(mProgram, root, args);
+    const test::CliRun run = server.run(args);
     QVERIFY(run.exitedNormally);
     QVERIFY2(run.status == status, qPrintable(run.out + run.err));
     QVERIFY2(run.out.contains(printed) || run.err.contains(printed), qPrintable(run.out + run.err));

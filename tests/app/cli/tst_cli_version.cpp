@@ -1,7 +1,6 @@
 #include "common/version.h"
+#include "fixtures/cliserver.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -9,28 +8,10 @@ using namespace selvin;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-};
-
 // Runs a built program without a display, as a packaging check or a terminal would.
-Run run(const QString &program, const QStringList &args)
+test::CliRun run(const QString &program, const QStringList &args)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationDirPath() + u'/' + program, args);
-    if (!process.waitForFinished(60000))
-        return {};
-    QString out = QString::fromUtf8(process.readAllStandardOutput());
-#ifdef Q_OS_WIN
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); // the C runtime's console line ends
-#endif
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, out};
+    return test::CliProcess({test::builtProgram(program), QString(), args, QByteArray(), true}).finish();
 }
 
 } // namespace
@@ -42,8 +23,8 @@ private slots:
     void bothProgramsGiveTheSameVersionAndDate()
     {
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$")).match(BuildDateText()).hasMatch());
-        const Run gui = run(QStringLiteral("selvin"), {QStringLiteral("--version")});
-        const Run cli = run(QStringLiteral("selvin-cli"), {QStringLiteral("--version")});
+        const test::CliRun gui = run(QStringLiteral("selvin"), {QStringLiteral("--version")});
+        const test::CliRun cli = run(QStringLiteral("selvin-cli"), {QStringLiteral("--version")});
         QCOMPARE(gui.status, 0);
         QCOMPARE(cli.status, 0);
         QCOMPARE(gui.out, QStringLiteral("selvin ") + versionLine() + u'\n');
@@ -53,7 +34,7 @@ private slots:
 
     void helpNamesTheSettingsFile()
     {
-        const Run help = run(QStringLiteral("selvin-cli"), {QStringLiteral("--help")});
+        const test::CliRun help = run(QStringLiteral("selvin-cli"), {QStringLiteral("--help")});
         QCOMPARE(help.status, 0);
 #ifdef Q_OS_WIN
         const QString store = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Orrin数据库编辑器Tessik\\Tessik专版");
