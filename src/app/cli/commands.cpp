@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "platform/filereading.h"
+#include "platform/serverpath.h"
 #include "platform/setup.h"
 
 #include <QDir>
@@ -21,6 +22,10 @@ QString Context::serverRoot() const
 std::optional<QString> existingRoot(Context &context)
 {
     const QString root = context.serverRoot();
+    if (const QString refusal = serverRootRefusal(root); !refusal.isEmpty()) {
+        context.err << refusal << Qt::endl;
+        return std::nullopt;
+    }
     if (root.isEmpty() || !QFileInfo(root).isDir()) {
         context.err << QStringLiteral("server root not found: ") << QDir::toNativeSeparators(root) << Qt::endl;
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "demo/demoserver.h"
+#include "platform/serverpath.h"
 #include "platform/setup.h"
 
 #include <QDir>
@@ -12,6 +13,10 @@ int runMakeDemo(Context &context, const QStringList &args)
 {
     if (args.size() != 1) {
         context.err << QStringLiteral("usage: selvin-cli [--settings FILE] make-demo DIR") << Qt::endl;
+        return Refused;
+    }
+    if (const QString refusal = serverRootRefusal(args.first()); !refusal.isEmpty()) {
+        context.err << refusal << Qt::endl;
         return Refused;
     }
     const QString root = QDir::toNativeSeparators(QFileInfo(args.first()).absoluteFilePath());
