@@ -69,7 +69,9 @@ std::optional<DropFileMove> planMove(DropFileFinder &finder, PlannedFolder &fold
     const QDir dir = QFileInfo(move.from).dir();
     // Spelled as the new name: the lookup may have found the old file itself in another letter
     // case, or a name the plan has already moved away.
-    const QString spelled = dir.filePath(DropFileName(move.newName));
+    // Native like the old path: a rename that changes only letter case is told by comparing the
+    // two paths without regard to case, separators included.
+    const QString spelled = QDir::toNativeSeparators(dir.filePath(DropFileName(move.newName)));
     QString target = *found;
     const QString fromName = QFileInfo(move.from).fileName();
     const QString targetName = QFileInfo(target).fileName();

@@ -284,7 +284,7 @@ void TestRunJournal::recordsActOnlyInsideTheRoot()
     QCOMPARE(result.failures.size(), links ? 3 : 2); // the pairs and the folder to clean
     for (const TextFileError &failure : result.failures)
         QCOMPARE(failure.reason, outsideRootReason());
-    QVERIFY2(result.summary().contains(QStringLiteral("无法完成上次中断的批量写入：") + victim),
+    QVERIFY2(result.summary().contains(QStringLiteral("无法完成上次中断的批量写入：") + QDir::toNativeSeparators(victim)),
              qPrintable(result.summary()));
     QVERIFY(!QFileInfo::exists(runFolderOf(root) + QStringLiteral("/abc.journal"))); // reported once
 }
