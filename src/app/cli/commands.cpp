@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "platform/filereading.h"
+#include "platform/serverpath.h"
 #include "platform/setup.h"
 
 #include <QDir>
@@ -125,6 +126,10 @@ QCommandLineOption valued(const QString &name, const QString &valueName)
 std::optional<QString> existingRoot(Context &context)
 {
     const QString root = context.serverRoot();
+    if (const QString refusal = serverRootRefusal(root); !refusal.isEmpty()) {
+        context.err << refusal << Qt::endl;
+        return std::nullopt;
+    }
     if (root.isEmpty() || !QFileInfo(root).isDir()) {
         context.err << QStringLiteral("server root not found: ") << QDir::toNativeSeparators(root) << Qt::endl;
         return std::nullopt;

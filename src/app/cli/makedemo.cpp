@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "demo/demoserver.h"
+#include "platform/serverpath.h"
 #include "platform/setup.h"
 
 #include <QDir>
@@ -12,6 +13,10 @@ namespace {
 
 int runMakeDemo(Context &context, const CommandLine &line)
 {
+    if (const QString refusal = serverRootRefusal(line.arguments().constFirst()); !refusal.isEmpty()) {
+        context.err << refusal << Qt::endl;
+        return Refused;
+    }
     const QString root = QDir::toNativeSeparators(QFileInfo(line.arguments().constFirst()).absoluteFilePath());
     DemoServerSummary summary;
     QString error;

@@ -2,6 +2,7 @@
 
 #include "common/serverlayout.h"
 #include "platform/prompter.h"
+#include "platform/serverpath.h"
 #include "platform/settingsstore.h"
 #include "platform/setup.h"
 
@@ -104,6 +105,11 @@ GameDatabase::OpenResult GameDatabase::OpenDatabase(const QString &rootText, TSe
     if (refusedBeforeReopen(*this, error))
         return OpenResult::EditRefused;
     closeViews();
+    if (const QString refusal = serverRootRefusal(rootText); !refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return OpenResult::Refused;
+    }
     QString problem;
     const std::optional<QString> file = ServerLayout(rootText).databaseInside(&problem);
     if (!file) {

@@ -23,7 +23,8 @@ class GameDatabase : public QObject {
 public:
     // EditRefused: a pending edit the database refused kept the views open on the old file.
     // Refused: the database below the root, or a folder on the way, is a link leading out of
-    // the root; the views are closed and Path is not stored, as with NoDatabase.
+    // the root, or the root text itself is refused (a network path); the views are closed and
+    // Path is not stored, as with NoDatabase.
     enum class OpenResult { EmptyRoot, NoDatabase, Opened, Failed, EditRefused, Refused };
 
     // What opening asks of the window around it, in this order after the views opened.

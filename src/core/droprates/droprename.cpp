@@ -42,6 +42,9 @@ public:
             ++mCounts[name.toCaseFolded()];
     }
     bool holds(const QString &name) const { return mCounts.value(name.toCaseFolded()) > 0; }
+    // How many entries share the name's folded spelling: more than one only where the file
+    // system tells letter case apart.
+    int count(const QString &name) const { return mCounts.value(name.toCaseFolded()); }
     void move(const QString &from, const QString &to)
     {
         --mCounts[from.toCaseFolded()];
@@ -66,8 +69,16 @@ std::optional<DropFileMove> planMove(DropFileFinder &finder, PlannedFolder &fold
     const QDir dir = QFileInfo(move.from).dir();
     // Spelled as the new name: the lookup may have found the old file itself in another letter
     // case, or a name the plan has already moved away.
-    const QString spelled = dir.filePath(DropFileName(move.newName));
+    // Native like the old path: a rename that changes only letter case is told by comparing the
+    // two paths without regard to case, separators included.
+    const QString spelled = QDir::toNativeSeparators(dir.filePath(DropFileName(move.newName)));
     QString target = *found;
+    const QString fromName = QFileInfo(move.from).fileName();
+    const QString targetName = QFileInfo(target).fileName();
+    // Where the file system ignores letter case, the new spelling of the old name is the old
+    // file itself (it is the only entry of that name), not a target that exists.
+    if (target != move.from && targetName.toCaseFolded() == fromName.toCaseFolded() && folder.count(fromName) == 1)
+        target = move.from;
     if (target == move.from) {
         if (QFileInfo(spelled).fileName() == QFileInfo(move.from).fileName())
             return DropFileMove{move.order, move.from, move.from};

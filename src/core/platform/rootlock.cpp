@@ -2,6 +2,7 @@
 
 #include "platform/reason.h"
 #include "platform/runjournal.h"
+#include "platform/serverpath.h"
 #include "platform/textfile.h"
 
 #include <QCoreApplication>
@@ -188,6 +189,11 @@ RootLock &RootLock::operator=(RootLock &&other) noexcept
 RootLock RootLock::acquire(const QString &serverRoot, QString *reason, int waitMs)
 {
     RootLock lock;
+    // The lock itself is what a network share cannot be trusted with.
+    if (const QString refusal = serverRootRefusal(serverRoot); !refusal.isEmpty()) {
+        setReason(reason, refusal);
+        return lock;
+    }
     const QString folder = runFolderOf(serverRoot);
     const QString path = rootLockPathOf(serverRoot);
     const QDeadlineTimer deadline(qMax(0, waitMs));

@@ -394,7 +394,8 @@ RecoveryResult recoverInterruptedRuns(const QString &serverRoot)
 {
     RecoveryResult result;
     const QString runFolder = runFolderOf(serverRoot);
-    if (serverRoot.isEmpty() || !QFileInfo(runFolder).isDir())
+    // A refused root is not looked at: its refusal is said where it is opened.
+    if (serverRoot.isEmpty() || !serverRootRefusal(serverRoot).isEmpty() || !QFileInfo(runFolder).isDir())
         return result;
 
     // The run folder is a folder below the root like any other: what its records name is

@@ -146,7 +146,7 @@ QString windowsNameRefusal(const QString &name)
     if (name.endsWith(u'.') || name.endsWith(u' '))
         return QStringLiteral("“%1”以点或空格结尾，Windows不能保存这样的文件名").arg(name);
     for (const QChar c : name) {
-        if (c.unicode() >= 0x20 && !QStringView(u"<>:\"|?*").contains(c))
+        if (c.unicode() >= 0x20 && !QStringView(u"<>:\"|?*\\").contains(c))
             continue;
         const QString shown = c.unicode() < 0x20 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
         return QStringLiteral("“%1”含有Windows文件名不允许的字符“%2”").arg(name, shown);
@@ -162,6 +162,21 @@ QString refusedNameReason()
 QString outsideRootReason()
 {
     return QStringLiteral("路径通向服务器目录之外");
+}
+
+QString serverRootRefusal(const QString &rootText)
+{
+    const QString root = rootText.trimmed();
+    const auto separator = [&root](qsizetype i) { return i < root.size() && (root[i] == u'\\' || root[i] == u'/'); };
+    if (separator(0) && separator(1)) {
+        if (root.size() > 3 && (root[2] == u'?' || root[2] == u'.') && separator(3))
+            return QStringLiteral("“%1”是系统的设备路径，不能用作服务器目录，请写成“D:\\Mirserver”的形式").arg(root);
+        return QStringLiteral("“%1”是网络路径，不能用作服务器目录：文件锁、写入记录和文件替换在网络共享上不可靠。"
+                              "请在服务器所在的电脑上使用本程序").arg(root);
+    }
+    if (root.size() >= 2 && root[1] == u':' && root[0].isLetter() && root[0].unicode() < 0x80 && !separator(2))
+        return QStringLiteral("“%1”的盘符后缺少“\\”，请写成“%2:\\文件夹”的形式").arg(root, root.left(1));
+    return QString();
 }
 
 std::optional<QString> resolveInside(const QString &base, const QStringList &components, QString *reason)

@@ -44,10 +44,18 @@ private:
 // refuses and for a path that leads outside the root.
 QString refusedNameReason();
 // Why Windows would refuse a file name (a device name such as CON or COM1 with any extension,
-// a trailing dot or space, one of <>:"|?* or a control character); empty when it takes it.
+// a trailing dot or space, one of <>:"|?*\ or a control character); empty when it takes it.
 // Checked on every platform for names made from game data: a server copied to Windows must work.
 QString windowsNameRefusal(const QString &name);
 QString outsideRootReason();
+
+// Why a text cannot be taken as a server root; empty when it can. A network path
+// ("\\server\share\...", also written with "/") is refused: the writer lock, the journal and the
+// atomic replace rely on local-disk semantics a share does not promise, and SQLite's own
+// locking is not safe there either. So are the system's "\\?\" and "\\.\" forms and a
+// drive letter without a separator after it ("D:Mirserver", relative to that drive's
+// current folder). Decided on the text alone, the same on every platform.
+QString serverRootRefusal(const QString &rootText);
 
 // resolveBelow, also refusing a path whose final target (links followed) leaves the base.
 // Server text files (drop files, included files) are reached this way.

@@ -93,6 +93,14 @@ void CliTest::dropRateCommands_data()
     QTest::newRow("create below a missing root") << args("--root /nonexistent/selvin create-empty-drops") << true << 2
                                                  << QStringLiteral("server root not found") << QString()
                                                  << kMonItems + QStringLiteral("A-B.txt") << QByteArray("<missing>");
+    QTest::newRow("create below a network root") << args("--root \\\\server\\share\\Mirserver create-empty-drops")
+                                                 << true << 2 << QStringLiteral("是网络路径，不能用作服务器目录")
+                                                 << QString() << kMonItems + QStringLiteral("A-B.txt")
+                                                 << QByteArray("<missing>");
+    QTest::newRow("create below the root written as a share") << args("--root //ROOT create-empty-drops") << true << 2
+                                                              << QStringLiteral("是网络路径") << QString()
+                                                              << kMonItems + QStringLiteral("A-B.txt")
+                                                              << QByteArray("<missing>");
     QTest::newRow("delete") << args("delete-orphan-drops") << true << 0
                             << QStringLiteral("删除完成！共计删除1个无怪爆率文件！！") << QString()
                             << kMonItems + QStringLiteral("孤儿.txt") << QByteArray("<missing>");

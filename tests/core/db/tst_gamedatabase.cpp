@@ -2,6 +2,7 @@
 #include "db/gamedatabase.h"
 #include "db/sqliteconnection.h"
 #include "fixtures/gamedatabase.h"
+#include "platform/serverpath.h"
 #include "platform/settingsstore.h"
 #include "platform/setup.h"
 #include "support/scriptedprompter.h"
@@ -58,6 +59,7 @@ private slots:
     void opensOnlyWhenTheRootHoldsTheDatabase();
     void databaseLinkedOutOfTheRootIsRefused_data();
     void databaseLinkedOutOfTheRootIsRefused();
+    void networkRootIsRefused();
     void choosingTheOpenFileAgainDoesNothing();
     void insertAppendsAtTheEndFromTheMiddle();
     void insertIntoATableThatNeedsAKeyStaysInInsertMode();
@@ -190,6 +192,22 @@ void GameDatabaseTest::databaseLinkedOutOfTheRootIsRefused()
 
     QVERIFY(db.openChosenFile(ServerLayout(mRoot).database(), mSteps, &error));
     QCOMPARE(db.UniStdItems().recordCount(), 1);
+}
+
+// The root written as a share's path ("//" before it; on Linux the same folder) is refused
+// with the reason, like a root whose database leads out of it.
+void GameDatabaseTest::networkRootIsRefused()
+{
+    openWith(KeyStyle::IntegerPrimaryKey, {item(0, QStringLiteral("木剑"), 5)});
+    GameDatabase db;
+    QCOMPARE(db.OpenDatabase(mRoot, mSetup, *mStore, mSteps), GameDatabase::OpenResult::Opened);
+    const QString share = QStringLiteral("//") + QDir::fromNativeSeparators(mRoot).section(u'/', 1);
+    QString error;
+    QCOMPARE(db.OpenDatabase(share, mSetup, *mStore, mSteps, &error), GameDatabase::OpenResult::Refused);
+    QCOMPARE(error, serverRootRefusal(share));
+    QVERIFY2(error.contains(QStringLiteral("网络路径")), qPrintable(error));
+    QVERIFY(!db.UniStdItems().isOpen() && !db.UniMonster().isOpen() && !db.UniMagic().isOpen());
+    QCOMPARE(mStore->RegReadString(settingsKey(), QStringLiteral("Path"), QString()), mRoot);
 }
 
 void GameDatabaseTest::choosingTheOpenFileAgainDoesNothing()

@@ -2,6 +2,7 @@
 #include "db/referenceschema.h"
 #include "fixtures/gamedatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -126,7 +127,7 @@ void TestReferenceSchema::createdDatabase()
     QVERIFY(dir.isValid());
     const QString file = makeServerRoot(dir.path(), keyStyle);
     QVERIFY(!file.isEmpty());
-    QCOMPARE(file, dir.filePath(u"Mud2/DB/DataTable_HeroDB.db"_s));
+    QCOMPARE(file, QDir::toNativeSeparators(dir.filePath(u"Mud2/DB/DataTable_HeroDB.db"_s)));
 
     QString error;
     QCOMPARE(selectAll(file, u"SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"_s, &error),

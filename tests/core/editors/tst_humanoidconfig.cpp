@@ -23,8 +23,8 @@ private slots:
     void templateBytes();
     void opening_data();
     void opening();
-    void nameLeadingOutsideIsRefused_data();
-    void nameLeadingOutsideIsRefused();
+    void namesThatCannotBeTheFileAreRefused_data();
+    void namesThatCannotBeTheFileAreRefused();
 };
 
 void HumanoidConfigTest::templateBytes()
@@ -65,8 +65,6 @@ void HumanoidConfigTest::opening_data()
                                     << humanoidTemplateBytes() << true;
     QTest::newRow("No leaves the folder") << 61 << QStringLiteral("法师镜像") << QByteArray() << false << true << true
                                           << QByteArray() << false;
-    QTest::newRow("backslash is part of the name") << 60 << QStringLiteral("城主\\亲卫") << QByteArray() << true << true
-                                                   << true << humanoidTemplateBytes() << true;
 }
 
 void HumanoidConfigTest::opening()
@@ -99,19 +97,28 @@ void HumanoidConfigTest::opening()
     QCOMPARE(shell.calls(), expected);
 }
 
-void HumanoidConfigTest::nameLeadingOutsideIsRefused_data()
+// "\" is a folder on Windows and a plain character on Linux: refused on both, so that a
+// server edited on either works on the other.
+void HumanoidConfigTest::namesThatCannotBeTheFileAreRefused_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("throughLink");
     QTest::newRow("parent folder") << QStringLiteral("../../../外面") << false;
     QTest::newRow("slash") << QStringLiteral("a/b") << false;
+    QTest::newRow("backslash") << QStringLiteral("城主\\亲卫") << false;
+    QTest::newRow("backslash leading up") << QStringLiteral("..\\..\\外面") << false;
+    QTest::newRow("device name") << QStringLiteral("CON") << false;
     QTest::newRow("link out of the root") << QStringLiteral("镜像") << true;
 }
 
-void HumanoidConfigTest::nameLeadingOutsideIsRefused()
+void HumanoidConfigTest::namesThatCannotBeTheFileAreRefused()
 {
     QFETCH(QString, name);
     QFETCH(bool, throughLink);
+#ifdef Q_OS_WIN
+    if (throughLink)
+        QSKIP("links are shortcuts on Windows");
+#endif
     QTemporaryDir base;
     const QString root = base.filePath(QStringLiteral("server"));
     const QString outside = base.filePath(QStringLiteral("outside"));

@@ -10,6 +10,10 @@
 
 #include <cerrno>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #ifdef Q_OS_LINUX
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -140,7 +144,12 @@ void TestFileWriter::refusedTargetsNamed()
     QVERIFY(!writeFileAtomically(folder, "x", &reason));
     QCOMPARE(reason, QStringLiteral("无法写入文件：同名的文件夹已存在"));
     QVERIFY(!writeFileAtomically(dir.filePath(QStringLiteral("missing/a.txt")), "x", &reason));
-    QCOMPARE(reason, QStringLiteral("无法写入文件：") + qt_error_string(ENOENT));
+#ifdef Q_OS_WIN
+    const int missingFolder = ERROR_PATH_NOT_FOUND;
+#else
+    const int missingFolder = ENOENT;
+#endif
+    QCOMPARE(reason, QStringLiteral("无法写入文件：") + qt_error_string(missingFolder));
     QCOMPARE(entries(dir.path()), QStringList());
 }
 

@@ -143,7 +143,7 @@ void TestRunJournal::liveRunLeftAlone()
     QVERIFY(batch.commit());
     for (int i = 0; i < kFiles; ++i)
         QCOMPARE(readBytes(dropPath(root, i)), newBytes(i));
-    QVERIFY(!QFileInfo::exists(runFolderOf(root))); // a finished run leaves the root as it was
+    QVERIFY(noRunLeft(runFolderOf(root))); // a finished run leaves the root as it was
 }
 
 // A temporary file no run accounts for (a single write that was killed) goes once it is old;
@@ -236,7 +236,7 @@ void TestRunJournal::runWithoutItsRecordDoesNotStart()
         QString reason;
         QVERIFY(!batch.write(dropPath(root, i), newBytes(i), &reason));
         QVERIFY2(reason.startsWith(QStringLiteral("无法建立写入记录，未做任何修改：")), qPrintable(reason));
-        QVERIFY2(reason.contains(runFolderOf(root)), qPrintable(reason));
+        QVERIFY2(reason.contains(QDir::toNativeSeparators(runFolderOf(root))), qPrintable(reason));
     }
     QVERIFY(batch.isEmpty());
     QCOMPARE(snapshot(root), before); // not one temporary file
@@ -257,7 +257,12 @@ void TestRunJournal::recordsActOnlyInsideTheRoot()
     const QString victim = outside + QStringLiteral("/victim.txt");
     const QString linked = root + QStringLiteral("/MonItems/linked");
     QVERIFY(writeBytes(victim, "keep"));
+#ifdef Q_OS_WIN
+    const bool links = false; // a link is a shortcut there: only the direct pair leads out
+#else
+    const bool links = true;
     QVERIFY(QFile::link(outside, linked));
+#endif
     const QString ownTemp = dropPath(root, 0) + QStringLiteral(".selvin-abc-0.tmp");
     const QString outsideTemp = victim + QStringLiteral(".selvin-abc-1.tmp");
     QVERIFY(writeBytes(ownTemp, "new"));
@@ -266,8 +271,9 @@ void TestRunJournal::recordsActOnlyInsideTheRoot()
     QVERIFY(writeBytes(runFolderOf(root) + QStringLiteral("/abc.journal"),
                        "selvin-run 1\n" + ownTemp.toUtf8() + '\t' + dropPath(root, 0).toUtf8() + '\n'
                            + outsideTemp.toUtf8() + '\t' + victim.toUtf8() + '\n'
-                           + (throughLink + QStringLiteral(".selvin-abc-1.tmp")).toUtf8() + '\t'
-                           + throughLink.toUtf8() + '\n'));
+                           + (links ? (throughLink + QStringLiteral(".selvin-abc-1.tmp")).toUtf8() + '\t'
+                                          + throughLink.toUtf8() + '\n'
+                                    : QByteArray())));
     QVERIFY(writeBytes(runFolderOf(root) + QStringLiteral("/abc.dirs"), outside.toUtf8() + '\n'));
     const QMap<QString, QByteArray> outsideBefore = snapshot(outside);
 
@@ -275,10 +281,10 @@ void TestRunJournal::recordsActOnlyInsideTheRoot()
     QCOMPARE(result.filesReplaced, 1);
     QCOMPARE(readBytes(dropPath(root, 0)), QByteArray("new"));
     QCOMPARE(snapshot(outside), outsideBefore);
-    QCOMPARE(result.failures.size(), 3); // two pairs and the folder to clean
+    QCOMPARE(result.failures.size(), links ? 3 : 2); // the pairs and the folder to clean
     for (const TextFileError &failure : result.failures)
         QCOMPARE(failure.reason, outsideRootReason());
-    QVERIFY2(result.summary().contains(QStringLiteral("无法完成上次中断的批量写入：") + victim),
+    QVERIFY2(result.summary().contains(QStringLiteral("无法完成上次中断的批量写入：") + QDir::toNativeSeparators(victim)),
              qPrintable(result.summary()));
     QVERIFY(!QFileInfo::exists(runFolderOf(root) + QStringLiteral("/abc.journal"))); // reported once
 }

@@ -1,8 +1,10 @@
 #include "common/serverlayout.h"
+#include "platform/rootlock.h"
 #include "platform/serverpath.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +20,9 @@ private slots:
     void layoutBuildsEveryPathFromItsBase();
     void linksMayNotLeadOutOfTheRoot_data();
     void linksMayNotLeadOutOfTheRoot();
+    void rootTexts_data();
+    void rootTexts();
+    void driveLetterSpellingsAreOneRoot();
 };
 
 void ServerPathTest::resolvesWithoutRegardToCase_data()
@@ -155,6 +160,82 @@ void ServerPathTest::linksMayNotLeadOutOfTheRoot()
     QString reason;
     QCOMPARE(resolveInside(root, components, &reason).has_value(), inside);
     QCOMPARE(reason, inside ? QString() : outsideRootReason());
+#endif
+}
+
+void ServerPathTest::rootTexts_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("refusal"); // part of the reason; empty: taken
+    const QString network = QStringLiteral("是网络路径");
+    const QString device = QStringLiteral("是系统的设备路径");
+    const QString noSeparator = QStringLiteral("的盘符后缺少“\\”");
+    QTest::newRow("drive, backslashes") << QStringLiteral("D:\\Mirserver") << QString();
+    QTest::newRow("drive, lower case, slashes") << QStringLiteral("d:/Mirserver") << QString();
+    QTest::newRow("drive root") << QStringLiteral("D:\\") << QString();
+    QTest::newRow("absolute, slash") << QStringLiteral("/srv/Mirserver") << QString();
+    QTest::newRow("relative") << QStringLiteral("Mirserver") << QString();
+    QTest::newRow("UNC") << QStringLiteral("\\\\server\\share\\Mirserver") << network;
+    QTest::newRow("UNC with slashes") << QStringLiteral("//server/share/Mirserver") << network;
+    QTest::newRow("UNC, mixed separators") << QStringLiteral("\\/server/share") << network;
+    QTest::newRow("UNC after blanks") << QStringLiteral("  \\\\server\\share") << network;
+    QTest::newRow("UNC server only") << QStringLiteral("\\\\server") << network;
+    QTest::newRow("long-path form") << QStringLiteral("\\\\?\\D:\\Mirserver") << device;
+    QTest::newRow("long-path UNC") << QStringLiteral("\\\\?\\UNC\\server\\share") << device;
+    QTest::newRow("device namespace") << QStringLiteral("\\\\.\\D:") << device;
+    QTest::newRow("drive-relative") << QStringLiteral("D:Mirserver") << noSeparator;
+    QTest::newRow("drive alone") << QStringLiteral("d:") << noSeparator;
+}
+
+// One rule for the root box, the stored root and --root; the lock refuses the same roots, so
+// no writer reaches a share whichever way the root came in.
+void ServerPathTest::rootTexts()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, refusal);
+    const QString reason = serverRootRefusal(root);
+    if (refusal.isEmpty()) {
+        QCOMPARE(reason, QString());
+        return;
+    }
+    QVERIFY2(reason.contains(refusal), qPrintable(reason));
+    QVERIFY2(reason.contains(root.trimmed()), qPrintable(reason));
+    QString why;
+    QVERIFY(!RootLock::acquire(root, &why, 0).isHeld());
+    QCOMPARE(why, reason);
+}
+
+// "D:\Mirserver" as stored and "d:/Mirserver" as typed are one server: the same database,
+// the same writer lock, the same inside.
+void ServerPathTest::driveLetterSpellingsAreOneRoot()
+{
+#ifndef Q_OS_WIN
+    QSKIP("drive letters are Windows paths");
+#else
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("Mirserver"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/Mud2/DB")));
+    QFile database(root + QStringLiteral("/Mud2/DB/DataTable_HeroDB.db"));
+    QVERIFY(database.open(QIODevice::WriteOnly));
+    database.close();
+    QVERIFY(root.size() > 2 && root.at(1) == u':');
+    const QString stored = QDir::toNativeSeparators(root.at(0).toUpper() + root.mid(1));
+    const QString typed = QDir::fromNativeSeparators(root.at(0).toLower() + root.mid(1));
+    QCOMPARE(serverRootRefusal(stored), QString());
+    QCOMPARE(serverRootRefusal(typed), QString());
+
+    const std::optional<QString> one = ServerLayout(stored).databaseInside();
+    const std::optional<QString> other = ServerLayout(typed).databaseInside();
+    QVERIFY(one && other);
+    QCOMPARE(QFileInfo(*other).canonicalFilePath(), QFileInfo(*one).canonicalFilePath());
+    QVERIFY(RootGuard(stored).contains(*other));
+    QVERIFY(RootGuard(typed).contains(*one));
+
+    QString why;
+    const RootLock held = RootLock::acquire(stored, &why, 0);
+    QVERIFY2(held.isHeld(), qPrintable(why));
+    QVERIFY(!RootLock::acquire(typed, &why, 0).isHeld());
+    QVERIFY2(why.contains(QStringLiteral("正在被")), qPrintable(why));
 #endif
 }
 

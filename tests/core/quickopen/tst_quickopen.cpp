@@ -72,7 +72,12 @@ void QuickOpenTest::fixedTargetsOpenBelowTheVersionFolder()
     ScriptedPrompter prompter;
     for (const QuickOpenTarget &target : versionTargets()) {
         QCOMPARE(openQuickTarget(target, version, prompter, shell), QString());
+#ifdef Q_OS_WIN
+        // The file system finds "envir" itself: the path keeps the spelling asked for.
+        const QString relative = target.relativePath;
+#else
         const QString relative = QString(target.relativePath).replace(QStringLiteral("\\Envir\\"), QStringLiteral("\\envir\\"));
+#endif
         expected.append({target.kind == QuickOpenTarget::Kind::Folder ? Verb::Folder : Verb::TextEditor,
                          below(version, relative)});
     }
@@ -130,8 +135,8 @@ void QuickOpenTest::crossServerFolderIsOnTheVersionsDrive()
     QCOMPARE(cross.caption, QStringLiteral("通区跨服数据"));
     const QString drive = driveRootOf(dir.path());
     QVERIFY(!drive.isEmpty());
-    const QString expected = QDir::toNativeSeparators(QDir::fromNativeSeparators(drive) + QStringLiteral("/Morvane_跨服数据"))
-                                 .replace(QStringLiteral("//"), QStringLiteral("/"));
+    const QString expected =
+        QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(drive) + QStringLiteral("/Morvane_跨服数据")));
     QCOMPARE(quickOpenPath(cross, dir.path() + u'/'), expected);
     QCOMPARE(quickOpenPath(cross, dir.path() + QStringLiteral("/gone/deeper/")), expected);
 }

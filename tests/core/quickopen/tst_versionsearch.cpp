@@ -104,9 +104,13 @@ void VersionSearchTest::demoServerHasASecondVersion()
     QStringList found = findInstallations(drive);
     found.sort();
     const QString sep = QDir::separator();
-    QCOMPARE(found, (QStringList{drive + QStringLiteral("Mirserver") + sep, drive + QStringLiteral("Mirserver2") + sep}));
-    QCOMPARE(versionName(found.last()), QStringLiteral("演示服务器二"));
-    QVERIFY(QFileInfo(found.last() + QStringLiteral("Mir200/Envir/MonGen.txt")).isFile());
+    // With "\" as the separator "Mirserver2" sorts first.
+    QStringList expected{drive + QStringLiteral("Mirserver") + sep, drive + QStringLiteral("Mirserver2") + sep};
+    expected.sort();
+    QCOMPARE(found, expected);
+    const QString second = drive + QStringLiteral("Mirserver2") + sep;
+    QCOMPARE(versionName(second), QStringLiteral("演示服务器二"));
+    QVERIFY(QFileInfo(second + QStringLiteral("Mir200/Envir/MonGen.txt")).isFile());
 
     QVERIFY(writeBytes(drive + QStringLiteral("Other2/mine.txt"), "mine"));
     QVERIFY2(makeDemoServer(drive + QStringLiteral("Other"), nullptr, &error), qPrintable(error));
