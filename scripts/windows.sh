@@ -127,7 +127,8 @@ echo "Made $STAGE.zip"
 # ctest would.
 WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
 export WINEPREFIX=${WINEPREFIX:-$CACHE/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export QT_QPA_PLATFORM=offscreen
+# Wine hands no QT_* variable of the Unix side to a program; its WINE-prefixed form it does.
+export WINEQT_QPA_PLATFORM=offscreen
 export WINEPATH="$(echo "Z:$BUILD/bin" | tr / '\\')"
 [ -f "$WINEPREFIX/system.reg" ] || "$WINE" wineboot -i >/dev/null 2>&1
 RESULTS=$BUILD/wine-results

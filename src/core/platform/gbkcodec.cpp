@@ -51,14 +51,29 @@ struct SystemConverters {
             return std::nullopt;
         return bytes;
     }
+    // Without flags the system makes a bad pair one '?' and swallows its second byte even when
+    // that is a character of its own. As ICU does on Linux: a fault shows as U+FFFD, a byte that
+    // cannot follow a lead byte is read again by itself, and a lead byte cut off by the end is
+    // left out.
     QString decodeLossy(QByteArrayView bytes) const
     {
-        if (bytes.isEmpty())
-            return QString();
-        const int size = int(bytes.size());
-        const int n = ::MultiByteToWideChar(kCodePage, 0, bytes.data(), size, nullptr, 0);
-        QString text(qMax(n, 0), Qt::Uninitialized);
-        ::MultiByteToWideChar(kCodePage, 0, bytes.data(), size, reinterpret_cast<wchar_t *>(text.data()), n);
+        QString text;
+        text.reserve(bytes.size());
+        for (qsizetype i = 0; i < bytes.size();) {
+            const uchar b = uchar(bytes[i]);
+            qsizetype width = 1;
+            if (::IsDBCSLeadByteEx(kCodePage, b)) {
+                if (i + 1 == bytes.size())
+                    break;
+                const uchar t = uchar(bytes[i + 1]);
+                width = t >= 0x40 && t <= 0xFE && t != 0x7F ? 2 : 1;
+            }
+            const std::optional<QString> one = b < 0x80 || width == 2 || !::IsDBCSLeadByteEx(kCodePage, b)
+                ? decode(bytes.sliced(i, width))
+                : std::nullopt;
+            text += one && one->size() == 1 ? *one : QString(QChar::ReplacementCharacter);
+            i += width;
+        }
         return text;
     }
 };

@@ -88,6 +88,8 @@ private slots:
     void everyDoubleByteCodeReadsAsTheSystemReadsIt();
     void everyCharacterWritesAsTheSystemWritesIt();
     void asciiRunsAroundOtherCharacters();
+    void faultsShowAsReplacementCharacters_data();
+    void faultsShowAsReplacementCharacters();
 };
 
 // Each two-byte sequence with a high first byte, between ASCII neighbours: the same text or
@@ -165,6 +167,25 @@ void GbkCodecTest::asciiRunsAroundOtherCharacters()
             QVERIFY(!TextFile::decodeText(bad, TextEncoding::Gbk));
         }
     }
+}
+
+// The same on both systems: a fault shows as U+FFFD, a byte that cannot end a pair is read again
+// by itself (no character next to a fault is lost), a pair cut off by the end is left out.
+void GbkCodecTest::faultsShowAsReplacementCharacters_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lead byte before a space") << QByteArray("1/2 \x81\x20\r\n") << QStringLiteral("1/2 \uFFFD \r\n");
+    QTest::newRow("lead byte before a pair") << QByteArray("\x81\x0A\xCC\xD7") << QStringLiteral("\uFFFD\n套");
+    QTest::newRow("lead byte at the end") << QByteArray("\xCC\xD7\x81") << QStringLiteral("套");
+    QTest::newRow("euro sign before a fault") << QByteArray("\x80\x81\x7F") << QStringLiteral("€\uFFFD\x7F");
+}
+
+void GbkCodecTest::faultsShowAsReplacementCharacters()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(gbk::decodeLossy(bytes), text);
 }
 
 QTEST_APPLESS_MAIN(GbkCodecTest)

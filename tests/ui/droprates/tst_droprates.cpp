@@ -112,8 +112,10 @@ struct Env {
             qFatal("tab not shown");
     }
 
-    QString monItems() const { return root + QStringLiteral("/Mir200/Envir/MonItems"); }
-    QString dropFile(const QString &name) const { return monItems() + u'/' + DropFileName(name); }
+    // Paths as the tab gives them: with the system's separators.
+    QString monItems() const { return QDir::toNativeSeparators(root + QStringLiteral("/Mir200/Envir/MonItems")); }
+    QString underMonItems(const QString &relative) const { return QDir::toNativeSeparators(monItems() + relative); }
+    QString dropFile(const QString &name) const { return underMonItems(u'/' + DropFileName(name)); }
     ui::DataGrid *list() const { return tab->monsterList(); }
     QTableView *listView() const { return list()->tableView(); }
     QTreeWidget *tree() const { return tab->includeTree(); }
@@ -585,7 +587,7 @@ void DropRatesTest::typedIncludeRebuildsTheTree()
     QCOMPARE(env.treeLabels(), QStringList{u(u"空怪.txt")});
     env.typeAtEnd(QStringLiteral(";note\n#CALL [sub.txt]"));
     QCOMPARE(env.treeLabels(), (QStringList{u(u"空怪.txt"), QStringLiteral("  sub.txt")}));
-    QCOMPARE(env.tree()->topLevelItem(0)->child(0)->data(0, Qt::UserRole).toString(), env.monItems() + QStringLiteral("/sub.txt"));
+    QCOMPARE(env.tree()->topLevelItem(0)->child(0)->data(0, Qt::UserRole).toString(), env.underMonItems(QStringLiteral("/sub.txt")));
     QVERIFY(env.tree()->topLevelItem(0)->isExpanded());
     QCOMPARE(readBytes(env.dropFile(u(u"空怪"))), QByteArray(";note\r\n#CALL [sub.txt]"));
 }
@@ -637,7 +639,7 @@ void DropRatesTest::ctrlSWritesThePaneAgain()
 void DropRatesTest::nodeClickMakesTheIncludedFileCurrent()
 {
     Env env;
-    const QString included = env.monItems() + u(u"/公共/低级.txt");
+    const QString included = env.underMonItems(u(u"/公共/低级.txt"));
     const QByteArray monsterBytes = readBytes(env.dropFile(u(u"骷髅")));
     env.clickName(u(u"骷髅"));
     QTreeWidgetItem *root = env.tree()->topLevelItem(0);
@@ -665,7 +667,7 @@ void DropRatesTest::nodeClickMakesTheIncludedFileCurrent()
     env.shell.clear();
     env.clickNode(root->child(0));
     QTest::mouseDClick(env.tree()->viewport(), Qt::LeftButton, {}, env.tree()->visualItemRect(root->child(0)).center());
-    QCOMPARE(env.shell.calls(), (QList<test::RecordingShell::Call>{{Verb::TextEditor, env.monItems() + QStringLiteral("/k.txt")}}));
+    QCOMPARE(env.shell.calls(), (QList<test::RecordingShell::Call>{{Verb::TextEditor, env.underMonItems(QStringLiteral("/k.txt"))}}));
     QVERIFY(env.errors.isEmpty());
 }
 
@@ -695,7 +697,7 @@ void DropRatesTest::nodeDoubleClickOpensTheFileOrSaysWhy()
     QTest::mouseDClick(env.tree()->viewport(), Qt::LeftButton, {}, at);
     QList<test::RecordingShell::Call> opens;
     if (!opened.isEmpty())
-        opens.append({Verb::TextEditor, env.monItems() + opened});
+        opens.append({Verb::TextEditor, env.underMonItems(opened)});
     QCOMPARE(env.shell.calls(), opens);
     QCOMPARE(env.errors, said.isEmpty() ? QStringList() : QStringList{said});
     QCOMPARE(env.tab->currentFile(), env.dropFile(QStringLiteral("Orc")));
@@ -782,7 +784,8 @@ void DropRatesTest::quickOpenTellsAMissingTarget()
     QFETCH(bool, present);
     Env env;
     const bool file = button == QLatin1String("Button20");
-    const QString target = file ? env.root + QStringLiteral("/Mir200/Envir/Market_Def/QMapEvent-0.txt") : env.monItems();
+    const QString target = file ? QDir::toNativeSeparators(env.root + QStringLiteral("/Mir200/Envir/Market_Def/QMapEvent-0.txt"))
+                               : env.monItems();
     if (file && present)
         writeBytes(target, QByteArray("[@x]\r\n"));
     if (!file && !present)
@@ -983,15 +986,15 @@ void DropRatesTest::bulkButtonsWorkOnTheListAndTheTable()
     QVERIFY(env.list()->updatesEnabled());
 
     // 一键删除无怪物主爆率 judges by the whole table, not the rows the search leaves.
-    writeBytes(env.monItems() + u(u"/孤儿.txt"), QByteArray("1/1 x\r\n"));
+    writeBytes(env.underMonItems(u(u"/孤儿.txt")), QByteArray("1/1 x\r\n"));
     env.list()->setSearchText(QStringLiteral("Orc"));
     emit env.list()->searchTextChanged(QStringLiteral("Orc"));
     QCOMPARE(env.list()->model()->rowCount(), 1);
     QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button7")), Qt::LeftButton);
-    QVERIFY(!QFileInfo::exists(env.monItems() + u(u"/孤儿.txt")));
+    QVERIFY(!QFileInfo::exists(env.underMonItems(u(u"/孤儿.txt"))));
     for (const QString &monster : Monsters)
         QVERIFY2(QFileInfo::exists(env.dropFile(monster)), qPrintable(monster));
-    QVERIFY(QFileInfo::exists(env.monItems() + u(u"/公共/低级.txt")));
+    QVERIFY(QFileInfo::exists(env.underMonItems(u(u"/公共/低级.txt"))));
 }
 
 void DropRatesTest::dialogResetsOnEveryShowing()

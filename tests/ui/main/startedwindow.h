@@ -1,21 +1,32 @@
 #pragma once
 
 #include "main/mainwindow.h"
+#include "platform/errorlog.h"
 #include "platform/settingsstore.h"
 #include "platform/setup.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <memory>
 
 namespace selvin::test {
 
-// The window's error log goes to the user's data folder: keep it in the test's folder.
-inline void keepDataFolderIn(const QString &folder)
+// The window's error log goes to the user's data folder: keep it out of the user's own, in a
+// folder of the test's (Linux) or in the test folder of QStandardPaths, emptied (Windows has no
+// variable that moves the data folder). Returns the data folder now in use.
+inline QString keepDataFolderIn(const QString &folder)
 {
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    QStandardPaths::setTestModeEnabled(true);
+    QFile::remove(ErrorLog::defaultFile());
+#else
     qputenv("XDG_DATA_HOME", QFile::encodeName(QDir(folder).filePath(QStringLiteral("data"))));
+#endif
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
 // The main window after its start-up sequence, its settings (defaults, the server root given)

@@ -76,12 +76,13 @@ private:
     QString mRoot;
     QString mSettingsFile;
     QString mDatabase;
+    QString mDataFolder;
 };
 
 void MainWindowTest::init()
 {
     mDir.emplace();
-    test::keepDataFolderIn(mDir->path());
+    mDataFolder = test::keepDataFolderIn(mDir->path());
     mRoot = mDir->filePath(QStringLiteral("Mirserver"));
     mSettingsFile = mDir->filePath(QStringLiteral("settings.ini"));
     mDatabase = test::makeServerRoot(mRoot);
@@ -304,7 +305,7 @@ void MainWindowTest::refusedPostGoesToTheStatusBar()
     ui::GridView *view = tab->grid()->tableView();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(2, 3)).center());
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("UNIQUE constraint failed: item.ClassID"));
-    QVERIFY(window->context().errorLog.file().startsWith(mDir->path()));
+    QVERIFY(window->context().errorLog.file().startsWith(mDataFolder + u'/'));
     QCOMPARE(readBytes(window->context().errorLog.file()).count("UNIQUE constraint failed: item.ClassID"), 1);
     QCOMPARE(tab->rows().state(), RowSet::State::Edit);
     QCOMPARE(tab->rows().currentRow(), 1);

@@ -148,7 +148,7 @@ void QuickOpenTabTest::pickingAVersionMovesTheButtons()
     QVERIFY(writeBytes(second + QStringLiteral("Mir200/Envir/MonGen.txt"), "x"));
     QVERIFY(writeBytes(drive + QStringLiteral("/Mirserver3/Config.ini"), "[GameConf]\r\nGameName=Three\r\n"));
     auto *driveBox = child<QComboBox>("ComboBox2");
-    driveBox->addItem(drive);
+    driveBox->addItem(QDir::toNativeSeparators(drive)); // as the system lists its drives
     driveBox->setCurrentIndex(driveBox->count() - 1);
 
     auto *list = child<QListWidget>("CheckListBox1");

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -379,7 +380,7 @@ void ExchangeDialogsTest::exportAfterActions()
     env.ex<ui::DirectoryEdit>(u"JvDirectoryEdit1"_s)->setText(folder);
     env.ex<QPushButton>(u"Button3"_s)->click();
 
-    const QString path = folder + (outType == 1 ? u"/物品.CSV"_s : u"/物品.TXT"_s);
+    const QString path = QDir::toNativeSeparators(folder + (outType == 1 ? u"/物品.CSV"_s : u"/物品.TXT"_s));
     QList<test::RecordingShell::Call> opened;
     if (open && !failing)
         opened << test::RecordingShell::Call{outType == 1 ? Verb::System : Verb::TextEditor, path};
