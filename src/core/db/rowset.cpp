@@ -248,29 +248,31 @@ int formatReal(double value, char *out)
 }
 
 // Packs the current row of a "SELECT _rowid_, *" with one type look-up per cell: numbers go
-// in as numbers, never through a text.
+// in as numbers, never through a text. Each cell is taken as its value, one call into SQLite
+// in place of two; the statement is stepped by this thread alone.
 void packRow(sqlite3_stmt *statement, int count, PackedRows &rows)
 {
     rows.beginRow();
     for (int c = 1; c <= count; ++c) {
-        switch (sqlite3_column_type(statement, c)) {
+        sqlite3_value *const value = sqlite3_column_value(statement, c);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            rows.addInteger(sqlite3_column_int64(statement, c));
+            rows.addInteger(sqlite3_value_int64(value));
             break;
         case SQLITE_NULL:
             rows.addNull();
             break;
         case SQLITE_FLOAT: {
             char text[32];
-            if (const int length = formatReal(sqlite3_column_double(statement, c), text)) {
+            if (const int length = formatReal(sqlite3_value_double(value), text)) {
                 rows.addText(QByteArrayView(text, length));
                 break;
             }
             [[fallthrough]];
         }
         default: {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
-            rows.addText(QByteArrayView(text, sqlite3_column_bytes(statement, c)));
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            rows.addText(QByteArrayView(text, sqlite3_value_bytes(value)));
             break;
         }
         }
