@@ -1,5 +1,6 @@
 // Opening, searching and filtering a large game database, each against the sqlite3 shell
-// doing the same reading in the same run.
+// doing the same reading in the same run; the read of the tables against the floor of stepping
+// them in the same process, and the search of a million items against a flat byte scan.
 
 #include "benchdata.h"
 #include "benchsupport.h"
@@ -22,6 +23,11 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string_view>
 
 using namespace selvin;
 
@@ -66,6 +72,115 @@ QString likeQuery(const RowSet &items, const QList<int> &columns, const QString 
     return QStringLiteral("SELECT count(*) FROM item WHERE ") + terms.join(QStringLiteral(" OR ")) + u';';
 }
 
+// The floor of a read: every row of the three tables stepped and every cell taken in its
+// own type, nothing kept.
+qint64 stepEveryCell(const QString &file)
+{
+    SqliteConnection db;
+    db.open(file);
+    qint64 sum = 0;
+    for (GameTable table : {GameTable::Item, GameTable::Monster, GameTable::Skill}) {
+        auto select = db.prepare(QStringLiteral("SELECT _rowid_, * FROM ") + tableName(table));
+        sqlite3_stmt *statement = select->handle();
+        const int count = sqlite3_column_count(statement);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < count; ++c) {
+                switch (sqlite3_column_type(statement, c)) {
+                case SQLITE_INTEGER:
+                    sum += sqlite3_column_int64(statement, c);
+                    break;
+                case SQLITE_FLOAT:
+                    sum += qint64(sqlite3_column_double(statement, c));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    sum += sqlite3_column_bytes(statement, c) + (sqlite3_column_text(statement, c) != nullptr);
+                }
+            }
+        }
+    }
+    return sum;
+}
+
+// The three tables read into views of our own, as the editor holds them.
+bool readEveryTable(const QString &file)
+{
+    SqliteConnection db;
+    db.open(file);
+    bool ok = true;
+    for (GameTable table : {GameTable::Item, GameTable::Monster, GameTable::Skill}) {
+        RowSet view;
+        ok = view.openTable(db, tableName(table)) && ok;
+    }
+    return ok;
+}
+
+bool contains(std::string_view cell, std::string_view needle)
+{
+#ifdef _WIN32
+    return cell.find(needle) != std::string_view::npos;
+#else
+    return memmem(cell.data(), cell.size(), needle.data(), needle.size()) != nullptr;
+#endif
+}
+
+// The search of a million items against a flat scan: the shown cells of every row as plain
+// bytes, one after another, each row's cells scanned with memmem until one holds the text.
+void searchMillion(const QString &dir, const QList<int> &shown)
+{
+    const QString file = dir + QStringLiteral("/million.db");
+    const int rows = bench::sized(1000000, 3000);
+    if (!bench::generateItems(file, rows, KeyStyle::IntegerPrimaryKey, [](int r) { return qint64(r); })) {
+        std::fprintf(stderr, "could not generate the million items\n");
+        return;
+    }
+    SqliteConnection db;
+    db.open(file);
+    RowSet items;
+    items.openTable(db, QStringLiteral("item"));
+    std::string flat;
+    std::vector<std::pair<size_t, size_t>> cells; // start, size
+    std::vector<size_t> rowCells;
+    for (int r = 0; r < items.recordCount(); ++r) {
+        rowCells.push_back(cells.size());
+        items.forEachStoredCell(r, [&](int c, const PackedRows::Cell &cell) {
+            if (cell && shown.contains(c)) {
+                cells.emplace_back(flat.size(), size_t(cell->size()));
+                flat.append(cell->data(), size_t(cell->size()));
+            }
+        });
+    }
+    rowCells.push_back(cells.size());
+    const auto flatScan = [&](std::string_view needle) {
+        int found = 0;
+        for (size_t r = 0; r + 1 < rowCells.size(); ++r) {
+            for (size_t i = rowCells[r]; i < rowCells[r + 1]; ++i) {
+                if (contains(std::string_view(flat).substr(cells[i].first, cells[i].second), needle)) {
+                    ++found;
+                    break;
+                }
+            }
+        }
+        return found;
+    };
+    int ourFirst = 0, ourSecond = 0, flatFirst = 0, flatSecond = 0;
+    const double first = bench::bestOf3([&] { items.setSearch(QString(), shown); }, [&] {
+        items.setSearch(QStringLiteral("7"), shown);
+        ourFirst = items.recordCount();
+    });
+    const double second = bench::bestOf3([&] { items.setSearch(QStringLiteral("7"), shown); }, [&] {
+        items.setSearch(QStringLiteral("77"), shown);
+        ourSecond = items.recordCount();
+    });
+    const double firstAnchor = bench::bestOf3({}, [&] { flatFirst = flatScan("7"); });
+    const double secondAnchor = bench::bestOf3({}, [&] { flatSecond = flatScan("77"); });
+    std::printf("search-1m: items=%d rows found: %d then %d (flat scan %d then %d)\n", rows, ourFirst, ourSecond,
+                flatFirst, flatSecond);
+    bench::printFigure("search-1m-first", first, firstAnchor);
+    bench::printFigure("search-1m-narrowed", second, secondAnchor);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -105,6 +220,13 @@ int main(int argc, char *argv[])
     std::printf("memory: ours=%.1f file=%.1f ratio=%.3f bytes-per-row=%.0f\n", rss, fileMb, rss / fileMb,
                 rss * 1024 * 1024 / viewRows);
 
+    bool read = true;
+    const double full = bench::bestOf3({}, [&] { read = readEveryTable(file) && read; });
+    qint64 checksum = 0;
+    const double floor = bench::bestOf3({}, [&] { checksum += stepEveryCell(file); });
+    std::printf("open-floor: tables read=%s checksum=%lld\n", read ? "yes" : "no", qlonglong(checksum));
+    bench::printFigure("open-floor", full, floor);
+
     ui::TableTab *items = window.tableTab(GameTable::Item);
     RowSet &itemRows = items->rows();
     QList<int> shown;
@@ -113,11 +235,12 @@ int main(int argc, char *argv[])
             shown << c;
     }
     int found = 0;
-    const double search = bench::bestOf3([&] { emit items->grid()->searchTextChanged(QString()); }, [&] {
-        emit items->grid()->searchTextChanged(QStringLiteral("7"));
+    // The search the tab runs once typing pauses.
+    const double search = bench::bestOf3([&] { itemRows.setSearch(QString(), shown); }, [&] {
+        itemRows.setSearch(QStringLiteral("7"), shown);
         found = itemRows.recordCount();
     });
-    emit items->grid()->searchTextChanged(QString());
+    itemRows.setSearch(QString(), shown);
     const QByteArray like = likeQuery(itemRows, shown, QStringLiteral("7")).toUtf8();
     const double searchAnchor = bench::bestOf3({}, [&] { bench::runProcess(QStringLiteral("sqlite3"), {file}, like); });
     bench::printFigure("search", search, searchAnchor);
@@ -132,6 +255,7 @@ int main(int argc, char *argv[])
                                  .toUtf8();
     const double categoryAnchor = bench::bestOf3({}, [&] { bench::runProcess(QStringLiteral("sqlite3"), {file}, where); });
     bench::printFigure("category", category, categoryAnchor);
+    searchMillion(dir.path(), shown);
     prompter.tell();
     return found >= 0 ? 0 : 1;
 }

@@ -127,6 +127,7 @@ int main(int argc, char *argv[])
     ImportResult result;
     const double ours = bench::bestOf3([&] { editor.reopen(); }, [&] {
         TableWork work{*editor.connection, *editor.view, GameTable::Item, setup, clock, prompter, {}};
+        work.viewShown = false; // as the command line runs it: nobody sees the view afterwards
         result = ImportRows(work, text, ExchangeLayout::SQLite, true, folder.dir.path(), shell);
     });
     const QByteArray script = anchorScript(linesFile);

@@ -166,6 +166,7 @@ int main(int argc, char *argv[])
     bool done = true;
     const double ours = bench::bestOf3([&] { editor.reopen(); }, [&] {
         TableWork work{*editor.connection, *editor.view, GameTable::Item, setup, clock, prompter, {}};
+        work.viewShown = false; // as the command line runs it: nobody sees the view afterwards
         done = RepItem(work, pairs).done && done;
     });
     const QByteArray script = anchorScript(pairs);

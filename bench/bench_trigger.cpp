@@ -1,8 +1,11 @@
 // "修改" of the trigger number editor on a trigger file of 50,000 lines, against awk splitting
-// the same file around the same section in the same run.
+// the same file around the same section in the same run; and the move-trigger command on a
+// server of 100,000 items, against the sqlite3 shell's UPDATE of the row and that awk run.
 
+#include "benchdata.h"
 #include "benchsupport.h"
 
+#include "common/serverlayout.h"
 #include "editors/triggereditor.h"
 #include "platform/textfile.h"
 
@@ -51,6 +54,96 @@ END {
     for (i = 0; i < n; i++) print rest[i] "\r"
 }
 )AWK";
+
+// Sections numbered 2, 4, 6 ...: the odd numbers are free to move to.
+QStringList evenSections()
+{
+    QStringList lines = generate();
+    for (QString &line : lines) {
+        if (line.startsWith(QStringLiteral("[@StdModeFunc")))
+            line = QStringLiteral("[@StdModeFunc%1]").arg(line.mid(13).chopped(1).toInt() * 2);
+    }
+    return lines;
+}
+
+// move-trigger as a program, from the start of selvin-cli to its end, against the shell's
+// UPDATE of the item's AniCount followed by awk writing the trigger file anew.
+bool moveTrigger(const QString &dir, const QString &awkSplit)
+{
+    const QString root = dir + QStringLiteral("/Mirserver");
+    const ServerLayout layout(root);
+    const QString pristine = dir + QStringLiteral("/pristine.db");
+    const QString pristineScript = dir + QStringLiteral("/pristine-trigger.txt");
+    const int rows = bench::itemRowCount();
+    const int key = rows / 2;
+    const int number = kSections * 552 / 1000 * 2; // an even number: a section of the file
+    const TriggerItem item{QStringLiteral("回城石"), 2, number % 256, number / 256};
+    const int to = item.aniCount + 1;
+    if (!bench::generateItems(pristine, rows, KeyStyle::IntegerPrimaryKey, [](int r) { return qint64(r); }))
+        return false;
+    {
+        SqliteConnection db;
+        db.open(pristine);
+        db.exec(QStringLiteral("UPDATE item SET Name='%1', StdMode=2, AniCount=%2, Reserved=%3 WHERE ClassID=%4")
+                    .arg(item.name)
+                    .arg(item.aniCount)
+                    .arg(item.reserved)
+                    .arg(key));
+    }
+    QDir().mkpath(QFileInfo(layout.database()).absolutePath());
+    QDir().mkpath(QFileInfo(layout.triggerScript()).absolutePath());
+    if (!TextFile(evenSections(), TextEncoding::Gbk).save(pristineScript))
+        return false;
+    const auto fresh = [&] {
+        QDir(layout.backupFolder()).removeRecursively();
+        bench::copyOver(pristine, layout.database());
+        bench::copyOver(pristineScript, layout.triggerScript());
+    };
+
+    QString cli = qEnvironmentVariable("SELVIN_BENCH_CLI");
+    if (cli.isEmpty())
+        cli = QCoreApplication::applicationDirPath() + QStringLiteral("/selvin-cli");
+    const QStringList arguments = {QStringLiteral("--root"), root, QStringLiteral("move-trigger"), QStringLiteral("--item"),
+                                   QString::number(key), QStringLiteral("--to"), QString::number(to)};
+    const double ours = bench::bestOf3(fresh, [&] { bench::runProcess(cli, arguments); });
+    QFile written(layout.triggerScript());
+    written.open(QIODevice::ReadOnly);
+    const QByteArray ourScript = written.readAll();
+    written.close();
+    SqliteConnection check;
+    check.open(layout.database());
+    auto aniCount = check.prepare(QStringLiteral("SELECT AniCount FROM item WHERE ClassID=%1").arg(key));
+    const bool moved = aniCount->step() && aniCount->columnInt64(0) == to;
+    check.close();
+
+    // The anchor's pane: the section as the command shows it, the header moved to the new number.
+    fresh();
+    TriggerEditor editor;
+    editor.setTriggerFile(layout.triggerScript(), root);
+    if (!editor.open(item))
+        return false;
+    const QString paneFile = dir + QStringLiteral("/move-pane.txt");
+    TextFile(TextFile::splitLines(editor.spinChanged(editor.sectionText(), to)), TextEncoding::Gbk).save(paneFile);
+    const QString anchorScript = dir + QStringLiteral("/anchor-trigger.txt");
+    const QByteArray update = QStringLiteral("UPDATE item SET AniCount=%1 WHERE ClassID=%2;").arg(to).arg(key).toUtf8();
+    const QStringList awkArguments = {QStringLiteral("-v"), QStringLiteral("header=[@StdModeFunc%1]").arg(number),
+                                      QStringLiteral("-v"), QStringLiteral("pane=") + paneFile, awkSplit,
+                                      layout.triggerScript()};
+    const double anchor = bench::bestOf3(fresh, [&] {
+        bench::runProcess(QStringLiteral("sqlite3"), {layout.database()}, update);
+        QProcess awk;
+        awk.setStandardOutputFile(anchorScript);
+        awk.start(QStringLiteral("awk"), awkArguments);
+        awk.waitForFinished(-1);
+    });
+    QFile anchorOut(anchorScript);
+    anchorOut.open(QIODevice::ReadOnly);
+    const bool same = anchorOut.readAll() == ourScript;
+    std::printf("move-trigger: items=%d AniCount written=%s same file as awk=%s\n", rows, moved ? "yes" : "no",
+                same ? "yes" : "no");
+    bench::printFigure("move-trigger", ours, anchor);
+    return moved && same;
+}
 
 } // namespace
 
@@ -107,5 +200,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     bench::printFigure("trigger", ours, anchor);
+    if (!moveTrigger(dir.path(), QString::fromLatin1(kAwkSplit))) {
+        std::fprintf(stderr, "move-trigger did not do the anchor's work\n");
+        return 1;
+    }
     return 0;
 }

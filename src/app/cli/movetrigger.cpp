@@ -34,7 +34,8 @@ int runMoveTrigger(Context &context, const CommandLine &line)
     if (!parsed)
         return line.refuse(context);
     ServerTable table;
-    if (!table.open(context, GameTable::Item))
+    // The item's row alone: the rest of the table plays no part.
+    if (!table.open(context, GameTable::Item, std::pair(QStringLiteral("ClassID"), parsed->classId)))
         return Refused;
     RowSet &items = table.view();
     const int classId = items.columnIndex(QStringLiteral("ClassID"));

@@ -42,7 +42,7 @@ std::optional<QString> gameDatabaseFile(Context &context, const QString &root)
     return file;
 }
 
-bool ServerTable::open(Context &context, GameTable table)
+bool ServerTable::open(Context &context, GameTable table, const std::optional<std::pair<QString, QString>> &keyedBy)
 {
     const std::optional<QString> root = existingRoot(context);
     if (!root)
@@ -51,7 +51,11 @@ bool ServerTable::open(Context &context, GameTable table)
     if (!file)
         return false;
     QString error;
-    if (!mConnection.open(*file) || !mView.openTable(mConnection, tableName(table), &error)) {
+    const auto read = [&] {
+        return keyedBy ? mView.openTableWhere(mConnection, tableName(table), keyedBy->first, keyedBy->second, &error)
+                       : mView.openTable(mConnection, tableName(table), &error);
+    };
+    if (!mConnection.open(*file) || !read()) {
         context.err << QStringLiteral("cannot read the %1 table: ").arg(tableName(table))
                     << (error.isEmpty() ? mConnection.lastError() : error) << Qt::endl;
         return false;
@@ -63,7 +67,9 @@ bool ServerTable::open(Context &context, GameTable table)
 
 TableWork ServerTable::work(Context &context)
 {
-    return TableWork{mConnection, mView, mTable, mSetup, mClock, context.prompter, {}};
+    TableWork work{mConnection, mView, mTable, mSetup, mClock, context.prompter, {}};
+    work.viewShown = false; // nothing shows the view once the command ends
+    return work;
 }
 
 std::optional<QStringList> monsterNames(Context &context)

@@ -28,7 +28,8 @@ class ServerTable {
 public:
     // False when the server root, the database or the table cannot be opened; the reason is
     // printed on standard error.
-    bool open(Context &context, GameTable table);
+    // keyedBy: only the rows whose column (first) holds the value (second).
+    bool open(Context &context, GameTable table, const std::optional<std::pair<QString, QString>> &keyedBy = {});
     // The work on the table that a command does through the core; no window shows the view.
     TableWork work(Context &context);
     RowSet &view() { return mView; }

@@ -8,6 +8,10 @@
 
 #include <QFileInfo>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace selvin {
 
 GameDatabase::GameDatabase(QObject *parent) : QObject(parent) {}
@@ -86,6 +90,9 @@ bool GameDatabase::reopenOn(const QString &file, const OpenSteps &steps, QString
         return false;
     }
     mConnection.releaseMemory(); // the views hold every row; the page cache is not needed now
+#if defined(__GLIBC__)
+    malloc_trim(0); // and what the read used on the way goes back to the system
+#endif
     if (steps.layoutColumns)
         steps.layoutColumns();
     if (steps.loadSuits)

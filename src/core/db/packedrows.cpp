@@ -1,5 +1,8 @@
 #include "db/packedrows.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace selvin {
 
 PackedRows::PackedRows(const PackedRows &other) : mBlocks(other.mBlocks), mSealed(other.mBlocks.size()), mRows(other.mRows)
@@ -26,26 +29,9 @@ void PackedRows::clear()
     mRows.shrink_to_fit();
 }
 
-PackedRows::RowRef PackedRows::store()
-{
-    const size_t need = mScratch.size();
-    if (mBlocks.size() <= mSealed || mBlocks.back()->size() + need > kBlockSize) {
-        // 12 bits of block number: 4 GiB of text, far beyond any game table.
-        if (mBlocks.size() >= (size_t(1) << (32 - kOffsetBits)))
-            qFatal("PackedRows: table too large");
-        mBlocks.push_back(std::make_shared<std::vector<char>>());
-        mBlocks.back()->reserve(std::max(kBlockSize, need));
-    }
-    std::vector<char> &block = *mBlocks.back();
-    const RowRef ref = (RowRef(mBlocks.size() - 1) << kOffsetBits) | RowRef(block.size());
-    block.insert(block.end(), mScratch.begin(), mScratch.end());
-    return ref;
-}
-
 namespace {
 
 constexpr quint8 kNull = 0;
-constexpr quint8 kSmallLast = 200; // tags 1..200: the numbers 0..199
 constexpr quint8 kNumber = 201;
 constexpr quint8 kText = 202;
 constexpr quint8 kShortText = 203; // tags 203..245: texts of 0..42 bytes
@@ -77,15 +63,6 @@ std::optional<qint64> canonicalNumber(QByteArrayView text)
 
 } // namespace
 
-void PackedRows::writeVarint(quint64 value)
-{
-    while (value >= 0x80) {
-        mScratch.push_back(char(0x80 | (value & 0x7F)));
-        value >>= 7;
-    }
-    mScratch.push_back(char(value));
-}
-
 quint64 PackedRows::readVarint(const char *&p)
 {
     quint64 value = 0;
@@ -99,33 +76,113 @@ quint64 PackedRows::readVarint(const char *&p)
     }
 }
 
-void PackedRows::writeZeroRun(int run)
+void PackedRows::newBlock(size_t capacity)
 {
-    mScratch.push_back(char(kZeroRun + run - 2));
+    // 12 bits of block number: 4 GiB of text, far beyond any game table.
+    if (mBlocks.size() >= (size_t(1) << (32 - kOffsetBits)))
+        qFatal("PackedRows: table too large");
+    auto block = std::make_shared<Block>();
+    // Not zeroed: pages are only touched as rows are written.
+    block->bytes.reset(new char[capacity]);
+    block->capacity = capacity;
+    mBlocks.push_back(std::move(block));
 }
 
-void PackedRows::writeCell(const Cell &value)
+void PackedRows::beginRow()
 {
-    if (!value) {
-        mScratch.push_back(char(kNull));
+    mZeros = 0;
+    // A row starts inside the first 1 MiB of a block, so that its offset fits the reference.
+    if (mBlocks.size() <= mSealed || mBlocks.back()->used >= std::min(kBlockSize, mBlocks.back()->capacity))
+        newBlock(kBlockSize);
+    Block &block = *mBlocks.back();
+    mRowBegin = mOut = block.bytes.get() + block.used;
+    mEnd = block.bytes.get() + block.capacity;
+}
+
+void PackedRows::spill(size_t n)
+{
+    const size_t written = size_t(mOut - mRowBegin);
+    const size_t capacity = std::max(kBlockSize, 2 * (written + n));
+    const char *const from = mRowBegin;
+    std::shared_ptr<Block> previous = mBlocks.back();
+    // A block the row began at the start of holds nothing else: the larger one replaces it.
+    const bool replace = from == previous->bytes.get();
+    if (replace)
+        mBlocks.pop_back();
+    newBlock(capacity);
+    Block &block = *mBlocks.back();
+    std::copy(from, from + written, block.bytes.get());
+    mRowBegin = block.bytes.get();
+    mOut = mRowBegin + written;
+    mEnd = mRowBegin + capacity;
+}
+
+void PackedRows::endRow(int row)
+{
+    flushZeros();
+    Block &block = *mBlocks.back();
+    const size_t offset = size_t(mRowBegin - block.bytes.get());
+    const RowRef ref = (RowRef(mBlocks.size() - 1) << kOffsetBits) | RowRef(offset);
+    block.used = size_t(mOut - block.bytes.get());
+    mRowBegin = mOut = mEnd = nullptr;
+    if (row < 0)
+        mRows.push_back(ref);
+    else
+        mRows[size_t(row)] = ref;
+}
+
+void PackedRows::putBytes(const char *data, size_t n)
+{
+    room(n);
+    std::memcpy(mOut, data, n);
+    mOut += n;
+}
+
+void PackedRows::flushZeros()
+{
+    if (mZeros == 0)
+        return;
+    const int run = mZeros;
+    mZeros = 0;
+    put(char(run == 1 ? 1 : kZeroRun + run - 2));
+}
+
+void PackedRows::putNumber(qint64 value)
+{
+    room(11);
+    *mOut++ = char(kNumber);
+    quint64 zigzag = (quint64(value) << 1) ^ quint64(value >> 63);
+    while (zigzag >= 0x80) {
+        *mOut++ = char(0x80 | (zigzag & 0x7F));
+        zigzag >>= 7;
+    }
+    *mOut++ = char(zigzag);
+}
+
+void PackedRows::addText(QByteArrayView text)
+{
+    if (const std::optional<qint64> number = canonicalNumber(text)) {
+        addInteger(*number);
         return;
     }
-    if (const std::optional<qint64> number = canonicalNumber(*value)) {
-        if (*number >= 0 && *number < kSmallLast) {
-            mScratch.push_back(char(*number + 1));
-        } else {
-            mScratch.push_back(char(kNumber));
-            writeVarint((quint64(*number) << 1) ^ quint64(*number >> 63));
-        }
-        return;
-    }
-    if (value->size() <= kShortTextMax) {
-        mScratch.push_back(char(kShortText + value->size()));
+    flushZeros();
+    const size_t n = size_t(text.size());
+    if (n <= size_t(kShortTextMax)) {
+        room(1 + n);
+        *mOut++ = char(kShortText + n);
     } else {
-        mScratch.push_back(char(kText));
-        writeVarint(quint64(value->size()));
+        room(11 + n);
+        *mOut++ = char(kText);
+        quint64 length = n;
+        while (length >= 0x80) {
+            *mOut++ = char(0x80 | (length & 0x7F));
+            length >>= 7;
+        }
+        *mOut++ = char(length);
     }
-    mScratch.insert(mScratch.end(), value->data(), value->data() + value->size());
+    if (n > 0)
+        std::memcpy(mOut, text.data(), n);
+    mOut += n;
 }
 
 PackedRows::Cell PackedRows::readCell(Reader &reader, Scratch &scratch)
@@ -190,7 +247,7 @@ void PackedRows::skipCell(Reader &reader)
 const char *PackedRows::rowStart(int row) const
 {
     const RowRef ref = mRows[size_t(row)];
-    return mBlocks[ref >> kOffsetBits]->data() + (ref & ((RowRef(1) << kOffsetBits) - 1));
+    return mBlocks[ref >> kOffsetBits]->bytes.get() + (ref & ((RowRef(1) << kOffsetBits) - 1));
 }
 
 PackedRows::Cell PackedRows::cell(int row, int column, Scratch &scratch) const

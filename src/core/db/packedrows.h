@@ -42,13 +42,48 @@ public:
     template <typename CellAt>
     void append(int count, CellAt cells)
     {
-        mRows.push_back(pack(count, cells));
+        beginRow();
+        for (int c = 0; c < count; ++c)
+            addCell(cells(c));
+        endRow();
     }
     template <typename CellAt>
     void replace(int row, int count, CellAt cells)
     {
-        mRows[size_t(row)] = pack(count, cells);
+        beginRow();
+        for (int c = 0; c < count; ++c)
+            addCell(cells(c));
+        endRow(row);
     }
+
+    // A row written cell by cell straight into its block, for readers that hold each value
+    // in its own type: beginRow, one add per cell, endRow.
+    void beginRow();
+    void addNull() { flushZeros(); put(char(kNullTag)); }
+    void addInteger(qint64 value)
+    {
+        if (value == 0) {
+            if (++mZeros == kMaxZeroRun)
+                flushZeros();
+            return;
+        }
+        flushZeros();
+        if (value > 0 && value < kSmallCount)
+            put(char(value + 1));
+        else
+            putNumber(value);
+    }
+    // Text that is exactly the decimal form of a number is kept as that number.
+    void addText(QByteArrayView text);
+    void addCell(const Cell &value)
+    {
+        if (value)
+            addText(*value);
+        else
+            addNull();
+    }
+    // Ends the row as the last one, or as the new content of row `row`.
+    void endRow(int row = -1);
     void remove(int row) { mRows.erase(mRows.begin() + row); }
 
     bool isNull(int row, int column) const;
@@ -64,6 +99,25 @@ public:
             visit(c, readCell(reader, scratch));
     }
 
+    // Whether test(bytes) holds for a non-NULL cell among those wanted(column) picks; stops at
+    // the first that does, and decodes no cell it need not look at.
+    template <typename Wanted, typename Test>
+    bool anyCell(int row, int count, Wanted wanted, Test test) const
+    {
+        Reader reader{rowStart(row)};
+        Scratch scratch;
+        for (int c = 0; c < count; ++c) {
+            if (!wanted(c)) {
+                skipCell(reader);
+                continue;
+            }
+            const Cell value = readCell(reader, scratch);
+            if (value && test(*value))
+                return true;
+        }
+        return false;
+    }
+
     Cell cell(int row, int column, Scratch &scratch) const;
 
 private:
@@ -72,47 +126,51 @@ private:
     using RowRef = quint32;
     static constexpr int kOffsetBits = 20;
 
-    template <typename CellAt>
-    RowRef pack(int count, CellAt cells)
-    {
-        mScratch.clear();
-        for (int c = 0; c < count;) {
-            const Cell value = cells(c);
-            int run = isZero(value) ? 1 : 0;
-            while (run > 0 && run < kMaxZeroRun && c + run < count && isZero(cells(c + run)))
-                ++run;
-            if (run >= 2) {
-                writeZeroRun(run);
-                c += run;
-            } else {
-                writeCell(value);
-                ++c;
-            }
-        }
-        return store();
-    }
-
     // Where a row is being read: the bytes, and the zeros still owed by a run.
     struct Reader {
         const char *p;
         int zeros = 0;
     };
     static constexpr int kMaxZeroRun = 11;
-    static bool isZero(const Cell &value) { return value && value->size() == 1 && value->at(0) == '0'; }
-    void writeZeroRun(int run);
-    void writeCell(const Cell &value);
+    static constexpr quint8 kNullTag = 0;
+    static constexpr qint64 kSmallCount = 200; // tags 1..200: the numbers 0..199
     static Cell readCell(Reader &reader, Scratch &scratch);
     static void skipCell(Reader &reader);
-    RowRef store();
-    void writeVarint(quint64 value);
+    // Room for n more bytes of the row being written, moving it to a fresh block when the
+    // current one is full.
+    void room(size_t n)
+    {
+        if (size_t(mEnd - mOut) < n)
+            spill(n);
+    }
+    void put(char byte)
+    {
+        room(1);
+        *mOut++ = byte;
+    }
+    void putBytes(const char *data, size_t n);
+    void putNumber(qint64 value);
+    void flushZeros();
+    void spill(size_t n);
+    void newBlock(size_t capacity);
     static quint64 readVarint(const char *&p);
     const char *rowStart(int row) const;
 
     static constexpr size_t kBlockSize = size_t(1) << kOffsetBits;
-    std::vector<std::shared_ptr<std::vector<char>>> mBlocks;
+    // Bytes are written past `used` while a row is being packed and count once it ends.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        size_t used = 0;
+        size_t capacity = 0;
+    };
+    std::vector<std::shared_ptr<Block>> mBlocks;
     mutable size_t mSealed = 0; // blocks below this index are shared and take no more rows
     std::vector<RowRef> mRows;
-    std::vector<char> mScratch;
+    // The row being written: its start and the write position in the last block.
+    char *mRowBegin = nullptr;
+    char *mOut = nullptr;
+    char *mEnd = nullptr;
+    int mZeros = 0; // zero cells owed to the row, written as one run
 };
 
 } // namespace selvin

@@ -8,8 +8,10 @@
 
 #include <sqlite3.h>
 
-#include <array>
 #include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace selvin {
 namespace {
@@ -123,14 +125,29 @@ int RowSet::columnIndex(const QString &name) const
     return -1;
 }
 
+bool RowSet::openTableWhere(SqliteConnection &db, const QString &table, const QString &column, const QString &value,
+                            QString *error)
+{
+    close();
+    mWhereColumn = column;
+    mWhereValue = value;
+    return openRead(db, table, error);
+}
+
 bool RowSet::openTable(SqliteConnection &db, const QString &table, QString *error)
 {
     close();
+    return openRead(db, table, error);
+}
+
+bool RowSet::openRead(SqliteConnection &db, const QString &table, QString *error)
+{
     mDb = &db;
     mTable = table;
     if (!loadAll(error)) {
         mDb = nullptr;
         mTable.clear();
+        mWhereColumn.clear();
         mColumns.clear();
         mRows.clear();
         mIds.clear();
@@ -169,6 +186,114 @@ struct RowSet::TableRead {
 
 namespace {
 
+// A REAL as SQLite shows it as text (15 significant digits, "1.0", "1.0e+20"), written here
+// rather than by SQLite, which formats each one slowly. Only values whose shortest exact form
+// has at most 15 digits: those the 15-digit rounding cannot change. The rest (and zero's
+// negative twin, infinities, subnormals) are left to SQLite: 0 is returned.
+int formatReal(double value, char *out)
+{
+    if (value == 0)
+        return std::signbit(value) ? 0 : int(std::strlen(std::strcpy(out, "0.0")));
+    if (!std::isnormal(value))
+        return 0;
+    char shortest[32];
+    const std::to_chars_result written =
+        std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+    // d[.ddd]e±XX
+    const char *p = shortest;
+    char *q = out;
+    if (*p == '-')
+        *q++ = *p++;
+    char digits[20];
+    int count = 0;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.')
+            digits[count++] = *p;
+    }
+    if (count > 15)
+        return 0;
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), written.ptr, exponent);
+    if (exponent < -4 || exponent > 14) {
+        *q++ = digits[0];
+        *q++ = '.';
+        if (count == 1)
+            *q++ = '0';
+        for (int i = 1; i < count; ++i)
+            *q++ = digits[i];
+        *q++ = 'e';
+        *q++ = exponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(exponent);
+        if (magnitude >= 100)
+            *q++ = char('0' + magnitude / 100);
+        *q++ = char('0' + magnitude / 10 % 10);
+        *q++ = char('0' + magnitude % 10);
+    } else if (exponent >= 0) {
+        for (int i = 0; i <= exponent; ++i)
+            *q++ = i < count ? digits[i] : '0';
+        *q++ = '.';
+        if (count <= exponent + 1)
+            *q++ = '0';
+        for (int i = exponent + 1; i < count; ++i)
+            *q++ = digits[i];
+    } else {
+        *q++ = '0';
+        *q++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *q++ = '0';
+        for (int i = 0; i < count; ++i)
+            *q++ = digits[i];
+    }
+    return int(q - out);
+}
+
+// Packs the current row of a "SELECT _rowid_, *" with one type look-up per cell: numbers go
+// in as numbers, never through a text. Each cell is taken as its value, one call into SQLite
+// in place of two; the statement is stepped by this thread alone.
+void packRow(sqlite3_stmt *statement, int count, PackedRows &rows)
+{
+    rows.beginRow();
+    for (int c = 1; c <= count; ++c) {
+        sqlite3_value *const value = sqlite3_column_value(statement, c);
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            rows.addInteger(sqlite3_value_int64(value));
+            break;
+        case SQLITE_NULL:
+            rows.addNull();
+            break;
+        case SQLITE_FLOAT: {
+            char text[32];
+            if (const int length = formatReal(sqlite3_value_double(value), text)) {
+                rows.addText(QByteArrayView(text, length));
+                break;
+            }
+            [[fallthrough]];
+        }
+        default: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            rows.addText(QByteArrayView(text, sqlite3_value_bytes(value)));
+            break;
+        }
+        }
+    }
+    rows.endRow();
+}
+
+// Steps on through at most limit rows of a "SELECT _rowid_, *", packing each; the rows packed.
+// A reader may take a table a range of rows at a time.
+int packRows(SqliteStatement &select, int count, int limit, PackedRows &rows, RowIds &ids)
+{
+    sqlite3_stmt *const statement = select.handle();
+    int packed = 0;
+    while (packed < limit && select.step()) {
+        ids.push_back(sqlite3_column_int64(statement, 0));
+        packRow(statement, count, rows);
+        ++packed;
+    }
+    return packed;
+}
+
 std::optional<qint64> dataVersionOf(SqliteConnection &db)
 {
     auto pragma = db.prepare(QStringLiteral("PRAGMA data_version"));
@@ -204,7 +329,16 @@ bool RowSet::readTable(TableRead &read, QString *error) const
 {
     ReadScope scope(*mDb);
     const std::optional<qint64> version = dataVersionOf(*mDb);
-    auto select = version ? mDb->prepare(QStringLiteral("SELECT _rowid_, * FROM ") + quoteIdentifier(mTable)) : nullptr;
+    const QString all = QStringLiteral("SELECT _rowid_, * FROM ") + quoteIdentifier(mTable);
+    auto select = version ? mDb->prepare(all) : nullptr;
+    if (select && !mWhereColumn.isEmpty()) {
+        bool known = false;
+        for (int c = 1; c < select->columnCount(); ++c)
+            known = known || select->columnName(c).compare(mWhereColumn, Qt::CaseInsensitive) == 0;
+        select = mDb->prepare(all + QStringLiteral(" WHERE ") + (known ? quoteIdentifier(mWhereColumn) + QStringLiteral(" = ?") : QStringLiteral("0")));
+        if (select && known)
+            select->bindText(1, mWhereValue);
+    }
     if (!select) {
         if (error)
             *error = mDb->lastError();
@@ -215,23 +349,7 @@ bool RowSet::readTable(TableRead &read, QString *error) const
         const QString type = select->columnDeclaredType(c);
         read.columns.append({select->columnName(c), type, valueKindOf(type)});
     }
-    const int count = int(read.columns.size());
-    // Whole numbers are written here rather than by SQLite, which would allocate a text for
-    // each; one buffer per column, since a row's cells are all read before it is packed.
-    std::vector<std::array<char, 24>> numbers(static_cast<size_t>(count));
-    while (select->step()) {
-        read.ids.push_back(select->columnInt64(0));
-        read.rows.append(count, [&](int c) -> PackedRows::Cell {
-            if (const std::optional<qint64> number = select->columnIfInteger(c + 1)) {
-                char *text = numbers[size_t(c)].data();
-                const std::to_chars_result written = std::to_chars(text, text + 24, *number);
-                return QByteArrayView(text, written.ptr - text);
-            }
-            if (select->isNull(c + 1))
-                return std::nullopt;
-            return select->columnUtf8(c + 1);
-        });
-    }
+    packRows(*select, int(read.columns.size()), std::numeric_limits<int>::max(), read.rows, read.ids);
     if (select->failed()) {
         if (error)
             *error = mDb->lastError();
@@ -307,6 +425,8 @@ bool RowSet::openCopyOf(const RowSet &other)
         return false;
     mDb = other.mDb;
     mTable = other.mTable;
+    mWhereColumn = other.mWhereColumn;
+    mWhereValue = other.mWhereValue;
     mColumns = other.mColumns;
     mRows = other.mRows;
     mIds = other.mIds;
@@ -337,6 +457,8 @@ void RowSet::close()
     const bool wasOpen = isOpen();
     mDb = nullptr;
     mTable.clear();
+    mWhereColumn.clear();
+    mWhereValue.clear();
     mColumns.clear();
     mRows.clear();
     mIds.clear();
@@ -377,6 +499,36 @@ bool RowSet::refresh(QString *error)
     mCurrent = row;
     notifyRowsReplaced();
     emit currentRowChanged(mCurrent);
+    return true;
+}
+
+bool RowSet::addReadRow(qint64 rowid, QString *error)
+{
+    if (!mDb || !mWhereColumn.isEmpty() || isEditing())
+        return refresh(error);
+    for (size_t s = 0; s < mIds.size(); ++s) {
+        if (mIds[s] >= rowid)
+            return refresh(error); // a full read shows it among the stored rows
+    }
+    auto select = mDb->prepare(QStringLiteral("SELECT _rowid_, * FROM %1 WHERE _rowid_=?").arg(quoteIdentifier(mTable)));
+    if (!select) {
+        if (error)
+            *error = mDb->lastError();
+        return false;
+    }
+    select->bindInt64(1, rowid);
+    if (!select->step() || select->columnCount() != columnCount() + 1)
+        return refresh(error); // gone again, or the table changed its columns
+    packRow(select->handle(), columnCount(), mRows);
+    mIds.push_back(rowid);
+    const int storage = mRows.size() - 1;
+    if (!rowShown(storage))
+        return true;
+    mVisible.push_back(storage);
+    if (mSuspended == 0)
+        emit rowsInserted(recordCount() - 1, recordCount() - 1);
+    if (mCurrent < 0)
+        setCurrentInternal(0);
     return true;
 }
 
@@ -486,34 +638,52 @@ bool RowSet::rowShown(int storage) const
         if (!match)
             return false;
     }
-    if (mSearchText.isEmpty())
-        return true;
-    auto searched = [&](int c) { return mSearchAll || mSearchMask[size_t(c)]; };
-    bool found = false;
-    if (foldsLikeAscii(mSearchText)) {
-        const QByteArray needle = mSearchText.toUtf8().toLower();
-        mRows.forEachCell(storage, count, [&](int c, PackedRows::Cell cell) {
-            if (!found && cell && searched(c))
-                found = containsFolded(*cell, needle);
-        });
-    } else {
-        mRows.forEachCell(storage, count, [&](int c, PackedRows::Cell cell) {
-            if (!found && cell && searched(c))
-                found = QString::fromUtf8(*cell).contains(mSearchText, Qt::CaseInsensitive);
-        });
-    }
-    return found;
+    return mSearchText.isEmpty() || searchMatches(storage);
 }
 
-void RowSet::rebuildVisible()
+void RowSet::prepareNeedle()
 {
-    mVisible.clear();
+    mNeedleBytewise = foldsLikeAscii(mSearchText);
+    mNeedle = mNeedleBytewise ? mSearchText.toUtf8().toLower() : QByteArray();
+    mNeedleFolds = std::any_of(mNeedle.cbegin(), mNeedle.cend(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool RowSet::searchMatches(int storage) const
+{
+    const auto searched = [this](int c) { return mSearchAll || mSearchMask[size_t(c)]; };
+    if (!mNeedleBytewise) {
+        return mRows.anyCell(storage, columnCount(), searched, [this](QByteArrayView cell) {
+            return QString::fromUtf8(cell).contains(mSearchText, Qt::CaseInsensitive);
+        });
+    }
+    if (mNeedleFolds) {
+        return mRows.anyCell(storage, columnCount(), searched,
+                             [this](QByteArrayView cell) { return containsFolded(cell, mNeedle); });
+    }
+    const QByteArrayView needle(mNeedle);
+    return mRows.anyCell(storage, columnCount(), searched,
+                         [needle](QByteArrayView cell) { return cell.size() >= needle.size() && cell.contains(needle); });
+}
+
+void RowSet::rebuildVisible(bool narrowing)
+{
     const int stored = mRows.size();
-    const bool everything = !(mFiltered && mCondition) && mSearchText.isEmpty();
-    mVisible.reserve(stored + 1);
-    for (int s = 0; s < stored; ++s) {
-        if (everything || rowShown(s))
-            mVisible.push_back(s);
+    if (narrowing) {
+        RowMap shown;
+        for (int i = 0; i < mVisible.size(); ++i) {
+            const int s = mVisible[i];
+            if (s < stored && rowShown(s))
+                shown.push_back(s);
+        }
+        mVisible = std::move(shown);
+    } else {
+        mVisible.clear();
+        const bool everything = !(mFiltered && mCondition) && mSearchText.isEmpty();
+        mVisible.reserve(stored + 1);
+        for (int s = 0; s < stored; ++s) {
+            if (everything || rowShown(s))
+                mVisible.push_back(s);
+        }
     }
     if (mPendingInsert)
         mVisible.push_back(stored);
@@ -1003,12 +1173,12 @@ void RowSet::appendRowViews(std::span<const QStringView> values)
 
 // Shows the rows anew after the filter or search changed, keeping the current row when it
 // is still shown. Callers post a pending edit first, so no edit moves to another row.
-void RowSet::reshow()
+void RowSet::reshow(bool narrowing)
 {
     const Bookmark keep = bookmark();
     if (mSuspended == 0)
         emit rowsAboutToBeReplaced();
-    rebuildVisible();
+    rebuildVisible(narrowing);
     mCurrent = std::max(rowOfBookmark(keep), mVisible.empty() ? -1 : 0);
     notifyRowsReplaced();
     if (mSuspended == 0)
@@ -1046,11 +1216,15 @@ bool RowSet::setSearch(const QString &text, const QList<int> &columns, QString *
         return true;
     if (!post(error))
         return false;
+    // Every row the new text finds holds the old text too, so it is among the rows shown now:
+    // those not shown failed the filter or the old search, and have not changed since.
+    const bool narrowing = !text.isEmpty() && columns == mSearchColumns && text.contains(mSearchText, Qt::CaseInsensitive);
     mSearchText = text;
     mSearchColumns = columns;
+    prepareNeedle();
     rebuildSearchMask();
     if (isOpen())
-        reshow();
+        reshow(narrowing);
     return true;
 }
 

@@ -47,6 +47,11 @@ public:
 
     // --- opening ---
     bool openTable(SqliteConnection &db, const QString &table, QString *error = nullptr);
+    // The same for only the rows whose column holds value (compared as SQLite compares it),
+    // for work that needs a row or two of a large table; later reads keep to those rows. A
+    // table without that column opens with no rows.
+    bool openTableWhere(SqliteConnection &db, const QString &table, const QString &column, const QString &value,
+                        QString *error = nullptr);
     void openMemory(const QList<RowSetColumn> &columns);
     // Opens on the same table as an open view, sharing its rows instead of reading them again.
     bool openCopyOf(const RowSet &other);
@@ -67,6 +72,12 @@ public:
     // typed on, found again by its values as read (the one keeping its ClassID first), still
     // unposted. False with the reason, the edit dropped, when that row is gone or not shown.
     bool refreshKeepingEdit(QString *error = nullptr);
+    // A row this view's connection has just added to the table: read alone and shown where a
+    // full read would show it, when that is after every stored row; else the table is re-read.
+    bool addReadRow(qint64 rowid, QString *error = nullptr);
+    // The view's connection wrote past it and nobody re-reads it now: the next write through
+    // it first compares the table with what it holds, as after a change by another program.
+    void forgetReadVersion() { mDataVersion = -1; }
 
     // --- columns ---
     const QList<RowSetColumn> &columns() const { return mColumns; }
@@ -155,6 +166,7 @@ signals:
     void stateChanged(selvin::RowSet::State state);
 
 private:
+    bool openRead(SqliteConnection &db, const QString &table, QString *error);
     bool loadAll(QString *error);
     struct TableRead;
     class WriteScope;
@@ -163,8 +175,12 @@ private:
     bool readRow(qint64 rowid, QString *error); // replaces the stored row from the database
     int storageOf(int row) const { return mVisible[row]; }
     bool rowShown(int storage) const;
-    void rebuildVisible();
-    void reshow();
+    // Shows the rows that pass the filter and the search; narrowing looks only at the rows
+    // shown now, for a search that can only show fewer of them.
+    void rebuildVisible(bool narrowing = false);
+    void reshow(bool narrowing = false);
+    void prepareNeedle();
+    bool searchMatches(int storage) const;
     bool compileFilter(QString *error);
     void rebuildSearchMask();
     void notifyRowsReplaced();
@@ -176,6 +192,8 @@ private:
 
     SqliteConnection *mDb = nullptr;
     QString mTable;
+    QString mWhereColumn; // rows read: those whose column holds mWhereValue; all when empty
+    QString mWhereValue;
     QList<RowSetColumn> mColumns;
     qint64 mDataVersion = 0; // the database's data_version when the rows were read
     bool mOutdated = false;
@@ -205,6 +223,11 @@ private:
     QString mSearchText;
     QList<int> mSearchColumns;
     std::vector<bool> mSearchMask; // mSearchColumns as a lookup
+    // The search text prepared once: its UTF-8 bytes, ASCII letters lower-cased, when matching
+    // bytes does what Qt's case-insensitive match does; else the text is matched cell by cell.
+    QByteArray mNeedle;
+    bool mNeedleBytewise = true;
+    bool mNeedleFolds = false; // it holds ASCII letters: bytes are compared folded
     bool mSearchAll = true;
     int mSuspended = 0;
     // Room for the cells of the row being appended as UTF-8, reused from row to row.

@@ -80,6 +80,8 @@ public:
     QString columnText(int column) const;
     QByteArrayView columnUtf8(int column) const; // valid until the next step
     qint64 columnInt64(int column) const;
+    // For readers that take every cell in its own type straight from SQLite.
+    sqlite3_stmt *handle() const { return mStatement; }
 
 private:
     SqliteConnection &mConnection;

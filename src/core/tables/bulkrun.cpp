@@ -95,14 +95,18 @@ TableRunResult runBulk(TableWork &work, const BulkRunSteps &steps, const BulkBod
     if (result.failure.isEmpty()) {
         std::optional<ViewWorkScope> scope;
         if (steps.wholeTable)
-            scope.emplace(view, work.table == GameTable::Item ? work.setup.FieldSeach : QString());
+            scope.emplace(view, work.table == GameTable::Item ? work.setup.FieldSeach : QString(), work.viewShown);
         ProgressTicker progress(work.progress, steps.progressEvery);
-        BulkWriter writer{work.connection, view, progress, {}};
+        BulkWriter writer{work.connection, view, progress, {}, {}};
         result.failure = writeLocked(work, writer, body);
         told = writer.toldInstead;
         // The view shows what the file holds, the run kept or not, before the user is told.
         if (scope)
             reread = scope->finish();
+        else if (!work.viewShown)
+            view.forgetReadVersion();
+        else if (writer.addedRow && result.failure.isEmpty())
+            view.addReadRow(*writer.addedRow, &reread);
         else
             view.refresh(&reread);
     }

@@ -34,6 +34,9 @@ struct BulkWriter {
     // A fixed text shown to the user in place of the body's refusal, which then goes only to
     // the log and the result.
     QString toldInstead;
+    // The one row the body added, when that is all it changed: the view takes it in instead
+    // of reading the table again.
+    std::optional<qint64> addedRow;
 };
 
 struct BulkRunSteps {
@@ -52,7 +55,8 @@ using BulkBody = std::function<QString(BulkWriter &)>;
 
 // Every bulk table command runs this way: the pending edit settled, the backup, the view set
 // for the run, one immediate transaction whose lock is held from the check that the view still
-// matches the table until the commit, the body, the commit, then the view re-read and put back.
+// matches the table until the commit, the body, the commit, then the view re-read (when shown)
+// and put back.
 // A failure is told to the user as a warning and written to the work's failure log.
 TableRunResult runBulk(TableWork &work, const BulkRunSteps &steps, const BulkBody &body);
 

@@ -4,6 +4,8 @@
 #include "db/sqliteconnection.h"
 #include "tables/bulkrun.h"
 
+#include <sqlite3.h>
+
 namespace selvin {
 namespace {
 
@@ -60,8 +62,10 @@ TableRunResult CopyDatas(TableWork &work)
             for (int i = 0; i < values.size(); ++i)
                 insert->bindText(i + 1, values.at(i));
             insert->step();
-            if (!insert->failed())
+            if (!insert->failed()) {
+                writer.addedRow = sqlite3_last_insert_rowid(db.handle());
                 return {};
+            }
         }
         // The user is told in fixed words; the database's reason goes to the log.
         writer.toldInstead = QStringLiteral("请检查ClassID值是否连贯");

@@ -8,8 +8,8 @@ namespace selvin {
 // number of all rows of the table (filters ignored), ClassName prefix + K, its name column
 // followed by "*", and every other column as the source row's text (a null as the empty
 // text), all values bound. A refused insert shows "请检查ClassID值是否连贯" and adds
-// nothing. The view is re-read with the source row current again. Nothing happens on an
-// empty view.
+// nothing. The new row joins the view (read alone) with the source row current again.
+// Nothing happens on an empty view.
 TableRunResult CopyDatas(TableWork &work);
 
 } // namespace selvin

@@ -22,9 +22,9 @@ const TableNumbering &numberingOf(GameTable table)
     return perTable(table, item, monster, skill);
 }
 
-ViewWorkScope::ViewWorkScope(RowSet &view, QString categoryFilter)
+ViewWorkScope::ViewWorkScope(RowSet &view, QString categoryFilter, bool reread)
     : mView(view), mCategoryFilter(std::move(categoryFilter)), mSavedSearch(view.searchText()),
-      mSavedSearchColumns(view.searchColumns())
+      mSavedSearchColumns(view.searchColumns()), mReread(reread)
 {
     mView.suspendNotifications();
     mView.setSearch(QString());
@@ -46,7 +46,10 @@ QString ViewWorkScope::finish()
     mFinished = true;
     QString error;
     mView.cancel(); // a command that stopped half-way leaves no edit behind
-    mView.refresh(&error);
+    if (mReread)
+        mView.refresh(&error);
+    else
+        mView.forgetReadVersion();
     mView.setSearch(mSavedSearch, mSavedSearchColumns);
     if (!mCategoryFilter.isEmpty()) {
         mView.setFilter(mCategoryFilter);

@@ -30,6 +30,9 @@ struct TableWork {
     // Where a failed run goes after the user was told, to be read later (the editor's status
     // bar and error log); none on the command line, where the user was told on standard error.
     std::function<void(const QString &)> logFailure = {};
+    // Whether anyone sees the view: a command's closing refresh re-reads only a view that is
+    // shown; the command line shows none.
+    bool viewShown = true;
 };
 
 // How a table numbers its rows: the ClassID of its first row after renumbering, the prefix of
@@ -54,12 +57,14 @@ struct TableRunResult {
 class ViewWorkScope {
 public:
     // categoryFilter: the item category filter in force (setup.FieldSeach); empty elsewhere.
-    ViewWorkScope(RowSet &view, QString categoryFilter);
+    // reread: whether finish reads the table again (false when nobody sees the view).
+    ViewWorkScope(RowSet &view, QString categoryFilter, bool reread = true);
     ~ViewWorkScope();
     ViewWorkScope(const ViewWorkScope &) = delete;
     ViewWorkScope &operator=(const ViewWorkScope &) = delete;
 
-    // Re-reads the view from the database (the command wrote past it), makes the first row
+    // Re-reads the view from the database (the command wrote past it; a view not re-read is
+    // marked so that no write goes through it unchecked), makes the first row
     // current and puts the search text and the category filter back. Called by the
     // destructor when not called before. The reason when the view could not be re-read.
     QString finish();
@@ -69,6 +74,7 @@ private:
     QString mCategoryFilter;
     QString mSavedSearch;
     QList<int> mSavedSearchColumns;
+    bool mReread = true;
     bool mFinished = false;
 };
 

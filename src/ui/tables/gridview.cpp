@@ -260,7 +260,10 @@ void GridView::syncFrozenColumns()
         if (!hide && mFrozen->columnWidth(column) != columnWidth(column))
             mFrozen->setColumnWidth(column, columnWidth(column));
     }
-    mFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    // Setting it costs time in proportion to the rows even when it stays the same, and this
+    // runs for every column a grid sets up.
+    if (mFrozen->verticalHeader()->defaultSectionSize() != verticalHeader()->defaultSectionSize())
+        mFrozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     mSyncingFrozen = false;
     updateFrozenGeometry();
 }

@@ -92,7 +92,11 @@ TableTab::TableTab(AppContext &context, GameTable table, QWidget *parent)
 
     connect(mModel, &RowSetModel::valueRefused, this,
             [this](int, int, const QString &reason) { mContext.reportError(reason); });
-    connect(mGrid, &DataGrid::searchTextChanged, this, &TableTab::applySearch);
+    mSearchPause = new QTimer(this);
+    mSearchPause->setSingleShot(true);
+    mSearchPause->setInterval(150);
+    connect(mSearchPause, &QTimer::timeout, this, [this] { applySearch(mTypedSearch); });
+    connect(mGrid, &DataGrid::searchTextChanged, this, &TableTab::onSearchTyped);
     connect(mGrid, &DataGrid::cellClicked, this, &TableTab::postOnMovement);
     connect(mGrid, &DataGrid::wheelTurned, this, &TableTab::postOnMovement);
     connect(mGrid, &DataGrid::upDownReleased, this, &TableTab::postOnMovement);
@@ -355,6 +359,20 @@ QString TableTab::columnCaption(int column) const
     if (title.isEmpty())
         title = mModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     return title.section(QLatin1Char('|'), 0, 0);
+}
+
+// A large table is searched once typing pauses, so that no key waits for the search of a text
+// already typed past; a small one at once, as its search takes no noticeable time.
+void TableTab::onSearchTyped(const QString &text)
+{
+    constexpr int kSearchAtOnceRows = 10000;
+    mTypedSearch = text;
+    if (text.isEmpty() || rows().totalCount() <= kSearchAtOnceRows) {
+        mSearchPause->stop();
+        applySearch(text);
+        return;
+    }
+    mSearchPause->start();
 }
 
 void TableTab::applySearch(const QString &text)

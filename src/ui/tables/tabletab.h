@@ -13,6 +13,7 @@ class QComboBox;
 class QMenu;
 class QPushButton;
 class QSplitter;
+class QTimer;
 
 namespace selvin {
 class RowSet;
@@ -79,6 +80,7 @@ private:
     void onCaptionsOptionToggled(bool on);
     void onSidebarToggled(bool on);
     void postOnMovement();
+    void onSearchTyped(const QString &text);
     void applySearch(const QString &text);
     void searchShownColumns();
     bool &classOption() const;
@@ -99,6 +101,8 @@ private:
     QPushButton *mDuplicateButton = nullptr;
     DuplicateFilterButton mDuplicateFilter;
     ItemCategoryFilters mFilters;
+    QTimer *mSearchPause = nullptr;
+    QString mTypedSearch;
 };
 
 } // namespace selvin::ui

@@ -74,6 +74,7 @@ class TestBulkRun : public QObject {
 private slots:
     void everyCommandEndsAlikeOnEveryFault_data();
     void everyCommandEndsAlikeOnEveryFault();
+    void viewNobodySeesIsNotReadAgain();
 };
 
 void TestBulkRun::everyCommandEndsAlikeOnEveryFault_data()
@@ -187,6 +188,36 @@ void TestBulkRun::everyCommandEndsAlikeOnEveryFault()
     }
     QCOMPARE(t.prompter.texts(), QStringList{told});
     QVERIFY2(test::readBytes(log.file()).contains(result.failure.toUtf8()), qPrintable(result.failure));
+}
+
+
+// On the command line nothing shows the view: the closing refresh is left out, and the view,
+// behind the table now, writes nothing over what the command wrote.
+void TestBulkRun::viewNobodySeesIsNotReadAgain()
+{
+    test::OpenTable t;
+    QList<test::RowValues> rows = fourItems();
+    for (test::RowValues &row : rows)
+        row[u"ClassID"_s] = QString::number(row[u"ClassID"_s].toInt() + 10);
+    QVERIFY(t.open(GameTable::Item, rows));
+    TableWork work = t.work(GameTable::Item);
+    work.viewShown = false;
+    QVERIFY(RenumberTable(work).done);
+    QCOMPARE(t.rows(u"select ClassID from item order by _rowid_"_s),
+             (QList<QStringList>{{u"0"_s}, {u"1"_s}, {u"2"_s}, {u"3"_s}}));
+    QCOMPARE(t.view.text(0, 0), u"10"_s); // as read before the command
+
+    QVERIFY(t.view.setCurrentRow(1));
+    QVERIFY(t.view.setText(3, u"改名"_s));
+    QString error;
+    QVERIFY(!t.view.post(&error));
+    QCOMPARE(error, u"表 item 在读取后已被其他程序修改，未写入任何数据。\n请先刷新表格。"_s);
+    t.view.cancel();
+
+    work.viewShown = true;
+    QVERIFY(t.view.refresh());
+    QVERIFY(RenumberTable(work).done);
+    QCOMPARE(t.view.text(0, 0), u"0"_s); // shown: read again
 }
 
 QTEST_GUILESS_MAIN(TestBulkRun)

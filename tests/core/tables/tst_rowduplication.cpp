@@ -1,9 +1,14 @@
 #include "fixtures/opentable.h"
 #include "tables/rowduplication.h"
 
+#include "db/rowsetmodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace selvin;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -30,6 +35,8 @@ private slots:
     void keysOfEachTable();
     void takenKeyAddsNothing();
     void emptyViewDoesNothing();
+    void newRowJoinsTheViewUnread_data();
+    void newRowJoinsTheViewUnread();
 };
 
 void TestRowDuplication::copiesTheCurrentRowWithTheNextKey()
@@ -131,6 +138,61 @@ void TestRowDuplication::emptyViewDoesNothing()
     QVERIFY(result.failure.isEmpty());
     QVERIFY(t.prompter.shown().isEmpty());
     QCOMPARE(t.rows(QStringLiteral("select count(*) from item")), QList<QStringList>{{QStringLiteral("2")}});
+}
+
+// F1 takes the new row into the view without reading the table again: the grid gets one
+// inserted row where a full read would show it (or none when the search or filter hides
+// it), the source row still current. A key below the stored ones is read with the table.
+void TestRowDuplication::newRowJoinsTheViewUnread_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shownAfter");
+    QTest::addColumn<int>("insertedRows");
+    QTest::newRow("shown last") << QList<int>{0, 1, 2} << QString() << QString()
+                                << QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s} << 1;
+    QTest::newRow("found by the search") << QList<int>{0, 1, 2} << u"物品1"_s << QString() << QStringList{u"1"_s, u"3"_s} << 1;
+    QTest::newRow("hidden by the filter") << QList<int>{0, 1, 2} << QString() << u"ClassID<3"_s
+                                          << QStringList{u"0"_s, u"1"_s, u"2"_s} << 0;
+    QTest::newRow("key among the stored") << QList<int>{0, 1, 2, 100} << QString() << QString()
+                                          << QStringList{u"0"_s, u"1"_s, u"2"_s, u"4"_s, u"100"_s} << -1;
+}
+
+void TestRowDuplication::newRowJoinsTheViewUnread()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, search);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shownAfter);
+    QFETCH(int, insertedRows);
+    QList<test::RowValues> rows;
+    for (int key : keys)
+        rows << numbered(key, 1).first();
+    rows[1][u"Name"_s] = u"物品1"_s;
+    test::OpenTable t;
+    QVERIFY(t.open(GameTable::Item, rows));
+    RowSetModel model(&t.view);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(t.view.setSearch(search));
+    QVERIFY(t.view.setFilter(filter));
+    QVERIFY(t.view.setFiltered(!filter.isEmpty()));
+    QVERIFY(t.view.setCurrentRow(search.isEmpty() ? 1 : 0));
+    const RowSet::Bookmark source = t.view.bookmark();
+    QSignalSpy replaced(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    TableWork work = t.work(GameTable::Item);
+    QVERIFY(CopyDatas(work).done);
+
+    QStringList shown;
+    for (int r = 0; r < t.view.recordCount(); ++r)
+        shown << t.view.text(r, 0);
+    QCOMPARE(shown, shownAfter);
+    QCOMPARE(t.view.bookmark(), source);
+    if (insertedRows >= 0) {
+        QCOMPARE(replaced.count(), 0);
+        QCOMPARE(inserted.count(), insertedRows);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRowDuplication)

@@ -5,6 +5,7 @@
 #include "main/mainwindow.h"
 #include "main/qttranslation.h"
 #include "common/serverlayout.h"
+#include "db/rowset.h"
 #include "db/rowsetmodel.h"
 #include "suits/suitskillgrid.h"
 #include "suits/suittab.h"
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -52,6 +54,7 @@ private slots:
     void captionsLeaveUnknownAndOtherCaseColumns();
     void categoryBoxesFilterTheItemGrid();
     void searchBoxFiltersThroughTheRowSet();
+    void largeTableIsSearchedOnceTypingPauses();
     void refusedPostGoesToTheStatusBar();
     void emptyStoredRootLeavesTheRootFieldLive();
     void refusedEditStopsReopenAndClose();
@@ -290,6 +293,34 @@ void MainWindowTest::searchBoxFiltersThroughTheRowSet()
     QCOMPARE(tab->grid()->model()->rowCount(), 0);
     QTest::keyClick(tab->grid()->searchBox(), Qt::Key_Escape);
     QCOMPARE(tab->grid()->model()->rowCount(), 3);
+}
+
+// A search of a large table waits until typing pauses: keys typed in a row are one search,
+// of the whole text, and the box takes every key at once.
+void MainWindowTest::largeTableIsSearchedOnceTypingPauses()
+{
+    QList<test::RowValues> many;
+    int expected = 0;
+    for (int i = 3; i < 10003; ++i) {
+        const QString name = QStringLiteral("物品%1").arg(i);
+        many.append({{QStringLiteral("ClassID"), QString::number(i)}, {QStringLiteral("Name"), name}});
+        expected += name.contains(QStringLiteral("物品12")) ? 1 : 0;
+    }
+    QVERIFY(test::insertRows(mDatabase, QStringLiteral("item"), many));
+    auto window = startedWindow();
+    ui::TableTab *tab = window->tableTab(GameTable::Item);
+    QCOMPARE(tab->grid()->model()->rowCount(), 10003);
+    QSignalSpy searched(&tab->rows(), &RowSet::rowsReplaced);
+    tab->grid()->searchBox()->insert(QStringLiteral("物品1"));
+    tab->grid()->searchBox()->insert(QStringLiteral("2"));
+    QCOMPARE(tab->grid()->searchBox()->text(), QStringLiteral("物品12"));
+    QCOMPARE(tab->rows().searchText(), QString());
+    QCOMPARE(tab->grid()->model()->rowCount(), 10003);
+    while (tab->rows().searchText().isEmpty())
+        QTest::qWait(20);
+    QCOMPARE(tab->rows().searchText(), QStringLiteral("物品12"));
+    QCOMPARE(searched.count(), 1);
+    QCOMPARE(tab->grid()->model()->rowCount(), expected);
 }
 
 void MainWindowTest::refusedPostGoesToTheStatusBar()
