@@ -160,7 +160,7 @@ void BulkAddDialog::addMarkedNames()
 
 void BulkAddDialog::addNameOfRow(int row)
 {
-    addNames(monsterNames(mRows, {row}));
+    addNames(monsterNamesAt(mRows, {row}));
 }
 
 void BulkAddDialog::addNames(const QStringList &names)

@@ -8,6 +8,7 @@
 #include "droprates/dropfile.h"
 #include "droprates/dropratetab.h"
 #include "droprates/monsternamegrid.h"
+#include "droprates/monsternames.h"
 #include "fixtures/gamedatabase.h"
 #include "main/appcontext.h"
 #include "main/mainwindow.h"
@@ -1090,7 +1091,7 @@ void DropRatesTest::dialogMarksOutliveItsSearch()
     dialog->show();
     ui::DataGrid *picker = dialog->picker();
     auto rowOf = [picker](const QString &name) {
-        const QStringList shown = ui::allMonsterNames(*static_cast<RowSetModel *>(picker->model())->rowSet());
+        const QStringList shown = *monsterNames(*static_cast<RowSetModel *>(picker->model())->rowSet(), MonsterRows::Shown);
         return int(shown.indexOf(name));
     };
     picker->setMarkedRows({rowOf(u(u"骷髅"))});
