@@ -13,7 +13,7 @@
 #include "main/mainwindow.h"
 #include "platform/memorytuning.h"
 #include "platform/setup.h"
-#include "tables/datagrid.h"
+#include "grid/datagrid.h"
 #include "tables/tabletab.h"
 
 #include <QApplication>

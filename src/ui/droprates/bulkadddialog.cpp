@@ -7,8 +7,8 @@
 #include "main/appcontext.h"
 #include "platform/errorlog.h"
 #include "platform/textfile.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

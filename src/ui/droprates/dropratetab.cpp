@@ -17,9 +17,9 @@
 #include "platform/prompter.h"
 #include "platform/rootlock.h"
 #include "platform/shell.h"
-#include "tables/currentrowlink.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/currentrowlink.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "db/rowsetmodel.h"
 #include "droprates/monsternames.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>

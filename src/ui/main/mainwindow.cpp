@@ -12,8 +12,8 @@
 #include "platform/docfiles.h"
 #include "platform/runjournal.h"
 #include "tables/batchdialog.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 #include "tables/keyworddialog.h"
 #include "tables/tabletab.h"
 

@@ -7,10 +7,10 @@
 #include "suits/suitkeywords.h"
 #include "suits/suitmodels.h"
 #include "suits/suittable.h"
-#include "tables/currentrowlink.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
-#include "tables/navigator.h"
+#include "grid/currentrowlink.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
+#include "grid/navigator.h"
 
 #include <QAction>
 #include <QCheckBox>

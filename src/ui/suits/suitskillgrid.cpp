@@ -6,9 +6,9 @@
 #include "suits/skilladddialog.h"
 #include "suits/skillpicker.h"
 #include "suits/suitediting.h"
-#include "tables/currentrowlink.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/currentrowlink.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 
 #include <QBrush>
 #include <QCoreApplication>

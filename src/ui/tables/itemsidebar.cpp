@@ -3,7 +3,7 @@
 #include "db/categories.h"
 #include "db/recordviewmodel.h"
 #include "tables/itemcategoryfilter.h"
-#include "tables/recordview.h"
+#include "grid/recordview.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -20,8 +20,8 @@
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
 #include "support/watchingprompter.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -6,8 +6,8 @@
 #include "suits/skillpicker.h"
 #include "suits/suitskillgrid.h"
 #include "suits/suittable.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 
 #include <QAction>
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
 #include "support/watchingprompter.h"
-#include "tables/datagrid.h"
+#include "grid/datagrid.h"
 #include "tables/tabletab.h"
 
 #include <QApplication>
