@@ -5,7 +5,7 @@
 #include "benchsupport.h"
 
 #include "common/serverlayout.h"
-#include "db/categories.h"
+#include "tables/categories.h"
 #include "db/referenceschema.h"
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"

@@ -5,7 +5,7 @@
 #include "common/reportfile.h"
 #include "common/serverlayout.h"
 #include "common/texthelpers.h"
-#include "db/dropexempt.h"
+#include "droprates/dropexempt.h"
 #include "droprates/dropfile.h"
 #include "platform/clock.h"
 #include "platform/filereading.h"

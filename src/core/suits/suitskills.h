@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/records.h"
+#include "suits/suitrecords.h"
 
 #include <QList>
 #include <QMap>

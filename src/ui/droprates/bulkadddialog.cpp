@@ -1,6 +1,6 @@
 #include "droprates/bulkadddialog.h"
 
-#include "db/dropexempt.h"
+#include "droprates/dropexempt.h"
 #include "droprates/monsternamegrid.h"
 #include "main/runprogress.h"
 #include "droprates/unwrittenreport.h"

@@ -1,6 +1,6 @@
 #include "suits/suitgridarea.h"
 
-#include "db/categories.h"
+#include "tables/categories.h"
 #include "db/rowset.h"
 #include "platform/prompter.h"
 #include "suits/suitkeyworddialog.h"

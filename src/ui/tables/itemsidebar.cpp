@@ -1,6 +1,6 @@
 #include "tables/itemsidebar.h"
 
-#include "db/categories.h"
+#include "tables/categories.h"
 #include "db/recordviewmodel.h"
 #include "tables/itemcategoryfilter.h"
 #include "grid/recordview.h"

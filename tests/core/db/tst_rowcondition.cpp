@@ -1,4 +1,4 @@
-#include "db/categories.h"
+#include "tables/categories.h"
 #include "db/referenceschema.h"
 #include "db/rowcondition.h"
 

@@ -1,6 +1,6 @@
 #include "db/gamedatabase.h"
 #include "support/filebytes.h"
-#include "db/records.h"
+#include "suits/suitrecords.h"
 #include "db/rowset.h"
 #include "db/rowsetmodel.h"
 #include "db/sqliteconnection.h"

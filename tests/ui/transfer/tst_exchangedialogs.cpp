@@ -1,5 +1,5 @@
 #include "db/gamedatabase.h"
-#include "db/records.h"
+#include "suits/suitrecords.h"
 #include "db/rowset.h"
 #include "transfer/exportdialog.h"
 #include "transfer/importdialog.h"

@@ -1,4 +1,4 @@
-#include "db/categories.h"
+#include "tables/categories.h"
 #include "fixtures/gamedatabase.h"
 
 #include <QTemporaryDir>
