@@ -1,6 +1,6 @@
 #include "suits/suitediting.h"
 
-#include "tables/categories.h"
+#include "suits/suitcategories.h"
 #include "db/cellvalue.h"
 #include "suits/suitrecords.h"
 #include "db/rowset.h"

@@ -1,6 +1,6 @@
 #include "suits/suitgridarea.h"
 
-#include "tables/categories.h"
+#include "suits/suitcategories.h"
 #include "db/rowset.h"
 #include "platform/prompter.h"
 #include "suits/suitkeyworddialog.h"
