@@ -4,7 +4,7 @@
 #include "benchdata.h"
 #include "benchsupport.h"
 
-#include "common/backup.h"
+#include "common/databasebackup.h"
 #include "common/serverlayout.h"
 #include "db/rowset.h"
 #include "db/rowsetmodel.h"

@@ -7,7 +7,7 @@
 #include "benchsupport.h"
 #include "benchview.h"
 
-#include "common/backup.h"
+#include "common/databasebackup.h"
 #include "common/serverlayout.h"
 #include "db/referenceschema.h"
 #include "db/rowset.h"

@@ -1,7 +1,7 @@
 #include "droprates/bulkdrops.h"
 
-#include "common/backup.h"
-#include "common/files.h"
+#include "common/databasebackup.h"
+#include "platform/filelist.h"
 #include "common/reportfile.h"
 #include "common/serverlayout.h"
 #include "common/texthelpers.h"

@@ -1,6 +1,6 @@
 #include "quickopen/versionsearch.h"
 
-#include "common/drives.h"
+#include "platform/drives.h"
 #include "common/iniprofile.h"
 #include "common/serverlayout.h"
 #include "platform/setup.h"

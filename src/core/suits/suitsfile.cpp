@@ -1,6 +1,6 @@
 #include "suits/suitsfile.h"
 
-#include "common/backup.h"
+#include "common/databasebackup.h"
 #include "common/serverlayout.h"
 #include "common/texthelpers.h"
 #include "suits/suitrecords.h"

@@ -1,4 +1,4 @@
-#include "common/files.h"
+#include "platform/filelist.h"
 
 #include "common/texthelpers.h"
 #include "platform/textfile.h"

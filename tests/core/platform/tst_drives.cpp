@@ -1,4 +1,4 @@
-#include "common/drives.h"
+#include "platform/drives.h"
 #include "support/filebytes.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "common/files.h"
+#include "platform/filelist.h"
 #include "support/filebytes.h"
 
 #include <QDir>
@@ -209,4 +209,4 @@ void TestFiles::readScriptSectionUnreadableFiles()
 }
 
 QTEST_GUILESS_MAIN(TestFiles)
-#include "tst_files.moc"
+#include "tst_filelist.moc"

@@ -1,4 +1,4 @@
-#include "common/drives.h"
+#include "platform/drives.h"
 
 #include "common/iniprofile.h"
 #include "common/serverlayout.h"
