@@ -1,6 +1,6 @@
 #include "editors/triggerscript.h"
 
-#include "platform/filelist.h"
+#include "common/scriptsection.h"
 #include "common/texthelpers.h"
 
 namespace selvin {
