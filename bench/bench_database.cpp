@@ -34,8 +34,8 @@ bool generate(const QString &root, int itemRows)
     if (!createGameDatabase(layout.database(), KeyStyle::IntegerPrimaryKey))
         return false;
     SqliteConnection db;
-    db.open(layout.database());
-    db.exec(QStringLiteral("BEGIN"));
+    bench::require(db.open(layout.database()), "opening the database");
+    bench::require(db.exec(QStringLiteral("BEGIN")), "a statement");
     QRandomGenerator random(42);
     const struct {
         GameTable table;

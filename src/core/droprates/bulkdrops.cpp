@@ -460,7 +460,7 @@ BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAdd
 
     // Replaced before the closing message and the report: when they show, the files are on disk.
     QList<TextFileError> notReplaced;
-    batch.commit(&notReplaced, replacing);
+    static_cast<void>(batch.commit(&notReplaced, replacing)); // notReplaced says which files failed
     for (const TextFileError &failure : std::as_const(notReplaced))
         loseStaged(failure.path, failure.reason);
     std::stable_sort(failures.begin(), failures.end(),

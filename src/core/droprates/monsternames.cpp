@@ -3,11 +3,11 @@
 namespace selvin {
 
 std::optional<QStringList> monsterNames(const RowSet &list, MonsterRows which, const QSet<RowSet::Bookmark> *only,
-                                        QString *reason)
+                                        QString *error)
 {
-    const auto refuse = [reason](const QString &why) {
-        if (reason)
-            *reason = why;
+    const auto refuse = [error](const QString &why) {
+        if (error)
+            *error = why;
         return std::nullopt;
     };
     if (!list.isOpen())
@@ -15,9 +15,9 @@ std::optional<QStringList> monsterNames(const RowSet &list, MonsterRows which, c
     RowSet copy;
     const RowSet *source = &list;
     if (which == MonsterRows::InTable) {
-        QString error;
-        if (!list.database() || !copy.openTable(*list.database(), list.tableName(), &error))
-            return refuse(error.isEmpty() ? QStringLiteral("怪物列表不在数据库中") : error);
+        QString failure;
+        if (!list.database() || !copy.openTable(*list.database(), list.tableName(), &failure))
+            return refuse(failure.isEmpty() ? QStringLiteral("怪物列表不在数据库中") : failure);
         source = &copy;
     } else if (which == MonsterRows::Held && !list.searchText().isEmpty() && copy.openCopyOf(list)) {
         source = &copy; // the same rows without the search

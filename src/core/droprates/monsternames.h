@@ -18,9 +18,9 @@ enum class MonsterRows {
 };
 
 // The Name column of those rows in table order; with only, just the rows of those bookmarks
-// (Shown and Held). Nullopt with the reason when the list is closed or the table cannot be
-// read: a partial set would make kept files look like orphans.
+// (Shown and Held). Nullopt with the reason in error when the list is closed or the table
+// cannot be read: a partial set would make kept files look like orphans.
 std::optional<QStringList> monsterNames(const RowSet &list, MonsterRows which,
-                                        const QSet<RowSet::Bookmark> *only = nullptr, QString *reason = nullptr);
+                                        const QSet<RowSet::Bookmark> *only = nullptr, QString *error = nullptr);
 
 } // namespace selvin

@@ -256,7 +256,7 @@ void SuitGridArea::pressNavigator(NavigatorButton button)
         break;
     }
     if (error.isEmpty() && mSuits.isEditing())
-        mSuits.post(&error);
+        static_cast<void>(mSuits.post(&error)); // a refusal is in error, reported next
     report(error);
 }
 

@@ -310,7 +310,9 @@ void SuitSkillGrid::storeOnLeaving()
     const std::optional<QString> stored = currentSuitSkills();
     if (!stored || *stored == suitSkillText(mSkills))
         return; // no suit, or nothing to change: no reason to count the suits as modified
-    StoreSuitSkills(mSkills, mEdits);
+    QString error;
+    if (!StoreSuitSkills(mSkills, mEdits, &error))
+        report(error);
 }
 
 void SuitSkillGrid::report(const QString &error)
