@@ -57,7 +57,7 @@ struct Env : test::SuitContext {
     explicit Env(const QString &skills)
     {
         dbFile = test::makeDatabase(dir.filePath(QStringLiteral("g.db")), skillRows());
-        database.connection().open(dbFile);
+        QVERIFY(database.connection().open(dbFile));
         FillSkillCatalog(database.connection(), catalog);
         openSuitTable(suits);
         test::addSuitRow(suits, 0, u(u"赤月套"), {{SuitColumn::Skills, skills}});
