@@ -6,7 +6,7 @@
 #include "benchsupport.h"
 
 #include "common/serverlayout.h"
-#include "db/categories.h"
+#include "tables/categories.h"
 #include "db/referenceschema.h"
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
@@ -14,7 +14,7 @@
 #include "main/mainwindow.h"
 #include "platform/memorytuning.h"
 #include "platform/setup.h"
-#include "tables/datagrid.h"
+#include "grid/datagrid.h"
 #include "tables/tabletab.h"
 
 #include <QApplication>
@@ -40,8 +40,8 @@ bool generate(const QString &root, int itemRows)
     if (!createGameDatabase(layout.database(), KeyStyle::IntegerPrimaryKey))
         return false;
     SqliteConnection db;
-    db.open(layout.database());
-    db.exec(QStringLiteral("BEGIN"));
+    bench::require(db.open(layout.database()), "opening the database");
+    bench::require(db.exec(QStringLiteral("BEGIN")), "a statement");
     QRandomGenerator random(42);
     const struct {
         GameTable table;

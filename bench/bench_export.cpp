@@ -50,9 +50,9 @@ int main(int argc, char *argv[])
 
     // Ours: the export on the open item view with a grid model over it, as the dialog runs it.
     SqliteConnection connection;
-    connection.open(file);
+    bench::require(connection.open(file), "opening the database");
     RowSet view(QStringLiteral("UniStdItems"));
-    view.openTable(connection, QStringLiteral("item"));
+    bench::require(view.openTable(connection, QStringLiteral("item")), "opening the table");
     RowSetModel model(&view);
     bench::YesPrompter prompter;
     ExportOptions options;

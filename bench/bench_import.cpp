@@ -76,7 +76,7 @@ QByteArray anchorScript(const QString &linesFile)
 qint64 countRows(const QString &file)
 {
     SqliteConnection db;
-    db.open(file);
+    bench::require(db.open(file), "opening the database");
     auto count = db.prepare(QStringLiteral("SELECT count(*) FROM item"));
     return count && count->step() ? count->columnInt64(0) : -1;
 }
@@ -90,7 +90,7 @@ qint64 differingRows(const QString &ours, const QString &anchor)
         differs << QStringLiteral("a.%1 IS NOT b.%1 OR typeof(a.%1) <> typeof(b.%1)").arg(name);
     }
     SqliteConnection db;
-    db.open(anchor);
+    bench::require(db.open(anchor), "opening the database");
     auto attach = db.prepare(QStringLiteral("ATTACH ?1 AS ours"));
     attach->bindText(1, ours);
     attach->step();

@@ -4,7 +4,7 @@
 #include "benchdata.h"
 #include "benchsupport.h"
 
-#include "common/backup.h"
+#include "common/databasebackup.h"
 #include "common/serverlayout.h"
 #include "db/rowset.h"
 #include "db/rowsetmodel.h"
@@ -63,9 +63,9 @@ int main(int argc, char *argv[])
         QDir(root + QStringLiteral("/Mud2/DB/Back")).removeRecursively();
         bench::copyOver(pristine, file);
         connection = std::make_unique<SqliteConnection>();
-        connection->open(file);
+        bench::require(connection->open(file), "opening the database");
         view = std::make_unique<RowSet>(QStringLiteral("UniStdItems"));
-        view->openTable(*connection, QStringLiteral("item"));
+        bench::require(view->openTable(*connection, QStringLiteral("item")), "opening the table");
         model = std::make_unique<RowSetModel>(view.get());
     };
     const double ours = bench::bestOf3(openView, [&] {

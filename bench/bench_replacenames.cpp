@@ -7,7 +7,7 @@
 #include "benchsupport.h"
 #include "benchview.h"
 
-#include "common/backup.h"
+#include "common/databasebackup.h"
 #include "common/serverlayout.h"
 #include "db/referenceschema.h"
 #include "db/rowset.h"
@@ -37,8 +37,8 @@ bool generate(const QString &file, int rows)
     if (!createGameDatabase(file, KeyStyle::IntegerPrimaryKey))
         return false;
     SqliteConnection db;
-    db.open(file);
-    db.exec(QStringLiteral("BEGIN"));
+    bench::require(db.open(file), "opening the database");
+    bench::require(db.exec(QStringLiteral("BEGIN")), "a statement");
     const QList<ReferenceColumn> &columns = referenceColumns(GameTable::Item);
     const QStringList marks(columns.size(), QStringLiteral("?"));
     auto insert = db.prepare(QStringLiteral("INSERT INTO item VALUES (%1)").arg(marks.join(u',')));
@@ -150,7 +150,7 @@ int main(int argc, char *argv[])
     int matched = 0;
     {
         SqliteConnection db;
-        db.open(folder.pristine);
+        bench::require(db.open(folder.pristine), "opening the database");
         auto select = db.prepare(QStringLiteral("SELECT Name FROM item"));
         while (select->step())
             matched += replaceKeyword(select->columnText(0), pairs).has_value() ? 1 : 0;
@@ -182,8 +182,8 @@ int main(int argc, char *argv[])
 
     // Both must have given the same names.
     SqliteConnection check;
-    check.open(folder.anchorFile);
-    check.exec(QStringLiteral("ATTACH ") + sqlText(folder.file) + QStringLiteral(" AS ours"));
+    bench::require(check.open(folder.anchorFile), "opening the database");
+    bench::require(check.exec(QStringLiteral("ATTACH ") + sqlText(folder.file) + QStringLiteral(" AS ours")), "a statement");
     auto differ = check.prepare(QStringLiteral(
         "SELECT count(*) FROM item a JOIN ours.item b ON a.ClassID = b.ClassID WHERE a.Name <> b.Name"));
     const qint64 differing = differ && differ->step() ? differ->columnInt64(0) : -1;

@@ -4,7 +4,7 @@
 #include "benchsupport.h"
 
 #include "common/serverlayout.h"
-#include "db/records.h"
+#include "suits/suitrecords.h"
 #include "db/rowset.h"
 #include "platform/clock.h"
 #include "platform/setup.h"

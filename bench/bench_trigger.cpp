@@ -183,7 +183,7 @@ int main(int argc, char *argv[])
     }
 
     const QString paneFile = dir.filePath(QStringLiteral("pane.txt"));
-    TextFile(TextFile::splitLines(pane), TextEncoding::Gbk).save(paneFile);
+    bench::require(TextFile(TextFile::splitLines(pane), TextEncoding::Gbk).save(paneFile), "writing the pane file");
     const QStringList awkArguments = {QStringLiteral("-v"), QStringLiteral("header=[@StdModeFunc%1]").arg(section),
                                       QStringLiteral("-v"), QStringLiteral("pane=") + paneFile,
                                       QString::fromLatin1(kAwkSplit), file};

@@ -47,8 +47,8 @@ inline bool generateItems(const QString &file, int rows, KeyStyle keyStyle, cons
     if (!createGameDatabase(file, keyStyle))
         return false;
     SqliteConnection db;
-    db.open(file);
-    db.exec(QStringLiteral("BEGIN"));
+    bench::require(db.open(file), "opening the database");
+    bench::require(db.exec(QStringLiteral("BEGIN")), "a statement");
     QRandomGenerator random(42);
     const QList<ReferenceColumn> &columns = referenceColumns(GameTable::Item);
     const QStringList marks(columns.size(), QStringLiteral("?"));

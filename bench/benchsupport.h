@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -73,6 +74,16 @@ inline double bestOf3(const std::function<void()> &prepare, const std::function<
         best = std::min(best, timer.nsecsElapsed() / 1e9);
     }
     return best;
+}
+
+// A step every figure depends on (opening the database, say): without it a benchmark
+// measures nothing, so it stops with a failing exit status.
+inline void require(bool done, const char *what)
+{
+    if (!done) {
+        std::fprintf(stderr, "benchmark stopped: %s failed\n", what);
+        std::exit(1);
+    }
 }
 
 // Runs a program to its end with the given standard input; output goes nowhere.

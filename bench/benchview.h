@@ -45,9 +45,9 @@ public:
         QDir(layout.backupFolder()).removeRecursively();
         copyOver(mPristine, layout.database());
         connection = std::make_unique<SqliteConnection>();
-        connection->open(layout.database());
+        bench::require(connection->open(layout.database()), "opening the database");
         view = std::make_unique<RowSet>(QStringLiteral("UniStdItems"));
-        view->openTable(*connection, QStringLiteral("item"));
+        bench::require(view->openTable(*connection, QStringLiteral("item")), "opening the table");
         model = std::make_unique<RowSetModel>(view.get());
     }
 

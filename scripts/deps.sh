@@ -17,10 +17,12 @@ selvin_install_deps() {
   apt-get update -qq && apt-get install -y -qq --no-install-recommends $missing >/dev/null
 }
 
+# Arguments are extra cmake settings; warnings stay warnings unless one says otherwise.
 selvin_build() {
   # A compiler cache, when the machine has one, makes the rebuilds of CI runs short.
   launcher=
   command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
-  cmake -S "$SELVIN_TOP" -B "$SELVIN_TOP/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher >/dev/null
+  cmake -S "$SELVIN_TOP" -B "$SELVIN_TOP/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher \
+    -DSELVIN_WARNINGS_AS_ERRORS=OFF "$@" >/dev/null
   cmake --build "$SELVIN_TOP/build" -j"$(nproc)"
 }

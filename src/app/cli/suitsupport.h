@@ -2,7 +2,7 @@
 
 #include "commands.h"
 
-#include "db/records.h"
+#include "suits/suitrecords.h"
 #include "db/rowset.h"
 #include "platform/rootlock.h"
 #include "platform/setup.h"

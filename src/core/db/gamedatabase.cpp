@@ -179,13 +179,13 @@ bool GameDatabase::pressNavigator(GameTable table, NavigatorButton button, const
                            : button == NavigatorButton::Next  ? rows.next(&failure)
                                                               : rows.last(&failure);
         if (moved)
-            rows.post(&failure);
+            static_cast<void>(rows.post(&failure)); // a refusal is in failure, handled below
         break;
     }
     case NavigatorButton::Insert:
         // Both the move to the last row and the new row post the current edit first.
         if ((rows.last(&failure) || rows.recordCount() == 0) && rows.append(&failure))
-            rows.post(&failure);
+            static_cast<void>(rows.post(&failure)); // as above
         else if (!failure.isEmpty())
             failure = QStringLiteral("当前行的修改无法保存，不能插入新行：") + failure;
         break;
@@ -197,14 +197,14 @@ bool GameDatabase::pressNavigator(GameTable table, NavigatorButton button, const
                 failure = QStringLiteral("当前行的修改无法保存，未删除数据：") + failure;
             break;
         }
-        rows.post(&failure);
+        static_cast<void>(rows.post(&failure)); // a refusal is in failure, handled below
         break;
     case NavigatorButton::Edit:
         rows.edit();
-        rows.post(&failure);
+        static_cast<void>(rows.post(&failure)); // as above
         break;
     case NavigatorButton::Post:
-        rows.post(&failure);
+        static_cast<void>(rows.post(&failure)); // as above
         break;
     case NavigatorButton::Cancel:
         rows.cancel();

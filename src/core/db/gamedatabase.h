@@ -37,6 +37,9 @@ public:
     explicit GameDatabase(QObject *parent = nullptr);
 
     SqliteConnection &connection() { return mConnection; } // UniConnection1
+    // A table tab's view: call view(table). UniStdItems, UniMonster and UniMagic are the same
+    // three views by their form names. UniMonster1 is no tab's view but the drop-rate tab's
+    // monster list: a second view of the monster table with its own search and current row.
     RowSet &UniStdItems() { return mItems; }
     RowSet &UniMonster() { return mMonsters; }
     RowSet &UniMonster1() { return mMonsterList; }

@@ -312,8 +312,9 @@ public:
     }
     ~ReadScope()
     {
+        // Only read: a refused commit of a read loses nothing, and SQLite ends the read itself.
         if (mOwn)
-            mDb.exec(QStringLiteral("COMMIT"));
+            static_cast<void>(mDb.exec(QStringLiteral("COMMIT")));
     }
     ReadScope(const ReadScope &) = delete;
     ReadScope &operator=(const ReadScope &) = delete;

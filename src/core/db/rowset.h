@@ -46,12 +46,12 @@ public:
     ~RowSet() override;
 
     // --- opening ---
-    bool openTable(SqliteConnection &db, const QString &table, QString *error = nullptr);
+    [[nodiscard]] bool openTable(SqliteConnection &db, const QString &table, QString *error = nullptr);
     // The same for only the rows whose column holds value (compared as SQLite compares it),
     // for work that needs a row or two of a large table; later reads keep to those rows. A
     // table without that column opens with no rows.
-    bool openTableWhere(SqliteConnection &db, const QString &table, const QString &column, const QString &value,
-                        QString *error = nullptr);
+    [[nodiscard]] bool openTableWhere(SqliteConnection &db, const QString &table, const QString &column,
+                                      const QString &value, QString *error = nullptr);
     void openMemory(const QList<RowSetColumn> &columns);
     // Opens on the same table as an open view, sharing its rows instead of reading them again.
     bool openCopyOf(const RowSet &other);
@@ -125,7 +125,7 @@ public:
     // A new empty row at the end of the view, current, in insert mode. A pending edit is
     // posted first; when the database refuses it no row is added.
     bool append(QString *error = nullptr);
-    bool post(QString *error = nullptr);
+    [[nodiscard]] bool post(QString *error = nullptr);
     void cancel();
     // A pending edit of a row that stays is posted first (refused: nothing is deleted); the
     // edit of a row being deleted goes with it.

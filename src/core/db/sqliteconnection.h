@@ -27,12 +27,12 @@ public:
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
     // Opens an existing file read-write; never creates one unless asked.
-    bool open(const QString &file, bool create = false);
+    [[nodiscard]] bool open(const QString &file, bool create = false);
     void close();
     bool isOpen() const { return mDb != nullptr; }
     const QString &file() const { return mFile; }
 
-    bool exec(const QString &sql);
+    [[nodiscard]] bool exec(const QString &sql);
     void releaseMemory();
     std::unique_ptr<SqliteStatement> prepare(const QString &sql);
 

@@ -48,7 +48,8 @@ void Transaction::rollback()
     if (!mOpen)
         return;
     mOpen = false;
-    mConnection.exec(QStringLiteral("ROLLBACK"));
+    // A refused rollback leaves nothing to do: SQLite rolls back on its own when it cannot.
+    static_cast<void>(mConnection.exec(QStringLiteral("ROLLBACK")));
 }
 
 } // namespace selvin

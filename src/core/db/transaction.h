@@ -22,7 +22,7 @@ public:
     bool begun() const { return mOpen; }
     // The reason when the transaction could not be begun.
     const QString &error() const { return mError; }
-    bool commit(QString *error = nullptr);
+    [[nodiscard]] bool commit(QString *error = nullptr);
     void rollback();
 
 private:

@@ -1,7 +1,7 @@
 #include "demo/demoserver.h"
 
 #include "common/serverlayout.h"
-#include "db/categories.h"
+#include "tables/categories.h"
 #include "db/fielddictionary.h"
 #include "db/referenceschema.h"
 #include "db/sqliteconnection.h"

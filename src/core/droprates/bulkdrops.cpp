@@ -1,11 +1,11 @@
 #include "droprates/bulkdrops.h"
 
-#include "common/backup.h"
-#include "common/files.h"
+#include "common/databasebackup.h"
+#include "platform/filelist.h"
 #include "common/reportfile.h"
 #include "common/serverlayout.h"
 #include "common/texthelpers.h"
-#include "db/dropexempt.h"
+#include "droprates/dropexempt.h"
 #include "droprates/dropfile.h"
 #include "platform/clock.h"
 #include "platform/filereading.h"
@@ -460,7 +460,7 @@ BulkResult BulkAddDrops(const QString &nameList, const QString &content, BulkAdd
 
     // Replaced before the closing message and the report: when they show, the files are on disk.
     QList<TextFileError> notReplaced;
-    batch.commit(&notReplaced, replacing);
+    static_cast<void>(batch.commit(&notReplaced, replacing)); // notReplaced says which files failed
     for (const TextFileError &failure : std::as_const(notReplaced))
         loseStaged(failure.path, failure.reason);
     std::stable_sort(failures.begin(), failures.end(),

@@ -295,7 +295,7 @@ void RateAdjuster::commitBatch()
     if (!mBatch)
         return;
     QList<TextFileError> failures;
-    mBatch->commit(&failures);
+    static_cast<void>(mBatch->commit(&failures)); // failures says which files failed
     for (const TextFileError &failure : std::as_const(failures)) {
         addFileError(mBatchLabels.value(failure.path, QFileInfo(failure.path).fileName()), failure.reason,
                      failure.path);

@@ -73,7 +73,7 @@ public:
     // Resets the state for the item. False when the item is not one the editor works on (the
     // drop-down closes at once). A file that cannot be read leaves the header alone in the
     // pane; *error then says why (a missing file included).
-    bool open(const TriggerItem &item, QString *error = nullptr);
+    [[nodiscard]] bool open(const TriggerItem &item, QString *error = nullptr);
 
     const QString &itemName() const { return mItem.name; }
     int openingAniCount() const { return mItem.aniCount; }

@@ -1,6 +1,6 @@
 #include "editors/triggerscript.h"
 
-#include "common/files.h"
+#include "common/scriptsection.h"
 #include "common/texthelpers.h"
 
 namespace selvin {

@@ -53,7 +53,7 @@ public:
 
     // Takes the server's writer lock, then the run's record; a run that cannot must not start.
     // Open it before reading the files the run changes.
-    bool open(QString *reason = nullptr);
+    [[nodiscard]] bool open(QString *reason = nullptr);
     // Where to stage the new content of target for a FileStep; empty with the reason when the
     // run cannot note the folder (a kill would leave the file there for good).
     QString tempFor(const QString &target, QString *reason = nullptr);

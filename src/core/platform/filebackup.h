@@ -19,6 +19,6 @@ enum class BackupKind {
 //
 // A Linked backup is not a copy until source is replaced: when that rewrite fails, remove
 // target, or an edit of source in place would change it too.
-BackupKind backupFile(const QString &source, const QString &target, QString *error);
+[[nodiscard]] BackupKind backupFile(const QString &source, const QString &target, QString *error);
 
 } // namespace selvin

@@ -44,11 +44,11 @@ public:
     // Stages the new content of path. Writing a path again replaces what it had staged;
     // a failed write drops it, so that file stays as it is. With a run folder that cannot
     // hold the run's record, every write fails with the reason and nothing is staged.
-    bool write(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+    [[nodiscard]] bool write(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
     // Takes the server's lock and opens the run's record ahead of its first write, so that a
     // run which could not keep one, or meets another writer, stops before it starts; false
     // with reason then. True without a run folder.
-    bool begin(QString *reason = nullptr);
+    [[nodiscard]] bool begin(QString *reason = nullptr);
     // Records, before it is made, a backup that will be a second name of original until the
     // run replaces it: a kill before that leaves no backup that follows the live file.
     // Needs a run folder; false with reason when the record cannot be written.
@@ -63,7 +63,7 @@ public:
     // Replaces every staged file. A file that cannot be flushed or renamed keeps its old
     // content and is listed in failures (with the path it was written under); the others
     // go on. The batch is empty afterwards; false when anything failed.
-    bool commit(QList<TextFileError> *failures = nullptr, const CommitProgress &progress = {});
+    [[nodiscard]] bool commit(QList<TextFileError> *failures = nullptr, const CommitProgress &progress = {});
     // Deletes every temporary file; no file is changed.
     void discard();
 

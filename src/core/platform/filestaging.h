@@ -38,7 +38,7 @@ bool stageFile(const QString &temp, const QString &target, const QByteArray &byt
 // Waits until the bytes of a staged file are on disk.
 bool flushFile(const QString &path, QString *reason);
 // Replaces target by temp in one step: whoever opens target sees the old or the new file.
-bool replaceFile(const QString &temp, const QString &target, QString *reason);
+[[nodiscard]] bool replaceFile(const QString &temp, const QString &target, QString *reason);
 // Makes the renames into folder durable.
 bool flushFolder(const QString &folder, QString *reason);
 

@@ -14,9 +14,9 @@ struct FileStamp;
 // disk; on failure the file is untouched, no temporary file stays and reason says why, with
 // the system's own words. A file being rewritten keeps its mode, and its owner where the
 // process may set it. Links are followed: the file a link names gets the new content.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+[[nodiscard]] bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 // The same, as a run of the given batch (empty), e.g. one that keeps a record across a kill.
-bool writeFileAtomically(FileBatch &batch, const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+[[nodiscard]] bool writeFileAtomically(FileBatch &batch, const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 
 enum class RewriteResult { Written, ChangedElsewhere, Failed };
 // Rewrites a file read earlier (stamp taken then), under the RootLock of serverRoot (none

@@ -40,17 +40,17 @@ public:
 
     // Takes the lock; false with reason when the run folder cannot be used: a run without
     // its record could not be finished or cleaned up after a kill, so it must not start.
-    bool open(QString *reason = nullptr);
+    [[nodiscard]] bool open(QString *reason = nullptr);
     bool isOpen() const;
     bool noteFolder(const QString &folder, QString *reason = nullptr);
     // Before backup is made a second name of original.
     bool noteSecondName(const QString &backup, const QString &original, QString *reason = nullptr);
-    bool writeJournal(const QList<std::pair<QString, QString>> &renames, QString *reason);
-    bool writeCrossJournal(const QByteArray &bytes, QString *reason);
+    [[nodiscard]] bool writeJournal(const QList<std::pair<QString, QString>> &renames, QString *reason);
+    [[nodiscard]] bool writeCrossJournal(const QByteArray &bytes, QString *reason);
 
 private:
     QString path(const char *suffix) const;
-    bool writeStaged(const char *suffix, const QByteArray &bytes, QString *reason);
+    [[nodiscard]] bool writeStaged(const char *suffix, const QByteArray &bytes, QString *reason);
 
     QString mFolder;
     QString mId;

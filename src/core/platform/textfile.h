@@ -53,10 +53,10 @@ public:
     // nullopt with a reason when a character has no form in the encoding.
     std::optional<QByteArray> encode(FinalLineBreak finalBreak = FinalLineBreak::Yes,
                                      QString *reason = nullptr) const;
-    bool save(const QString &path, FinalLineBreak finalBreak = FinalLineBreak::Yes,
+    [[nodiscard]] bool save(const QString &path, FinalLineBreak finalBreak = FinalLineBreak::Yes,
               TextFileError *error = nullptr) const;
     // As save(), but the file is replaced when the batch commits.
-    bool save(FileBatch &batch, const QString &path, FinalLineBreak finalBreak = FinalLineBreak::Yes,
+    [[nodiscard]] bool save(FileBatch &batch, const QString &path, FinalLineBreak finalBreak = FinalLineBreak::Yes,
               TextFileError *error = nullptr) const;
 
     // Text <-> bytes in one step each, for callers that handle whole texts.

@@ -1,6 +1,6 @@
 #include "quickopen/quickopentargets.h"
 
-#include "common/drives.h"
+#include "platform/drives.h"
 #include "common/serverlayout.h"
 #include "platform/serverpath.h"
 #include "quickopen/opening.h"

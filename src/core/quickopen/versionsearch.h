@@ -7,6 +7,11 @@ namespace selvin {
 
 struct TSetup;
 
+// Appends folder + name + separator for every sub-folder one level down (file-system order)
+// whose Config.ini has a non-blank [GameConf] GameName. folder is joined unchanged, so it
+// must end with a separator.
+void GetDirs(const QString &folder, QStringList &list);
+
 // The server installations directly below folder (a drive's search folder or any folder),
 // each as its full path with a trailing separator, in the order the file system gives them.
 // Empty when the folder is empty or cannot be read.

@@ -1,8 +1,8 @@
 #include "suits/suitediting.h"
 
-#include "db/categories.h"
+#include "suits/suitcategories.h"
 #include "db/cellvalue.h"
-#include "db/records.h"
+#include "suits/suitrecords.h"
 #include "db/rowset.h"
 #include "platform/gbkcodec.h"
 #include "platform/setup.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tables/categoryfilters.h"
+#include "suits/suitcategories.h"
 
 #include <QList>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "suits/suitsfile.h"
 
-#include "common/backup.h"
+#include "common/databasebackup.h"
 #include "common/serverlayout.h"
 #include "common/texthelpers.h"
-#include "db/records.h"
+#include "suits/suitrecords.h"
 #include "db/rowset.h"
 #include "platform/clock.h"
 #include "platform/filebatch.h"

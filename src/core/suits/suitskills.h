@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/records.h"
+#include "suits/suitrecords.h"
 
 #include <QList>
 #include <QMap>
@@ -36,13 +36,13 @@ void openSuitSkillTable(RowSet &skills);
 // id the catalogue does not know is kept as it is, so storing writes it back unchanged; the
 // view shows its id (see isUnknownSkill). A malformed entry ends the reading there, the rows
 // before it stay, and the reason goes to *error.
-bool LoadSuitSkills(RowSet &skills, const QString &text, QString *error = nullptr);
+[[nodiscard]] bool LoadSuitSkills(RowSet &skills, const QString &text, QString *error = nullptr);
 
 // The skill text of the skill table's rows, an empty cell as an empty text.
 QString suitSkillText(const RowSet &skills);
 
 // Writes the skill table into 技能 of the current suit and posts it.
-bool StoreSuitSkills(const RowSet &skills, SuitEdits &edits, QString *error = nullptr);
+[[nodiscard]] bool StoreSuitSkills(const RowSet &skills, SuitEdits &edits, QString *error = nullptr);
 
 bool isUnknownSkill(const SkillCatalog &catalog, qint32 id);
 // What the 技能名称 column shows: the skill's name, or the id of an unknown skill.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/backup.h"
+#include "common/databasebackup.h"
 #include "tables/tablework.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "tables/itemcategoryfilter.h"
 
-#include "db/categories.h"
+#include "tables/categories.h"
 #include "db/rowset.h"
 #include "platform/setup.h"
 

@@ -1,14 +1,14 @@
 #include "droprates/bulkadddialog.h"
 
-#include "db/dropexempt.h"
+#include "droprates/dropexempt.h"
 #include "droprates/monsternamegrid.h"
 #include "main/runprogress.h"
 #include "droprates/unwrittenreport.h"
 #include "main/appcontext.h"
 #include "platform/errorlog.h"
 #include "platform/textfile.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -160,7 +160,7 @@ void BulkAddDialog::addMarkedNames()
 
 void BulkAddDialog::addNameOfRow(int row)
 {
-    addNames(monsterNames(mRows, {row}));
+    addNames(monsterNamesAt(mRows, {row}));
 }
 
 void BulkAddDialog::addNames(const QStringList &names)

@@ -3,11 +3,11 @@
 #include "common/serverlayout.h"
 #include "db/rowset.h"
 #include "db/rowsetmodel.h"
-#include "db/sqliteconnection.h"
 #include "droprates/bulkadddialog.h"
 #include "droprates/bulkdrops.h"
 #include "droprates/dropfile.h"
 #include "droprates/monsternamegrid.h"
+#include "droprates/monsternames.h"
 #include "droprates/rateadjust.h"
 #include "main/runprogress.h"
 #include "droprates/unwrittenreport.h"
@@ -17,9 +17,9 @@
 #include "platform/prompter.h"
 #include "platform/rootlock.h"
 #include "platform/shell.h"
-#include "tables/currentrowlink.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/currentrowlink.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -366,7 +366,7 @@ QString DropRateTab::serverRoot() const
 
 QString DropRateTab::monsterName(int row) const
 {
-    const QStringList names = monsterNames(rows(), {row});
+    const QStringList names = monsterNamesAt(rows(), {row});
     return names.isEmpty() ? QString() : names.first();
 }
 
@@ -625,7 +625,7 @@ RateAdjustment DropRateTab::adjustment() const
 void DropRateTab::adjustRates(bool all)
 {
     // Marks belong to monsters: a search narrows what the list shows, not what a run adjusts.
-    const QStringList names = all ? everyMonsterName(rows()) : mMarks->markedNames();
+    const QStringList names = all ? monsterNames(rows(), MonsterRows::Held).value_or(QStringList()) : mMarks->markedNames();
     std::optional<FrozenList> frozen(std::in_place, mList);
     std::optional<RunProgress> progress(std::in_place, this, tr("正在调整爆率…"));
     // Once the files are written and before the closing message, the window shows what the
@@ -649,7 +649,7 @@ void DropRateTab::createEmptyDropFiles()
     {
         FrozenList frozen(mList);
         RunProgress progress(this, tr("正在创建空爆率…"));
-        result = CreateEmptyDropFiles(allMonsterNames(rows()), serverRoot(), programOutputFolder(),
+        result = CreateEmptyDropFiles(monsterNames(rows(), MonsterRows::Shown).value_or(QStringList()), serverRoot(), programOutputFolder(),
                                       mContext.prompter, mContext.shell, progress.callback());
     }
     rereadPane();
@@ -658,22 +658,12 @@ void DropRateTab::createEmptyDropFiles()
 
 std::optional<QStringList> DropRateTab::wholeMonsterTable() const
 {
-    SqliteConnection &connection = mContext.database.connection();
-    if (!connection.isOpen() || !rows().isOpen())
-        return std::nullopt;
-    // Every row of the table, not only those the list shows under its search.
-    const std::unique_ptr<SqliteStatement> query = connection.prepare(QStringLiteral("select \"Name\" from \"monster\""));
-    if (!query) {
-        mContext.reportError(connection.lastError());
-        return std::nullopt;
-    }
-    QStringList names;
-    while (query->step())
-        names << query->columnText(0);
-    if (query->failed()) {
-        mContext.reportError(connection.lastError());
-        return std::nullopt; // a partial set would make kept files look like orphans
-    }
+    if (!rows().isOpen())
+        return std::nullopt; // the run says that no database is open
+    QString error;
+    std::optional<QStringList> names = monsterNames(rows(), MonsterRows::InTable, nullptr, &error);
+    if (!names)
+        mContext.reportError(error);
     return names;
 }
 

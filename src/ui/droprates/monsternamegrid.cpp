@@ -1,8 +1,9 @@
 #include "droprates/monsternamegrid.h"
 
 #include "db/rowsetmodel.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "droprates/monsternames.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -13,25 +14,6 @@ namespace {
 int nameColumn(const RowSet &rows)
 {
     return rows.columnIndex(QStringLiteral("Name"));
-}
-
-// Name of every row in table order (only the marked ones when a set is given), also of the
-// rows the search hides: those are read from a copy of the rows without the search.
-QStringList namesInTableOrder(const RowSet &rows, const QSet<RowSet::Bookmark> *only)
-{
-    RowSet every;
-    const RowSet *source = &rows;
-    if (!rows.searchText().isEmpty() && every.openCopyOf(rows))
-        source = &every;
-    QStringList names;
-    const int name = nameColumn(*source);
-    if (name < 0)
-        return names;
-    for (int row = 0; row < source->recordCount(); ++row) {
-        if (!only || only->contains(source->bookmarkOf(row)))
-            names << source->text(row, name);
-    }
-    return names;
 }
 
 } // namespace
@@ -45,7 +27,7 @@ void showNameColumnOnly(DataGrid *grid, const RowSet &rows)
         grid->setColumnWidth(name, 200);
 }
 
-QStringList monsterNames(const RowSet &rows, const QList<int> &shownRows)
+QStringList monsterNamesAt(const RowSet &rows, const QList<int> &shownRows)
 {
     QStringList names;
     const int name = nameColumn(rows);
@@ -57,19 +39,6 @@ QStringList monsterNames(const RowSet &rows, const QList<int> &shownRows)
             names << rows.text(row, name);
     }
     return names;
-}
-
-QStringList allMonsterNames(const RowSet &rows)
-{
-    QList<int> every(rows.recordCount());
-    for (int i = 0; i < every.size(); ++i)
-        every[i] = i;
-    return monsterNames(rows, every);
-}
-
-QStringList everyMonsterName(const RowSet &rows)
-{
-    return namesInTableOrder(rows, nullptr);
 }
 
 bool searchNames(RowSet &rows, const QString &text, QString *error)
@@ -108,10 +77,10 @@ void MonsterMarks::setBookmarks(const QList<RowSet::Bookmark> &bookmarks)
 QStringList MonsterMarks::markedNames() const
 {
     if (mHidden.isEmpty())
-        return monsterNames(mRows, mGrid->markedRows());
+        return monsterNamesAt(mRows, mGrid->markedRows());
     const QList<RowSet::Bookmark> marks = bookmarks();
     const QSet<RowSet::Bookmark> wanted(marks.cbegin(), marks.cend());
-    return namesInTableOrder(mRows, &wanted);
+    return monsterNames(mRows, MonsterRows::Held, &wanted).value_or(QStringList());
 }
 
 void MonsterMarks::markAllShown()

@@ -19,12 +19,9 @@ class DataGrid;
 // Applied again whenever the rows reopen, since a model reset forgets hidden columns.
 void showNameColumnOnly(DataGrid *grid, const RowSet &rows);
 
-// Name of each given shown row, in the order given.
-QStringList monsterNames(const RowSet &rows, const QList<int> &shownRows);
-// Name of every shown row.
-QStringList allMonsterNames(const RowSet &rows);
-// Name of every row of the list in table order, also those its search hides.
-QStringList everyMonsterName(const RowSet &rows);
+// Name of each given shown row, in the order given; the names of whole lists come from
+// monsterNames of droprates/monsternames.h.
+QStringList monsterNamesAt(const RowSet &rows, const QList<int> &shownRows);
 
 // The search box of a monster list looks in Name only; false with a reason as setSearch.
 bool searchNames(RowSet &rows, const QString &text, QString *error = nullptr);

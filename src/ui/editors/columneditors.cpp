@@ -5,8 +5,8 @@
 #include "editors/triggerdropdown.h"
 #include "main/appcontext.h"
 #include "platform/prompter.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 #include "tables/tabletab.h"
 
 namespace selvin::ui {

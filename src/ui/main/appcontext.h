@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/gamedatabase.h"
-#include "db/records.h"
+#include "suits/suitrecords.h"
 #include "platform/errorlog.h"
 #include "platform/settingsstore.h"
 #include "platform/setup.h"

@@ -12,8 +12,8 @@
 #include "platform/docfiles.h"
 #include "platform/runjournal.h"
 #include "tables/batchdialog.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 #include "tables/keyworddialog.h"
 #include "tables/tabletab.h"
 
@@ -151,7 +151,7 @@ void MainWindow::buildPages()
     buildTableMenu();
     mExportDialog = new ExportDialog(mContext, mTableTabs, this);
     mImportDialog = new ImportDialog(mContext, mTableTabs, [this](GameTable table) {
-        mPages->setCurrentIndex(int(table));
+        mPages->setCurrentWidget(tableTab(table));
     }, this);
     mDropRateTab = new DropRateTab(mContext, mPages);
     mPages->addTab(mDropRateTab, tr("爆率设置"));
@@ -192,8 +192,12 @@ void MainWindow::buildTableMenu()
 
 TableTab *MainWindow::activeTableTab() const
 {
-    const int page = mPages->currentIndex();
-    return page >= 0 && page < int(mTableTabs.size()) ? mTableTabs[size_t(page)] : nullptr;
+    const QWidget *page = mPages->currentWidget();
+    for (TableTab *tab : mTableTabs) {
+        if (tab == page)
+            return tab;
+    }
+    return nullptr;
 }
 
 // The skill table has no keyword replace.
@@ -367,26 +371,22 @@ void MainWindow::openChosenDatabase(const QString &file)
 
 void MainWindow::onPageChanged(int index)
 {
-    switch (index) {
-    case 3:
+    // Pages are told apart by their widget: their order is the window's, not a rule.
+    const QWidget *page = mPages->widget(index);
+    if (page == mDropRateTab) {
         if (mDatabase.UniMonster1().isOpen()) {
             QString error;
             if (!mDatabase.UniMonster1().refresh(&error))
                 reportError(error);
         }
-        break;
-    case 4:
+    } else if (page == mSuitTab) {
         if (mSkillCatalog.isEmpty() && mDatabase.connection().isOpen()) {
             QString error;
             if (!FillSkillCatalog(mDatabase.connection(), mSkillCatalog, &error))
                 reportError(error);
         }
-        break;
-    case 6:
+    } else if (page == mChangelog) {
         mChangelog->reload();
-        break;
-    default:
-        break;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "quickopen/versiongroup.h"
 
-#include "common/drives.h"
+#include "platform/drives.h"
 #include "quickopen/versionsearch.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "db/rowsetmodel.h"
 #include "db/sqliteconnection.h"
-#include "tables/gridview.h"
+#include "grid/gridview.h"
 
 namespace selvin::ui {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/rowset.h"
-#include "tables/datagrid.h"
+#include "grid/datagrid.h"
 
 namespace selvin {
 class SqliteConnection;

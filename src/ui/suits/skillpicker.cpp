@@ -1,7 +1,7 @@
 #include "suits/skillpicker.h"
 
 #include "suits/skilllist.h"
-#include "tables/gridview.h"
+#include "grid/gridview.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

@@ -1,16 +1,16 @@
 #include "suits/suitgridarea.h"
 
-#include "db/categories.h"
+#include "suits/suitcategories.h"
 #include "db/rowset.h"
 #include "platform/prompter.h"
 #include "suits/suitkeyworddialog.h"
 #include "suits/suitkeywords.h"
 #include "suits/suitmodels.h"
 #include "suits/suittable.h"
-#include "tables/currentrowlink.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
-#include "tables/navigator.h"
+#include "grid/currentrowlink.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
+#include "grid/navigator.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -256,7 +256,7 @@ void SuitGridArea::pressNavigator(NavigatorButton button)
         break;
     }
     if (error.isEmpty() && mSuits.isEditing())
-        mSuits.post(&error);
+        static_cast<void>(mSuits.post(&error)); // a refusal is in error, reported next
     report(error);
 }
 

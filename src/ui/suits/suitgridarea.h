@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/gamedatabase.h"
+#include "suits/suitcategories.h"
 #include "main/appcontext.h"
 #include "suits/suitediting.h"
 

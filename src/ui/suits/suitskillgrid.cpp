@@ -6,9 +6,9 @@
 #include "suits/skilladddialog.h"
 #include "suits/skillpicker.h"
 #include "suits/suitediting.h"
-#include "tables/currentrowlink.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/currentrowlink.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 
 #include <QBrush>
 #include <QCoreApplication>
@@ -310,7 +310,9 @@ void SuitSkillGrid::storeOnLeaving()
     const std::optional<QString> stored = currentSuitSkills();
     if (!stored || *stored == suitSkillText(mSkills))
         return; // no suit, or nothing to change: no reason to count the suits as modified
-    StoreSuitSkills(mSkills, mEdits);
+    QString error;
+    if (!StoreSuitSkills(mSkills, mEdits, &error))
+        report(error);
 }
 
 void SuitSkillGrid::report(const QString &error)

@@ -12,9 +12,9 @@
 #include "suits/suitpanel.h"
 #include "suits/suitsfile.h"
 #include "suits/suitskillgrid.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
-#include "tables/recordview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
+#include "grid/recordview.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -1,9 +1,9 @@
 #include "tables/itemsidebar.h"
 
-#include "db/categories.h"
+#include "tables/categories.h"
 #include "db/recordviewmodel.h"
 #include "tables/itemcategoryfilter.h"
-#include "tables/recordview.h"
+#include "grid/recordview.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

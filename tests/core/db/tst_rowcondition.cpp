@@ -1,4 +1,5 @@
-#include "db/categories.h"
+#include "tables/categories.h"
+#include "suits/suitcategories.h"
 #include "db/referenceschema.h"
 #include "db/rowcondition.h"
 

@@ -1,5 +1,5 @@
 #include "common/serverlayout.h"
-#include "db/categories.h"
+#include "tables/categories.h"
 #include "db/sqliteconnection.h"
 #include "demo/demoserver.h"
 #include "editors/triggerscript.h"

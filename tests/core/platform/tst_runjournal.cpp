@@ -102,10 +102,11 @@ void TestRunJournal::killedRunEndsWholeAtNextStart()
         }
         if (stopAfterRenames < 0)
             stopChildNow();
-        batch.commit(nullptr, [&](qsizetype renamed, qsizetype) {
+        // The child stops part-way; reaching the end is the failure, whatever commit says.
+        static_cast<void>(batch.commit(nullptr, [&](qsizetype renamed, qsizetype) {
             if (renamed == stopAfterRenames)
                 stopChildNow();
-        });
+        }));
         return 4;
     });
     QCOMPARE(status, 0);

@@ -2,7 +2,7 @@
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
 
-#include "common/drives.h"
+#include "platform/drives.h"
 #include "platform/settingsstore.h"
 #include "platform/setup.h"
 #include "quickopen/quickopentargets.h"

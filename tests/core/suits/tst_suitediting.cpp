@@ -1,4 +1,5 @@
-#include "db/records.h"
+#include "suits/suitrecords.h"
+#include "suits/suitcategories.h"
 #include "db/rowset.h"
 #include "fixtures/suitrows.h"
 #include "platform/setup.h"

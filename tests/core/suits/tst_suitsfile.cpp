@@ -3,7 +3,7 @@
 #include "suits/suittable.h"
 
 #include "common/serverlayout.h"
-#include "db/records.h"
+#include "suits/suitrecords.h"
 #include "db/rowset.h"
 #include "platform/clock.h"
 #include "platform/runjournal.h"

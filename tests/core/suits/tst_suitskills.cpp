@@ -1,4 +1,4 @@
-#include "db/records.h"
+#include "suits/suitrecords.h"
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
 #include "fixtures/gamedatabase.h"

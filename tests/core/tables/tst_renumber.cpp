@@ -1,4 +1,4 @@
-#include "common/backup.h"
+#include "common/databasebackup.h"
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
 #include "fixtures/gamedatabase.h"

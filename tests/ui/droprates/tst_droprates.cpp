@@ -1,6 +1,6 @@
 #include "db/gamedatabase.h"
 #include "support/filebytes.h"
-#include "db/records.h"
+#include "suits/suitrecords.h"
 #include "db/rowset.h"
 #include "db/rowsetmodel.h"
 #include "db/sqliteconnection.h"
@@ -8,6 +8,7 @@
 #include "droprates/dropfile.h"
 #include "droprates/dropratetab.h"
 #include "droprates/monsternamegrid.h"
+#include "droprates/monsternames.h"
 #include "fixtures/gamedatabase.h"
 #include "main/appcontext.h"
 #include "main/mainwindow.h"
@@ -19,8 +20,8 @@
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
 #include "support/watchingprompter.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -1093,7 +1094,7 @@ void DropRatesTest::dialogMarksOutliveItsSearch()
     dialog->show();
     ui::DataGrid *picker = dialog->picker();
     auto rowOf = [picker](const QString &name) {
-        const QStringList shown = ui::allMonsterNames(*static_cast<RowSetModel *>(picker->model())->rowSet());
+        const QStringList shown = *monsterNames(*static_cast<RowSetModel *>(picker->model())->rowSet(), MonsterRows::Shown);
         return int(shown.indexOf(name));
     };
     picker->setMarkedRows({rowOf(u(u"骷髅"))});

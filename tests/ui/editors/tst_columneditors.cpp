@@ -10,7 +10,7 @@
 #include "support/filebytes.h"
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
-#include "tables/datagrid.h"
+#include "grid/datagrid.h"
 #include "tables/tabletab.h"
 
 #include <QApplication>

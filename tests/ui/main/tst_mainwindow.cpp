@@ -11,10 +11,10 @@
 #include "suits/suittab.h"
 #include "suits/suittable.h"
 #include "platform/setup.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 #include "tables/itemsidebar.h"
-#include "tables/recordview.h"
+#include "grid/recordview.h"
 #include "tables/tabletab.h"
 #include "ui/main/startedwindow.h"
 

@@ -1,7 +1,7 @@
 #include "ui/suits/suitcontext.h"
 #include "support/filebytes.h"
 
-#include "common/drives.h"
+#include "platform/drives.h"
 #include "quickopen/quickopentab.h"
 
 #include <QComboBox>

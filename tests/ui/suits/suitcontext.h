@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/records.h"
+#include "suits/suitrecords.h"
 #include "db/rowset.h"
 #include "main/appcontext.h"
 #include "platform/clock.h"

@@ -6,8 +6,8 @@
 #include "suits/skillpicker.h"
 #include "suits/suitskillgrid.h"
 #include "suits/suittable.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,7 +57,7 @@ struct Env : test::SuitContext {
     explicit Env(const QString &skills)
     {
         dbFile = test::makeDatabase(dir.filePath(QStringLiteral("g.db")), skillRows());
-        database.connection().open(dbFile);
+        QVERIFY(database.connection().open(dbFile));
         FillSkillCatalog(database.connection(), catalog);
         openSuitTable(suits);
         test::addSuitRow(suits, 0, u(u"赤月套"), {{SuitColumn::Skills, skills}});

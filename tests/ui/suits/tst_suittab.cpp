@@ -9,9 +9,9 @@
 #include "suits/suitskillgrid.h"
 #include "suits/suittab.h"
 #include "suitcontext.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
-#include "tables/recordview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
+#include "grid/recordview.h"
 #include "support/filebytes.h"
 
 #include <QAction>

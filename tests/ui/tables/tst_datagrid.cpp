@@ -1,5 +1,5 @@
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 
 #include <QApplication>
 #include <QClipboard>

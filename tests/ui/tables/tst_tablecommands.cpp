@@ -2,10 +2,10 @@
 #include "fixtures/gamedatabase.h"
 #include "main/mainwindow.h"
 #include "platform/setup.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 #include "tables/itemsidebar.h"
-#include "tables/navigator.h"
+#include "grid/navigator.h"
 #include "tables/tabletab.h"
 #include "ui/main/startedwindow.h"
 

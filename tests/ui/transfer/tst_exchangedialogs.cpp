@@ -1,5 +1,5 @@
 #include "db/gamedatabase.h"
-#include "db/records.h"
+#include "suits/suitrecords.h"
 #include "db/rowset.h"
 #include "transfer/exportdialog.h"
 #include "transfer/importdialog.h"
@@ -14,7 +14,7 @@
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
 #include "support/watchingprompter.h"
-#include "tables/datagrid.h"
+#include "grid/datagrid.h"
 #include "tables/tabletab.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "common/backup.h"
+#include "common/databasebackup.h"
 
 #include "common/serverlayout.h"
 #include "platform/filestaging.h"

@@ -1,6 +1,6 @@
-#include "tables/datagrid.h"
+#include "grid/datagrid.h"
 
-#include "tables/gridview.h"
+#include "grid/gridview.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -27,9 +27,4 @@ QString driveSearchFolder(const QString &entry);
 // The root of the file system that holds path (where Windows would take "D:").
 QString driveRootOf(const QString &path);
 
-// Appends folder + name + separator for every sub-folder one level down (file-system order)
-// whose Config.ini has a non-blank [GameConf] GameName. folder is joined unchanged, so it
-// must end with a separator.
-void GetDirs(const QString &folder, QStringList &list);
-
 } // namespace selvin

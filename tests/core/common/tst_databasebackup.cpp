@@ -1,4 +1,4 @@
-#include "common/backup.h"
+#include "common/databasebackup.h"
 #include "db/sqliteconnection.h"
 #include "fixtures/gamedatabase.h"
 #include "platform/runjournal.h"
@@ -239,4 +239,4 @@ void BackupTest::killedCopyLeavesNothingAfterRecovery()
 }
 
 QTEST_GUILESS_MAIN(BackupTest)
-#include "tst_backup.moc"
+#include "tst_databasebackup.moc"

@@ -1,4 +1,5 @@
-#include "common/drives.h"
+#include "platform/drives.h"
+#include "quickopen/versionsearch.h"
 #include "support/filebytes.h"
 
 #include <QDir>

@@ -1,7 +1,4 @@
-#include "common/files.h"
-
-#include "common/texthelpers.h"
-#include "platform/textfile.h"
+#include "platform/filelist.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -54,40 +51,6 @@ int ListFileNames(QStringList &list, const QString &folder, const QString &patte
             list.append(name);
     }
     return int(list.size());
-}
-
-bool ReadScriptSection(const QStringList &lines, const QString &sectionName, QStringList &list)
-{
-    const QString header = u'[' + sectionName + u']';
-    bool inSection = false;
-    for (const QString &raw : lines) {
-        const QString line = TrimBlanks(raw);
-        if (line.isEmpty())
-            continue;
-        if (!inSection) {
-            if (line.startsWith(u'[') && SameTextAscii(line, header)) {
-                inSection = true;
-                list.append(line);
-            }
-            continue;
-        }
-        if (line.startsWith(u'{'))
-            continue;
-        if (line.startsWith(u'}') || line.startsWith(u"[@"))
-            return true;
-        list.append(line);
-    }
-    return false;
-}
-
-bool ReadScriptSection(const QString &file, const QString &sectionName, QStringList &list)
-{
-    if (!QFileInfo::exists(file))
-        return false;
-    const std::optional<TextFile> text = TextFile::load(file);
-    if (!text)
-        return false;
-    return ReadScriptSection(text->lines, sectionName, list);
 }
 
 } // namespace selvin

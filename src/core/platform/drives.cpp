@@ -1,9 +1,4 @@
-#include "common/drives.h"
-
-#include "common/iniprofile.h"
-#include "common/serverlayout.h"
-#include "common/texthelpers.h"
-#include "platform/serverpath.h"
+#include "platform/drives.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -121,24 +116,6 @@ QString driveRootOf(const QString &path)
     if (!info.isValid())
         return {};
     return QDir::toNativeSeparators(info.rootPath());
-}
-
-void GetDirs(const QString &folder, QStringList &list)
-{
-    // Unsorted: the order the file system returns, as the installation list shows it.
-    const QStringList names = QDir(folder).entryList(
-        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (const QString &name : names) {
-        const QString subFolder = folder + name;
-        const std::optional<QString> config = resolveBelow(subFolder, {ServerLayout::ConfigIni});
-        if (!config || !QFileInfo(*config).isFile())
-            continue;
-        const QString gameName =
-            readProfileString(*config, QStringLiteral("GameConf"), QStringLiteral("GameName"));
-        if (TrimBlanks(gameName).isEmpty())
-            continue;
-        list.append(subFolder + QDir::separator());
-    }
 }
 
 } // namespace selvin

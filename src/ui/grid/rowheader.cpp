@@ -1,4 +1,4 @@
-#include "tables/rowheader.h"
+#include "grid/rowheader.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "tables/recordview.h"
+#include "grid/recordview.h"
 
 #include "db/recordviewmodel.h"
-#include "tables/gridfont.h"
-#include "tables/openeditor.h"
+#include "grid/gridfont.h"
+#include "grid/openeditor.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "tables/gridfont.h"
+#include "grid/gridfont.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>

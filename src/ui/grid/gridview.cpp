@@ -1,11 +1,11 @@
-#include "tables/gridview.h"
+#include "grid/gridview.h"
 
-#include "tables/finddialog.h"
-#include "tables/griddelegate.h"
-#include "tables/gridfont.h"
-#include "tables/openeditor.h"
-#include "tables/rowheader.h"
-#include "tables/titleheader.h"
+#include "grid/finddialog.h"
+#include "grid/griddelegate.h"
+#include "grid/gridfont.h"
+#include "grid/openeditor.h"
+#include "grid/rowheader.h"
+#include "grid/titleheader.h"
 
 #include "db/rowset.h"
 #include "db/rowsetmodel.h"

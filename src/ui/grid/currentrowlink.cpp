@@ -1,8 +1,8 @@
-#include "tables/currentrowlink.h"
+#include "grid/currentrowlink.h"
 
 #include "db/rowset.h"
-#include "tables/datagrid.h"
-#include "tables/gridview.h"
+#include "grid/datagrid.h"
+#include "grid/gridview.h"
 
 #include <QItemSelectionModel>
 

@@ -1,4 +1,4 @@
-#include "tables/griddelegate.h"
+#include "grid/griddelegate.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>

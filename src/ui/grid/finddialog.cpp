@@ -1,4 +1,4 @@
-#include "tables/finddialog.h"
+#include "grid/finddialog.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "tables/titleheader.h"
+#include "grid/titleheader.h"
 
-#include "tables/gridfont.h"
+#include "grid/gridfont.h"
 
 #include <QPainter>
 #include <QStyleOptionHeader>

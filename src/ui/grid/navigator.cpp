@@ -1,4 +1,4 @@
-#include "tables/navigator.h"
+#include "grid/navigator.h"
 
 #include <QHBoxLayout>
 #include <QStyle>

@@ -1,4 +1,4 @@
-#include "tables/openeditor.h"
+#include "grid/openeditor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "db/dropexempt.h"
+#include "droprates/dropexempt.h"
 
 namespace selvin {
 
