@@ -155,7 +155,8 @@ void CliReplaceNamesTest::replaceNames()
     QVERIFY(run.exitedNormally);
     QVERIFY2(run.status == status, qPrintable(out + err));
     for (QString text : printed) {
-        text.replace(QStringLiteral("ROOT"), root);
+        if (text.contains(QStringLiteral("ROOT"))) // a path: printed with the system's separators
+            text = QDir::toNativeSeparators(text.replace(QStringLiteral("ROOT"), root));
         QVERIFY2(out.contains(text) || err.contains(text), qPrintable(text + QStringLiteral(" not in: ") + out + err));
     }
 

@@ -47,8 +47,10 @@ void CliVersionsTest::listsInstallationsWithNames()
     QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     lines.sort(); // the file system's order is not fixed
     const QString sep = QDir::separator();
-    QCOMPARE(lines, (QStringList{QDir::toNativeSeparators(drive) + sep + QStringLiteral("Mirserver") + sep + QStringLiteral("\t测试服"),
-                                 QDir::toNativeSeparators(drive) + sep + QStringLiteral("Mirserver2") + sep + QStringLiteral("\tSecond")}));
+    QStringList expected{QDir::toNativeSeparators(drive) + sep + QStringLiteral("Mirserver") + sep + QStringLiteral("\t测试服"),
+                         QDir::toNativeSeparators(drive) + sep + QStringLiteral("Mirserver2") + sep + QStringLiteral("\tSecond")};
+    expected.sort(); // "\\" sorts after "2", "/" before it
+    QCOMPARE(lines, expected);
 }
 
 void CliVersionsTest::namesThatWouldBreakTheLineAreEscaped()
