@@ -77,7 +77,7 @@ QString likeQuery(const RowSet &items, const QList<int> &columns, const QString 
 qint64 stepEveryCell(const QString &file)
 {
     SqliteConnection db;
-    db.open(file);
+    bench::require(db.open(file), "opening the database");
     qint64 sum = 0;
     for (GameTable table : {GameTable::Item, GameTable::Monster, GameTable::Skill}) {
         auto select = db.prepare(QStringLiteral("SELECT _rowid_, * FROM ") + tableName(table));
@@ -107,7 +107,7 @@ qint64 stepEveryCell(const QString &file)
 bool readEveryTable(const QString &file)
 {
     SqliteConnection db;
-    db.open(file);
+    bench::require(db.open(file), "opening the database");
     bool ok = true;
     for (GameTable table : {GameTable::Item, GameTable::Monster, GameTable::Skill}) {
         RowSet view;
@@ -136,9 +136,9 @@ void searchMillion(const QString &dir, const QList<int> &shown)
         return;
     }
     SqliteConnection db;
-    db.open(file);
+    bench::require(db.open(file), "opening the database");
     RowSet items;
-    items.openTable(db, QStringLiteral("item"));
+    bench::require(items.openTable(db, QStringLiteral("item")), "opening the table");
     std::string flat;
     std::vector<std::pair<size_t, size_t>> cells; // start, size
     std::vector<size_t> rowCells;

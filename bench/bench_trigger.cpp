@@ -83,12 +83,13 @@ bool moveTrigger(const QString &dir, const QString &awkSplit)
         return false;
     {
         SqliteConnection db;
-        db.open(pristine);
-        db.exec(QStringLiteral("UPDATE item SET Name='%1', StdMode=2, AniCount=%2, Reserved=%3 WHERE ClassID=%4")
-                    .arg(item.name)
-                    .arg(item.aniCount)
-                    .arg(item.reserved)
-                    .arg(key));
+        bench::require(db.open(pristine), "opening the database");
+        bench::require(db.exec(QStringLiteral("UPDATE item SET Name='%1', StdMode=2, AniCount=%2, Reserved=%3 WHERE ClassID=%4")
+                                   .arg(item.name)
+                                   .arg(item.aniCount)
+                                   .arg(item.reserved)
+                                   .arg(key)),
+                       "placing the trigger item");
     }
     QDir().mkpath(QFileInfo(layout.database()).absolutePath());
     QDir().mkpath(QFileInfo(layout.triggerScript()).absolutePath());
