@@ -112,7 +112,7 @@ bool moveTrigger(const QString &dir, const QString &awkSplit)
     const QByteArray ourScript = written.readAll();
     written.close();
     SqliteConnection check;
-    check.open(layout.database());
+    bench::require(check.open(layout.database()), "opening the database");
     auto aniCount = check.prepare(QStringLiteral("SELECT AniCount FROM item WHERE ClassID=%1").arg(key));
     const bool moved = aniCount->step() && aniCount->columnInt64(0) == to;
     check.close();
@@ -124,7 +124,9 @@ bool moveTrigger(const QString &dir, const QString &awkSplit)
     if (!editor.open(item))
         return false;
     const QString paneFile = dir + QStringLiteral("/move-pane.txt");
-    TextFile(TextFile::splitLines(editor.spinChanged(editor.sectionText(), to)), TextEncoding::Gbk).save(paneFile);
+    bench::require(TextFile(TextFile::splitLines(editor.spinChanged(editor.sectionText(), to)), TextEncoding::Gbk)
+                       .save(paneFile),
+                   "writing the pane file");
     const QString anchorScript = dir + QStringLiteral("/anchor-trigger.txt");
     const QByteArray update = QStringLiteral("UPDATE item SET AniCount=%1 WHERE ClassID=%2;").arg(to).arg(key).toUtf8();
     const QStringList awkArguments = {QStringLiteral("-v"), QStringLiteral("header=[@StdModeFunc%1]").arg(number),
