@@ -1,6 +1,7 @@
 #include "tablesupport.h"
 
 #include "common/serverlayout.h"
+#include "droprates/monsternames.h"
 
 #include <QFileInfo>
 
@@ -77,15 +78,10 @@ std::optional<QStringList> monsterNames(Context &context)
     ServerTable server;
     if (!server.open(context, GameTable::Monster))
         return std::nullopt;
-    const RowSet &monsters = server.view();
-    const int column = monsters.columnIndex(QStringLiteral("Name"));
-    if (column < 0) {
-        context.err << QStringLiteral("the monster table has no Name column") << Qt::endl;
-        return std::nullopt;
-    }
-    QStringList names;
-    for (int row = 0; row < monsters.recordCount(); ++row)
-        names.append(monsters.text(row, column));
+    QString error;
+    std::optional<QStringList> names = selvin::monsterNames(server.view(), MonsterRows::Held, nullptr, &error);
+    if (!names)
+        context.err << error << Qt::endl;
     return names;
 }
 

@@ -62,9 +62,9 @@ QString comparablePath(const QString &path)
 // cleanly is still read as well as it can be, so that what it includes stays protected;
 // one with NUL bytes may be UTF-16 without its mark, so it is read that way too.
 // nullopt (with the reason) when it cannot be read at all.
-std::optional<QStringList> linesForIncludes(const QString &path, QString *reason)
+std::optional<QStringList> linesForIncludes(const QString &path, QString *error)
 {
-    const std::optional<QByteArray> bytes = readRegularFile(path, reason);
+    const std::optional<QByteArray> bytes = readRegularFile(path, error);
     if (!bytes)
         return std::nullopt;
     QStringList lines = TextFile::decodeLossy(*bytes).lines;
@@ -139,24 +139,24 @@ QString modeWord(BulkAddMode mode)
 // Appends the content block to a file in that file's own encoding: to what the run has
 // already staged for it (a name listed twice appends twice), else to the file on disk. A file
 // that does not read back losslessly, or cannot take the new lines, stays as it is.
-bool appendToFile(FileBatch &batch, const QString &path, bool staged, const QStringList &block, QString *reason)
+bool appendToFile(FileBatch &batch, const QString &path, bool staged, const QStringList &block, QString *error)
 {
     std::optional<TextFile> file;
     if (staged) {
-        if (const std::optional<QByteArray> bytes = batch.pending(path, reason))
-            file = TextFile::decode(*bytes, reason);
+        if (const std::optional<QByteArray> bytes = batch.pending(path, error))
+            file = TextFile::decode(*bytes, error);
     } else {
-        TextFileError error;
-        file = TextFile::load(path, &error);
-        *reason = error.reason;
+        TextFileError fileError;
+        file = TextFile::load(path, &fileError);
+        *error = fileError.reason;
     }
     if (!file)
         return false;
     file->lines += block;
-    TextFileError error;
-    if (file->save(batch, path, FinalLineBreak::Yes, &error))
+    TextFileError fileError;
+    if (file->save(batch, path, FinalLineBreak::Yes, &fileError))
         return true;
-    *reason = error.reason;
+    *error = fileError.reason;
     return false;
 }
 

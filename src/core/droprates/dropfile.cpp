@@ -16,15 +16,15 @@ QString DropFileName(const QString &monsterName)
     return name + QStringLiteral(".txt");
 }
 
-std::optional<QString> DropFilePath(const QString &serverRoot, const QString &monsterName, QString *reason)
+std::optional<QString> DropFilePath(const QString &serverRoot, const QString &monsterName, QString *error)
 {
     if (const QString refusal = windowsNameRefusal(DropFileName(monsterName)); !refusal.isEmpty()) {
-        if (reason)
-            *reason = refusal;
+        if (error)
+            *error = refusal;
         return std::nullopt;
     }
     return resolveInside(serverRoot, splitServerPath(ServerLayout::MonItemsFolder) << DropFileName(monsterName),
-                         reason);
+                         error);
 }
 
 DropFileFinder::DropFileFinder(const QString &serverRoot)
@@ -32,12 +32,12 @@ DropFileFinder::DropFileFinder(const QString &serverRoot)
 {
 }
 
-std::optional<QString> DropFileFinder::path(const QString &monsterName, QString *reason)
+std::optional<QString> DropFileFinder::path(const QString &monsterName, QString *error)
 {
     const QString fileName = DropFileName(monsterName);
-    auto refuse = [reason](const QString &why) -> std::optional<QString> {
-        if (reason)
-            *reason = why;
+    auto refuse = [error](const QString &why) -> std::optional<QString> {
+        if (error)
+            *error = why;
         return std::nullopt;
     };
     if (const QString refusal = windowsNameRefusal(fileName); !refusal.isEmpty())
@@ -120,7 +120,7 @@ QString referenceFileName(const QString &reference)
     return reference.mid(cut + 1);
 }
 
-std::optional<QString> includedFilePath(const QString &serverRoot, const QString &reference, QString *reason)
+std::optional<QString> includedFilePath(const QString &serverRoot, const QString &reference, QString *error)
 {
     // The servers take "/" as well as "\" and resolve ".." by the text of the path, so the
     // reference is walked the same way from MonItems; it may not climb above the root.
@@ -141,16 +141,16 @@ std::optional<QString> includedFilePath(const QString &serverRoot, const QString
             parts.removeLast();
     }
     if (outside || parts.isEmpty()) {
-        if (reason)
-            *reason = outsideRootReason();
+        if (error)
+            *error = outsideRootReason();
         return std::nullopt;
     }
     if (!named) {
-        if (reason)
-            *reason = refusedNameReason();
+        if (error)
+            *error = refusedNameReason();
         return std::nullopt;
     }
-    return resolveInside(serverRoot, parts, reason);
+    return resolveInside(serverRoot, parts, error);
 }
 
 RateLine parseRateLine(QStringView line)

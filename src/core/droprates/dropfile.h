@@ -15,9 +15,9 @@ namespace selvin {
 QString DropFileName(const QString &monsterName);
 // The full path below the server root; nullopt when the name cannot be a file name there
 // (a "/" in it, or "." / "..") or when a link on the way leads outside the root, which
-// callers report like a name the file system refuses (*reason says which).
+// callers report like a name the file system refuses (*error says which).
 std::optional<QString> DropFilePath(const QString &serverRoot, const QString &monsterName,
-                                    QString *reason = nullptr);
+                                    QString *error = nullptr);
 
 // DropFilePath for many names in one run. A name without a file of that exact spelling
 // makes the resolver look through MonItems for another letter case; over thousands of
@@ -25,7 +25,7 @@ std::optional<QString> DropFilePath(const QString &serverRoot, const QString &mo
 class DropFileFinder {
 public:
     explicit DropFileFinder(const QString &serverRoot);
-    std::optional<QString> path(const QString &monsterName, QString *reason = nullptr);
+    std::optional<QString> path(const QString &monsterName, QString *error = nullptr);
     // A file the run has just created, so later lookups find it without listing again.
     void noteCreated(const QString &path);
     // The names in the folder, from the one listing the finder makes.
@@ -56,9 +56,9 @@ QString includeReference(const QString &line);
 QString referenceFileName(const QString &reference);
 // MonItems\ + reference, with "/" taken as "\" and ".." parts walked; nullopt when the
 // reference is empty or leads outside the server root (too many "..", a drive, a link
-// that points out), with the reason in *reason.
+// that points out), with the reason in *error.
 std::optional<QString> includedFilePath(const QString &serverRoot, const QString &reference,
-                                        QString *reason = nullptr);
+                                        QString *error = nullptr);
 
 // A rate line cut by NextToken with "/", blank and tab: numerator, denominator and the
 // item part (the rest after the separator that ends the denominator, kept as it is).

@@ -14,17 +14,17 @@
 
 namespace selvin {
 
-std::optional<QString> HumanoidConfigFile(const QString &serverRoot, const QString &monsterName, QString *reason)
+std::optional<QString> HumanoidConfigFile(const QString &serverRoot, const QString &monsterName, QString *error)
 {
     // The name is taken unchanged, so a "\" in it would be a folder on Windows: refused on
     // every platform, as are the other names Windows cannot hold.
     const QString fileName = monsterName + QStringLiteral(".txt");
     if (const QString refusal = windowsNameRefusal(fileName); !refusal.isEmpty()) {
-        if (reason)
-            *reason = refusal;
+        if (error)
+            *error = refusal;
         return std::nullopt;
     }
-    return resolveInside(serverRoot, splitServerPath(ServerLayout::MonUseItemsFolder) << fileName, reason);
+    return resolveInside(serverRoot, splitServerPath(ServerLayout::MonUseItemsFolder) << fileName, error);
 }
 
 QByteArray humanoidTemplateBytes()

@@ -12,9 +12,9 @@ class Shell;
 
 // MonUseItems\ + monster name + ".txt" below the server root, the name taken unchanged.
 // nullopt when the name cannot be one file name there or a link leads outside the root
-// (*reason says which).
+// (*error says which).
 std::optional<QString> HumanoidConfigFile(const QString &serverRoot, const QString &monsterName,
-                                          QString *reason = nullptr);
+                                          QString *error = nullptr);
 
 // The template's bytes as a new file holds them: legacy code page, CR LF between lines.
 QByteArray humanoidTemplateBytes();

@@ -87,28 +87,28 @@ enum class DatabaseState { Committed, NotCommitted, Unknown, Unreadable };
 
 // The commit is one step in the database: the rows hold all their new values or all their old
 // ones, unless another program wrote them since.
-DatabaseState stateOf(const DatabaseChange &change, const RootGuard &guard, QString *reason)
+DatabaseState stateOf(const DatabaseChange &change, const RootGuard &guard, QString *error)
 {
     if (change.rows.isEmpty())
         return DatabaseState::Committed;
     if (!guard.contains(change.database)) {
-        *reason = outsideRootReason();
+        *error = outsideRootReason();
         return DatabaseState::Unknown;
     }
     if (!QFileInfo(change.database).isFile()) {
-        *reason = QStringLiteral("数据库不存在");
+        *error = QStringLiteral("数据库不存在");
         return DatabaseState::Unknown;
     }
     SqliteConnection db;
     if (!db.open(change.database)) {
-        *reason = db.lastError();
+        *error = db.lastError();
         return DatabaseState::Unreadable;
     }
     const std::unique_ptr<SqliteStatement> select = db.prepare(
         QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_=?")
             .arg(quoteIdentifier(change.column), quoteIdentifier(change.table)));
     if (!select) {
-        *reason = db.lastError();
+        *error = db.lastError();
         return DatabaseState::Unknown;
     }
     int asNew = 0;
@@ -121,7 +121,7 @@ DatabaseState stateOf(const DatabaseChange &change, const RootGuard &guard, QStr
             asNew += value == row.newValue ? 1 : 0;
             asOld += value == row.oldValue ? 1 : 0;
         } else if (select->failed()) {
-            *reason = db.lastError();
+            *error = db.lastError();
             return DatabaseState::Unreadable;
         }
     }
@@ -129,7 +129,7 @@ DatabaseState stateOf(const DatabaseChange &change, const RootGuard &guard, QStr
         return DatabaseState::Committed;
     if (asOld > 0 && asNew == 0)
         return DatabaseState::NotCommitted;
-    *reason = QStringLiteral("无法判断数据库的修改是否已保存，文件未作改动");
+    *error = QStringLiteral("无法判断数据库的修改是否已保存，文件未作改动");
     return DatabaseState::Unknown;
 }
 
@@ -145,12 +145,12 @@ bool isTempOf(const QString &path, const QString &id)
     return staging::runIdOfTemp(QFileInfo(path).fileName()) == id;
 }
 
-bool moveEntry(const QString &from, const QString &to, QString *reason)
+bool moveEntry(const QString &from, const QString &to, QString *error)
 {
     QFile file(from);
     if (file.rename(to))
         return true;
-    *reason = file.errorString();
+    *error = file.errorString();
     return false;
 }
 
@@ -172,32 +172,32 @@ CrossRun::~CrossRun()
         QFile::remove(temp);
 }
 
-bool CrossRun::open(QString *reason)
+bool CrossRun::open(QString *error)
 {
     if (!mWriters.isHeld()) {
-        mWriters = RootLock::acquire(mRoot, reason);
+        mWriters = RootLock::acquire(mRoot, error);
         if (!mWriters.isHeld())
             return false;
     }
-    return mRecord.open(reason);
+    return mRecord.open(error);
 }
 
-QString CrossRun::tempFor(const QString &target, QString *reason)
+QString CrossRun::tempFor(const QString &target, QString *error)
 {
-    if (!open(reason) || !mRecord.noteFolder(QFileInfo(target).absolutePath(), reason))
+    if (!open(error) || !mRecord.noteFolder(QFileInfo(target).absolutePath(), error))
         return {};
     const QString temp = staging::tempPathFor(target, mId + QStringLiteral("-") + QString::number(mTemps.size()));
     mTemps.append(temp);
     return temp;
 }
 
-bool CrossRun::record(const DatabaseChange &change, const QList<FileStep> &steps, QString *reason)
+bool CrossRun::record(const DatabaseChange &change, const QList<FileStep> &steps, QString *error)
 {
-    if (!open(reason))
+    if (!open(error))
         return false;
     QString problem;
     if (!mRecord.writeCrossJournal(encodeRecord(mLabel, change, steps), &problem)) {
-        setReason(reason, QStringLiteral("无法建立写入记录，未做任何修改：") + problem);
+        setReason(error, QStringLiteral("无法建立写入记录，未做任何修改：") + problem);
         return false;
     }
     reached(CrossStep::Recorded);

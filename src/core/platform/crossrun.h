@@ -53,13 +53,13 @@ public:
 
     // Takes the server's writer lock, then the run's record; a run that cannot must not start.
     // Open it before reading the files the run changes.
-    [[nodiscard]] bool open(QString *reason = nullptr);
+    [[nodiscard]] bool open(QString *error = nullptr);
     // Where to stage the new content of target for a FileStep; empty with the reason when the
     // run cannot note the folder (a kill would leave the file there for good).
-    QString tempFor(const QString &target, QString *reason = nullptr);
+    QString tempFor(const QString &target, QString *error = nullptr);
     // Before the commit; false with the reason when the record cannot be written, and then the
     // database must not commit.
-    bool record(const DatabaseChange &change, const QList<FileStep> &steps, QString *reason);
+    bool record(const DatabaseChange &change, const QList<FileStep> &steps, QString *error);
     void reached(CrossStep step, qsizetype index = 0) const;
 
 private:

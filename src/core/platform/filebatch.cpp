@@ -68,7 +68,7 @@ FileBatch::~FileBatch()
     discard();
 }
 
-bool FileBatch::write(const QString &path, const QByteArray &bytes, QString *reason)
+bool FileBatch::write(const QString &path, const QByteArray &bytes, QString *error)
 {
     const QString target = staging::resolvedTarget(path);
     const QString key = keyOf(target);
@@ -77,21 +77,21 @@ bool FileBatch::write(const QString &path, const QByteArray &bytes, QString *rea
         drop(*staged);
 
     if (const QString refusal = staging::refusalFor(target); !refusal.isEmpty()) {
-        setReason(reason, refusal);
+        setReason(error, refusal);
         return false;
     }
     // Noted before the file exists, so a clean-up after a kill knows where to look.
-    if (!mRunFolder.isEmpty() && !(begin(reason) && mRecord->noteFolder(QFileInfo(target).path(), reason)))
+    if (!mRunFolder.isEmpty() && !(begin(error) && mRecord->noteFolder(QFileInfo(target).path(), error)))
         return false;
     const QString temp = staging::tempPathFor(target, mRunId + u'-' + QString::number(mSerial++, 36));
-    if (!staging::stageFile(temp, target, bytes, staging::Flush::Later, reason))
+    if (!staging::stageFile(temp, target, bytes, staging::Flush::Later, error))
         return false;
     mIndex.insert(key, mEntries.size());
     mEntries.append({path, target, temp});
     return true;
 }
 
-bool FileBatch::begin(QString *reason)
+bool FileBatch::begin(QString *error)
 {
     if (mRunFolder.isEmpty())
         return true;
@@ -112,13 +112,13 @@ bool FileBatch::begin(QString *reason)
     }
     if (mRunRefusal.isEmpty())
         return true;
-    setReason(reason, mRunRefusal);
+    setReason(error, mRunRefusal);
     return false;
 }
 
-bool FileBatch::noteSecondName(const QString &backup, const QString &original, QString *reason)
+bool FileBatch::noteSecondName(const QString &backup, const QString &original, QString *error)
 {
-    return !mRunFolder.isEmpty() && begin(reason) && mRecord->noteSecondName(backup, original, reason);
+    return !mRunFolder.isEmpty() && begin(error) && mRecord->noteSecondName(backup, original, error);
 }
 
 bool FileBatch::isPending(const QString &path) const
@@ -126,7 +126,7 @@ bool FileBatch::isPending(const QString &path) const
     return !mIndex.isEmpty() && mIndex.contains(keyOf(staging::resolvedTarget(path)));
 }
 
-std::optional<QByteArray> FileBatch::pending(const QString &path, QString *reason) const
+std::optional<QByteArray> FileBatch::pending(const QString &path, QString *error) const
 {
     if (mIndex.isEmpty())
         return std::nullopt;
@@ -135,12 +135,12 @@ std::optional<QByteArray> FileBatch::pending(const QString &path, QString *reaso
         return std::nullopt;
     QFile file(mEntries.at(*staged).temp);
     if (!file.open(QIODevice::ReadOnly)) {
-        setReason(reason, QStringLiteral("无法读取文件：") + file.errorString());
+        setReason(error, QStringLiteral("无法读取文件：") + file.errorString());
         return std::nullopt;
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        setReason(reason, QStringLiteral("无法读取文件：") + file.errorString());
+        setReason(error, QStringLiteral("无法读取文件：") + file.errorString());
         return std::nullopt;
     }
     return bytes;

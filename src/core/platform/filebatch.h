@@ -44,19 +44,19 @@ public:
     // Stages the new content of path. Writing a path again replaces what it had staged;
     // a failed write drops it, so that file stays as it is. With a run folder that cannot
     // hold the run's record, every write fails with the reason and nothing is staged.
-    [[nodiscard]] bool write(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+    [[nodiscard]] bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
     // Takes the server's lock and opens the run's record ahead of its first write, so that a
     // run which could not keep one, or meets another writer, stops before it starts; false
-    // with reason then. True without a run folder.
-    [[nodiscard]] bool begin(QString *reason = nullptr);
+    // with *error then. True without a run folder.
+    [[nodiscard]] bool begin(QString *error = nullptr);
     // Records, before it is made, a backup that will be a second name of original until the
     // run replaces it: a kill before that leaves no backup that follows the live file.
-    // Needs a run folder; false with reason when the record cannot be written.
-    bool noteSecondName(const QString &backup, const QString &original, QString *reason = nullptr);
+    // Needs a run folder; false with *error when the record cannot be written.
+    bool noteSecondName(const QString &backup, const QString &original, QString *error = nullptr);
     bool isPending(const QString &path) const;
     // The staged bytes of path, read back from its temporary file: a run over thousands of
     // files then holds none of them in memory. nullopt when not pending or unreadable.
-    std::optional<QByteArray> pending(const QString &path, QString *reason = nullptr) const;
+    std::optional<QByteArray> pending(const QString &path, QString *error = nullptr) const;
     bool isEmpty() const { return mIndex.isEmpty(); }
     qsizetype size() const { return mIndex.size(); }
 

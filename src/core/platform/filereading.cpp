@@ -51,30 +51,30 @@ std::optional<TextEncoding> unmarkedUtf16(const QByteArray &bytes)
 
 } // namespace
 
-std::optional<QByteArray> readRegularFile(const QString &path, QString *reason)
+std::optional<QByteArray> readRegularFile(const QString &path, QString *error)
 {
     QFile file;
 #ifdef Q_OS_WIN
     const QFileInfo info(path);
     if (!info.exists()) {
-        setReason(reason, QStringLiteral("文件不存在"));
+        setReason(error, QStringLiteral("文件不存在"));
         return std::nullopt;
     }
     if (!info.isFile()) {
-        setReason(reason, notRegularReason());
+        setReason(error, notRegularReason());
         return std::nullopt;
     }
     const qint64 expectedSize = std::min<qint64>(info.size(), kMaxServerFileSize);
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        setReason(reason, QStringLiteral("无法读取文件：") + file.errorString());
+        setReason(error, QStringLiteral("无法读取文件：") + file.errorString());
         return std::nullopt;
     }
 #else
     // Non-blocking, so that opening a FIFO returns at once; what it is decides fstat.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        setReason(reason, errno == ENOENT ? QStringLiteral("文件不存在")
+        setReason(error, errno == ENOENT ? QStringLiteral("文件不存在")
                                           : QStringLiteral("无法读取文件：") + qt_error_string(errno));
         return std::nullopt;
     }
@@ -83,7 +83,7 @@ std::optional<QByteArray> readRegularFile(const QString &path, QString *reason)
     const int statError = errno;
     if (!statted || !S_ISREG(status.st_mode) || status.st_size > kMaxServerFileSize) {
         ::close(fd);
-        setReason(reason, !statted                      ? QStringLiteral("无法读取文件：") + qt_error_string(statError)
+        setReason(error, !statted                      ? QStringLiteral("无法读取文件：") + qt_error_string(statError)
                           : !S_ISREG(status.st_mode) ? notRegularReason()
                                                      : tooLargeReason());
         return std::nullopt;
@@ -91,7 +91,7 @@ std::optional<QByteArray> readRegularFile(const QString &path, QString *reason)
     const qint64 expectedSize = status.st_size;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        setReason(reason, QStringLiteral("无法读取文件：") + file.errorString());
+        setReason(error, QStringLiteral("无法读取文件：") + file.errorString());
         return std::nullopt;
     }
 #endif
@@ -102,14 +102,14 @@ std::optional<QByteArray> readRegularFile(const QString &path, QString *reason)
     for (;;) {
         const QByteArray chunk = file.read(want);
         if (file.error() != QFileDevice::NoError) {
-            setReason(reason, QStringLiteral("无法读取文件：") + file.errorString());
+            setReason(error, QStringLiteral("无法读取文件：") + file.errorString());
             return std::nullopt;
         }
         if (chunk.isEmpty())
             break;
         bytes += chunk;
         if (bytes.size() > kMaxServerFileSize) {
-            setReason(reason, tooLargeReason());
+            setReason(error, tooLargeReason());
             return std::nullopt;
         }
         want = std::min<qint64>(64 * 1024, kMaxServerFileSize + 1 - bytes.size());
@@ -117,7 +117,7 @@ std::optional<QByteArray> readRegularFile(const QString &path, QString *reason)
     return bytes;
 }
 
-std::optional<QString> decodeUserText(const QByteArray &bytes, QString *reason)
+std::optional<QString> decodeUserText(const QByteArray &bytes, QString *error)
 {
     TextEncoding encoding = TextFile::detectEncoding(bytes);
     qsizetype mark = 0;
@@ -138,7 +138,7 @@ std::optional<QString> decodeUserText(const QByteArray &bytes, QString *reason)
         break;
     }
     }
-    return TextFile::decodeText(bytes.mid(mark), encoding, reason);
+    return TextFile::decodeText(bytes.mid(mark), encoding, error);
 }
 
 std::optional<QString> loadUserText(const QString &path, QString *error)

@@ -142,125 +142,125 @@ QString refusalFor(const QString &target)
 
 #ifndef Q_OS_WIN
 
-bool stageFile(const QString &temp, const QString &target, const QByteArray &bytes, Flush flush, QString *reason)
+bool stageFile(const QString &temp, const QString &target, const QByteArray &bytes, Flush flush, QString *error)
 {
     // Created exclusively, with the permissions a new file gets (umask applies).
     const int fd = ::open(nativePath(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        setReason(reason, writeError(systemReason(errno)));
+        setReason(error, writeError(systemReason(errno)));
         return false;
     }
-    int error = copyOwnerAndMode(fd, target);
-    if (error == 0)
-        error = writeAll(fd, bytes);
-    if (error == 0) {
+    int code = copyOwnerAndMode(fd, target);
+    if (code == 0)
+        code = writeAll(fd, bytes);
+    if (code == 0) {
         // Flush::Now waits here; otherwise the batch waits for every file at once at its
         // commit, on many threads, and the file system folds those waits into few commits of
         // its own. (Starting each file's write-back here made runs slower: each start waited.)
         if (flush == Flush::Now)
-            error = syncData(fd);
+            code = syncData(fd);
     }
     // Some file systems report a failed write only here.
-    if (::close(fd) != 0 && error == 0 && errno != EINTR)
-        error = errno;
-    if (error != 0) {
+    if (::close(fd) != 0 && code == 0 && errno != EINTR)
+        code = errno;
+    if (code != 0) {
         ::unlink(nativePath(temp).constData());
-        setReason(reason, writeError(systemReason(error)));
+        setReason(error, writeError(systemReason(code)));
         return false;
     }
     return true;
 }
 
-bool flushFile(const QString &path, QString *reason)
+bool flushFile(const QString &path, QString *error)
 {
     const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        setReason(reason, writeError(systemReason(errno)));
+        setReason(error, writeError(systemReason(errno)));
         return false;
     }
-    const int error = syncData(fd);
+    const int code = syncData(fd);
     ::close(fd);
-    if (error != 0) {
-        setReason(reason, writeError(systemReason(error)));
+    if (code != 0) {
+        setReason(error, writeError(systemReason(code)));
         return false;
     }
     return true;
 }
 
-bool replaceFile(const QString &temp, const QString &target, QString *reason)
+bool replaceFile(const QString &temp, const QString &target, QString *error)
 {
     if (::rename(nativePath(temp).constData(), nativePath(target).constData()) == 0)
         return true;
-    setReason(reason, writeError(systemReason(errno)));
+    setReason(error, writeError(systemReason(errno)));
     return false;
 }
 
-bool flushFolder(const QString &folder, QString *reason)
+bool flushFolder(const QString &folder, QString *error)
 {
     const int fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        setReason(reason, systemReason(errno));
+        setReason(error, systemReason(errno));
         return false;
     }
     // Some file systems cannot flush a folder; there is nothing more to do on them.
     const bool flushed = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-    const int error = errno;
+    const int code = errno;
     ::close(fd);
     if (!flushed)
-        setReason(reason, systemReason(error));
+        setReason(error, systemReason(code));
     return flushed;
 }
 
 #else // Windows: Qt's file layer, flushed with _commit; renames write through.
 
-bool stageFile(const QString &temp, const QString &target, const QByteArray &bytes, Flush flush, QString *reason)
+bool stageFile(const QString &temp, const QString &target, const QByteArray &bytes, Flush flush, QString *error)
 {
     QFile file(temp);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        setReason(reason, writeError(file.errorString()));
+        setReason(error, writeError(file.errorString()));
         return false;
     }
     const QFileInfo existing(target);
-    QString error;
+    QString failure;
     if (existing.exists() && !file.setPermissions(existing.permissions()))
-        error = file.errorString();
-    if (error.isEmpty() && file.write(bytes) != bytes.size())
-        error = systemReason(int(::GetLastError()));
-    if (error.isEmpty() && flush == Flush::Now && ::_commit(file.handle()) != 0)
-        error = systemReason(errno);
+        failure = file.errorString();
+    if (failure.isEmpty() && file.write(bytes) != bytes.size())
+        failure = systemReason(int(::GetLastError()));
+    if (failure.isEmpty() && flush == Flush::Now && ::_commit(file.handle()) != 0)
+        failure = systemReason(errno);
     file.close();
-    if (error.isEmpty() && file.error() != QFileDevice::NoError)
-        error = file.errorString();
-    if (!error.isEmpty()) {
+    if (failure.isEmpty() && file.error() != QFileDevice::NoError)
+        failure = file.errorString();
+    if (!failure.isEmpty()) {
         QFile::remove(temp);
-        setReason(reason, writeError(error));
+        setReason(error, writeError(failure));
         return false;
     }
     return true;
 }
 
-bool flushFile(const QString &path, QString *reason)
+bool flushFile(const QString &path, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-        setReason(reason, writeError(file.errorString()));
+        setReason(error, writeError(file.errorString()));
         return false;
     }
     if (::_commit(file.handle()) != 0) {
-        setReason(reason, writeError(systemReason(errno)));
+        setReason(error, writeError(systemReason(errno)));
         return false;
     }
     return true;
 }
 
-bool replaceFile(const QString &temp, const QString &target, QString *reason)
+bool replaceFile(const QString &temp, const QString &target, QString *error)
 {
     const QString from = QDir::toNativeSeparators(temp);
     const QString to = QDir::toNativeSeparators(target);
     if (::MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()), reinterpret_cast<const wchar_t *>(to.utf16()),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    setReason(reason, writeError(qt_error_string(int(::GetLastError()))));
+    setReason(error, writeError(qt_error_string(int(::GetLastError()))));
     return false;
 }
 

@@ -34,12 +34,12 @@ QString refusalFor(const QString &target);
 
 // Creates temp exclusively and writes all of bytes into it. An existing target passes on its
 // mode and, where allowed, its owner and group. On failure the temporary file is removed.
-bool stageFile(const QString &temp, const QString &target, const QByteArray &bytes, Flush flush, QString *reason);
+bool stageFile(const QString &temp, const QString &target, const QByteArray &bytes, Flush flush, QString *error);
 // Waits until the bytes of a staged file are on disk.
-bool flushFile(const QString &path, QString *reason);
+bool flushFile(const QString &path, QString *error);
 // Replaces target by temp in one step: whoever opens target sees the old or the new file.
-[[nodiscard]] bool replaceFile(const QString &temp, const QString &target, QString *reason);
+[[nodiscard]] bool replaceFile(const QString &temp, const QString &target, QString *error);
 // Makes the renames into folder durable.
-bool flushFolder(const QString &folder, QString *reason);
+bool flushFolder(const QString &folder, QString *error);
 
 } // namespace selvin::staging

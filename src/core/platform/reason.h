@@ -4,11 +4,11 @@
 
 namespace selvin {
 
-// For the optional "QString *reason" out-parameter of the file and path functions.
-inline void setReason(QString *reason, const QString &text)
+// For the optional "QString *error" out-parameter of the file and path functions.
+inline void setReason(QString *error, const QString &text)
 {
-    if (reason)
-        *reason = text;
+    if (error)
+        *error = text;
 }
 
 } // namespace selvin

@@ -186,12 +186,12 @@ RootLock &RootLock::operator=(RootLock &&other) noexcept
     return *this;
 }
 
-RootLock RootLock::acquire(const QString &serverRoot, QString *reason, int waitMs)
+RootLock RootLock::acquire(const QString &serverRoot, QString *error, int waitMs)
 {
     RootLock lock;
     // The lock itself is what a network share cannot be trusted with.
     if (const QString refusal = serverRootRefusal(serverRoot); !refusal.isEmpty()) {
-        setReason(reason, refusal);
+        setReason(error, refusal);
         return lock;
     }
     const QString folder = runFolderOf(serverRoot);
@@ -200,11 +200,11 @@ RootLock RootLock::acquire(const QString &serverRoot, QString *reason, int waitM
     int retries = 0;
     for (;;) {
         if (const QString refusal = runFolderRefusal(folder); !refusal.isEmpty()) {
-            setReason(reason, failedReason(folder, refusal));
+            setReason(error, failedReason(folder, refusal));
             return lock;
         }
         if (!QDir().mkpath(folder)) {
-            setReason(reason, failedReason(folder, QFileInfo(folder).exists() && !QFileInfo(folder).isDir()
+            setReason(error, failedReason(folder, QFileInfo(folder).exists() && !QFileInfo(folder).isDir()
                                                        ? QStringLiteral("同名的文件已存在")
                                                        : QStringLiteral("无法创建文件夹")));
             return lock;
@@ -217,17 +217,17 @@ RootLock RootLock::acquire(const QString &serverRoot, QString *reason, int waitM
             lock.mPath = path;
             return lock;
         case Attempt::Failed:
-            setReason(reason, failedReason(path, why));
+            setReason(error, failedReason(path, why));
             return lock;
         case Attempt::Retry:
             // Races with a writer that just finished resolve in a step or two.
             if (++retries < 100)
                 continue;
-            setReason(reason, failedReason(path, qt_error_string(EAGAIN)));
+            setReason(error, failedReason(path, qt_error_string(EAGAIN)));
             return lock;
         case Attempt::Busy:
             if (deadline.hasExpired()) {
-                setReason(reason, busyReason(holder));
+                setReason(error, busyReason(holder));
                 return lock;
             }
             QThread::msleep(kPollMs);

@@ -27,9 +27,9 @@ public:
     RootLock(const RootLock &) = delete;
     RootLock &operator=(const RootLock &) = delete;
 
-    // Not held, with reason, when another writer holds it past waitMs or the lock file cannot
+    // Not held, with *error, when another writer holds it past waitMs or the lock file cannot
     // be made (e.g. the run folder is a link).
-    static RootLock acquire(const QString &serverRoot, QString *reason = nullptr, int waitMs = kDefaultWaitMs);
+    static RootLock acquire(const QString &serverRoot, QString *error = nullptr, int waitMs = kDefaultWaitMs);
 
     bool isHeld() const { return mHandle != -1; }
     explicit operator bool() const { return isHeld(); }

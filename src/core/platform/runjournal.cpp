@@ -281,13 +281,13 @@ RunRecord::~RunRecord()
     QDir().rmdir(mFolder); // only when no other run uses it: the server root stays as it was
 }
 
-bool RunRecord::open(QString *reason)
+bool RunRecord::open(QString *error)
 {
     if (isOpen())
         return true;
     // A record kept through a link would sit outside the server, where recovery refuses to look.
     if (const QString refusal = runFolderRefusal(mFolder); !refusal.isEmpty()) {
-        setReason(reason, QStringLiteral("无法建立写入记录，未做任何修改：")
+        setReason(error, QStringLiteral("无法建立写入记录，未做任何修改：")
                               + TextFileError{mFolder, refusal}.describe());
         return false;
     }
@@ -308,7 +308,7 @@ bool RunRecord::open(QString *reason)
         }
         problem = TextFileError{path(".lock"), qt_error_string(errno == 0 ? EIO : errno)}.describe();
     }
-    setReason(reason, QStringLiteral("无法建立写入记录，未做任何修改：") + problem);
+    setReason(error, QStringLiteral("无法建立写入记录，未做任何修改：") + problem);
     return false;
 }
 
@@ -317,7 +317,7 @@ bool RunRecord::isOpen() const
     return mLock && mLock->isHeld();
 }
 
-bool RunRecord::noteFolder(const QString &folder, QString *reason)
+bool RunRecord::noteFolder(const QString &folder, QString *error)
 {
     if (!isOpen() || mFolders.contains(folder))
         return isOpen();
@@ -325,7 +325,7 @@ bool RunRecord::noteFolder(const QString &folder, QString *reason)
     QFile dirs(path(".dirs"));
     const QByteArray line = encodePath(folder) + '\n';
     if (!dirs.open(QIODevice::WriteOnly | QIODevice::Append) || dirs.write(line) != line.size()) {
-        setReason(reason, QStringLiteral("无法建立写入记录，未做任何修改：")
+        setReason(error, QStringLiteral("无法建立写入记录，未做任何修改：")
                               + TextFileError{dirs.fileName(), dirs.errorString()}.describe());
         return false;
     }
@@ -333,40 +333,40 @@ bool RunRecord::noteFolder(const QString &folder, QString *reason)
     return true;
 }
 
-bool RunRecord::noteSecondName(const QString &backup, const QString &original, QString *reason)
+bool RunRecord::noteSecondName(const QString &backup, const QString &original, QString *error)
 {
     if (!isOpen())
         return false;
     QFile links(path(".links"));
     const QByteArray line = encodePath(backup) + '\t' + encodePath(original) + '\n';
     if (!links.open(QIODevice::WriteOnly | QIODevice::Append) || links.write(line) != line.size()) {
-        setReason(reason, QStringLiteral("无法建立写入记录，未做任何修改：")
+        setReason(error, QStringLiteral("无法建立写入记录，未做任何修改：")
                               + TextFileError{links.fileName(), links.errorString()}.describe());
         return false;
     }
     return true;
 }
 
-bool RunRecord::writeJournal(const QList<std::pair<QString, QString>> &renames, QString *reason)
+bool RunRecord::writeJournal(const QList<std::pair<QString, QString>> &renames, QString *error)
 {
     QByteArray bytes = kJournalHeader + '\n';
     for (const auto &[temp, target] : renames)
         bytes += encodePath(temp) + '\t' + encodePath(target) + '\n';
-    return writeStaged(".journal", bytes, reason);
+    return writeStaged(".journal", bytes, error);
 }
 
-bool RunRecord::writeCrossJournal(const QByteArray &bytes, QString *reason)
+bool RunRecord::writeCrossJournal(const QByteArray &bytes, QString *error)
 {
-    return isOpen() && writeStaged(".cross", bytes, reason);
+    return isOpen() && writeStaged(".cross", bytes, error);
 }
 
 // Staged and renamed like any file: a journal that exists is complete.
-bool RunRecord::writeStaged(const char *suffix, const QByteArray &bytes, QString *reason)
+bool RunRecord::writeStaged(const char *suffix, const QByteArray &bytes, QString *error)
 {
     const QString journal = path(suffix);
     const QString temp = staging::tempPathFor(journal, mId + QStringLiteral("-j"));
-    return staging::stageFile(temp, journal, bytes, staging::Flush::Now, reason)
-        && staging::replaceFile(temp, journal, reason) && staging::flushFolder(mFolder, reason);
+    return staging::stageFile(temp, journal, bytes, staging::Flush::Now, error)
+        && staging::replaceFile(temp, journal, error) && staging::flushFolder(mFolder, error);
 }
 
 QString RunRecord::path(const char *suffix) const

@@ -38,19 +38,19 @@ public:
     RunRecord(const RunRecord &) = delete;
     RunRecord &operator=(const RunRecord &) = delete;
 
-    // Takes the lock; false with reason when the run folder cannot be used: a run without
+    // Takes the lock; false with *error when the run folder cannot be used: a run without
     // its record could not be finished or cleaned up after a kill, so it must not start.
-    [[nodiscard]] bool open(QString *reason = nullptr);
+    [[nodiscard]] bool open(QString *error = nullptr);
     bool isOpen() const;
-    bool noteFolder(const QString &folder, QString *reason = nullptr);
+    bool noteFolder(const QString &folder, QString *error = nullptr);
     // Before backup is made a second name of original.
-    bool noteSecondName(const QString &backup, const QString &original, QString *reason = nullptr);
-    [[nodiscard]] bool writeJournal(const QList<std::pair<QString, QString>> &renames, QString *reason);
-    [[nodiscard]] bool writeCrossJournal(const QByteArray &bytes, QString *reason);
+    bool noteSecondName(const QString &backup, const QString &original, QString *error = nullptr);
+    [[nodiscard]] bool writeJournal(const QList<std::pair<QString, QString>> &renames, QString *error);
+    [[nodiscard]] bool writeCrossJournal(const QByteArray &bytes, QString *error);
 
 private:
     QString path(const char *suffix) const;
-    [[nodiscard]] bool writeStaged(const char *suffix, const QByteArray &bytes, QString *reason);
+    [[nodiscard]] bool writeStaged(const char *suffix, const QByteArray &bytes, QString *error);
 
     QString mFolder;
     QString mId;

@@ -179,17 +179,17 @@ QString serverRootRefusal(const QString &rootText)
     return QString();
 }
 
-std::optional<QString> resolveInside(const QString &base, const QStringList &components, QString *reason)
+std::optional<QString> resolveInside(const QString &base, const QStringList &components, QString *error)
 {
     std::optional<QString> path = resolveBelow(base, components);
     if (!path) {
-        if (reason)
-            *reason = refusedNameReason();
+        if (error)
+            *error = refusedNameReason();
         return std::nullopt;
     }
     if (!RootGuard(base).contains(*path)) {
-        if (reason)
-            *reason = outsideRootReason();
+        if (error)
+            *error = outsideRootReason();
         return std::nullopt;
     }
     return path;

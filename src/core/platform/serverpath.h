@@ -59,6 +59,6 @@ QString serverRootRefusal(const QString &rootText);
 
 // resolveBelow, also refusing a path whose final target (links followed) leaves the base.
 // Server text files (drop files, included files) are reached this way.
-std::optional<QString> resolveInside(const QString &base, const QStringList &components, QString *reason = nullptr);
+std::optional<QString> resolveInside(const QString &base, const QStringList &components, QString *error = nullptr);
 
 } // namespace selvin

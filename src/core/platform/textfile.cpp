@@ -97,18 +97,18 @@ TextEncoding TextFile::detectEncoding(const QByteArray &bytes)
     return TextEncoding::Gbk;
 }
 
-std::optional<QString> TextFile::decodeText(const QByteArray &bytes, TextEncoding encoding, QString *reason)
+std::optional<QString> TextFile::decodeText(const QByteArray &bytes, TextEncoding encoding, QString *error)
 {
     // Only UTF-16 holds NUL bytes in text; elsewhere they mean the file is no text at all
     // (UTF-16 without its mark, a binary file), which the code page would pass through.
     if (!isUtf16(encoding) && bytes.contains('\0')) {
-        setReason(reason, QStringLiteral("文件含有NUL字节，不是文本文件"));
+        setReason(error, QStringLiteral("文件含有NUL字节，不是文本文件"));
         return std::nullopt;
     }
     if (encoding == TextEncoding::Gbk) {
         std::optional<QString> text = gbk::decodeStrict(bytes);
         if (!text)
-            setReason(reason, gbk::available() ? kNotLossless : kNoCodePage);
+            setReason(error, gbk::available() ? kNotLossless : kNoCodePage);
         return text;
     }
     QStringDecoder decoder = makeDecoder(encoding);
@@ -124,28 +124,28 @@ std::optional<QString> TextFile::decodeText(const QByteArray &bytes, TextEncodin
         lossless = !encoder.hasError() && back == bytes;
     }
     if (!lossless) {
-        setReason(reason, kNotLossless);
+        setReason(error, kNotLossless);
         return std::nullopt;
     }
     return text;
 }
 
-std::optional<QByteArray> TextFile::encodeText(const QString &text, TextEncoding encoding, QString *reason)
+std::optional<QByteArray> TextFile::encodeText(const QString &text, TextEncoding encoding, QString *error)
 {
     if (isUtf16(encoding) && hasLoneSurrogate(text)) {
-        setReason(reason, QStringLiteral("文本含有无法保存的字符"));
+        setReason(error, QStringLiteral("文本含有无法保存的字符"));
         return std::nullopt;
     }
     if (encoding == TextEncoding::Gbk) {
         std::optional<QByteArray> bytes = gbk::encodeStrict(text);
         if (!bytes)
-            setReason(reason, gbk::available() ? kCannotWrite : kNoCodePage);
+            setReason(error, gbk::available() ? kCannotWrite : kNoCodePage);
         return bytes;
     }
     QStringEncoder encoder = makeEncoder(encoding);
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError()) {
-        setReason(reason, kCannotWrite);
+        setReason(error, kCannotWrite);
         return std::nullopt;
     }
     return bytes;
@@ -174,10 +174,10 @@ QStringList TextFile::splitLines(const QString &text, bool *endedWithLineBreak)
     return lines;
 }
 
-std::optional<QString> TextFile::decodeToText(const QByteArray &bytes, QString *reason)
+std::optional<QString> TextFile::decodeToText(const QByteArray &bytes, QString *error)
 {
     const TextEncoding encoding = detectEncoding(bytes);
-    return decodeText(bytes.mid(byteOrderMark(encoding).size()), encoding, reason);
+    return decodeText(bytes.mid(byteOrderMark(encoding).size()), encoding, error);
 }
 
 QString TextFile::decodeToTextLossy(const QByteArray &bytes)
@@ -190,9 +190,9 @@ QString TextFile::decodeToTextLossy(const QByteArray &bytes)
     return decoder.decode(body);
 }
 
-std::optional<TextFile> TextFile::decode(const QByteArray &bytes, QString *reason)
+std::optional<TextFile> TextFile::decode(const QByteArray &bytes, QString *error)
 {
-    std::optional<QString> text = decodeToText(bytes, reason);
+    std::optional<QString> text = decodeToText(bytes, error);
     if (!text)
         return std::nullopt;
     TextFile file;
@@ -219,7 +219,7 @@ std::optional<TextFile> TextFile::load(const QString &path, TextFileError *error
     return file;
 }
 
-std::optional<QByteArray> TextFile::encode(FinalLineBreak finalBreak, QString *reason) const
+std::optional<QByteArray> TextFile::encode(FinalLineBreak finalBreak, QString *error) const
 {
     QString text;
     qsizetype size = 0;
@@ -231,7 +231,7 @@ std::optional<QByteArray> TextFile::encode(FinalLineBreak finalBreak, QString *r
         if (i + 1 < lines.size() || finalBreak == FinalLineBreak::Yes)
             text += QStringLiteral("\r\n");
     }
-    std::optional<QByteArray> body = encodeText(text, encoding, reason);
+    std::optional<QByteArray> body = encodeText(text, encoding, error);
     if (!body)
         return std::nullopt;
     return byteOrderMark(encoding) + *body;

@@ -39,20 +39,20 @@ public:
         : lines(std::move(l)), encoding(e) {}
 
     // Decodes bytes; nullopt with a reason when the bytes do not survive a round trip.
-    static std::optional<TextFile> decode(const QByteArray &bytes, QString *reason = nullptr);
+    static std::optional<TextFile> decode(const QByteArray &bytes, QString *error = nullptr);
     static std::optional<TextFile> load(const QString &path, TextFileError *error = nullptr);
     // Decodes as well as the bytes allow: what does not decode becomes U+FFFD. For reading
     // only (finding include lines in a damaged file); never save the result over the file.
     static TextFile decodeLossy(const QByteArray &bytes);
     // As decode() and decodeLossy(), but the whole text with its line breaks, mark removed:
     // for readers that walk the lines themselves.
-    static std::optional<QString> decodeToText(const QByteArray &bytes, QString *reason = nullptr);
+    static std::optional<QString> decodeToText(const QByteArray &bytes, QString *error = nullptr);
     static QString decodeToTextLossy(const QByteArray &bytes);
 
     // Encodes the lines, each followed by CR LF (the last one too unless told otherwise).
     // nullopt with a reason when a character has no form in the encoding.
     std::optional<QByteArray> encode(FinalLineBreak finalBreak = FinalLineBreak::Yes,
-                                     QString *reason = nullptr) const;
+                                     QString *error = nullptr) const;
     [[nodiscard]] bool save(const QString &path, FinalLineBreak finalBreak = FinalLineBreak::Yes,
               TextFileError *error = nullptr) const;
     // As save(), but the file is replaced when the batch commits.
@@ -61,9 +61,9 @@ public:
 
     // Text <-> bytes in one step each, for callers that handle whole texts.
     static std::optional<QString> decodeText(const QByteArray &bytes, TextEncoding encoding,
-                                             QString *reason = nullptr);
+                                             QString *error = nullptr);
     static std::optional<QByteArray> encodeText(const QString &text, TextEncoding encoding,
-                                                QString *reason = nullptr);
+                                                QString *error = nullptr);
     static TextEncoding detectEncoding(const QByteArray &bytes);
     static QStringList splitLines(const QString &text, bool *endedWithLineBreak = nullptr);
 };

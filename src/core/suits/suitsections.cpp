@@ -225,7 +225,7 @@ QString SuitSections::toText() const
     return text;
 }
 
-std::optional<QByteArray> SuitSections::toGbk(QString *reason) const
+std::optional<QByteArray> SuitSections::toGbk(QString *error) const
 {
     // Piece by piece into the bytes: the text in between would be twice their size.
     QByteArray bytes(forEachPiece([](QStringView) {}) * 2, Qt::Uninitialized);
@@ -239,7 +239,7 @@ std::optional<QByteArray> SuitSections::toGbk(QString *reason) const
         return bytes;
     }
     // A character the tables do not hold: the system converter decides, and says why.
-    return TextFile::encodeText(toText(), TextEncoding::Gbk, reason);
+    return TextFile::encodeText(toText(), TextEncoding::Gbk, error);
 }
 
 } // namespace selvin

@@ -57,7 +57,7 @@ public:
     QString toText() const;
     // The same text in the legacy code page (windows-936). Without a reason when a character
     // has no code there.
-    std::optional<QByteArray> toGbk(QString *reason = nullptr) const;
+    std::optional<QByteArray> toGbk(QString *error = nullptr) const;
 
 private:
     Section &sectionFor(const QString &name);

@@ -116,13 +116,13 @@ bool isPlainDecimal(Text text)
 // and it is in plain decimal, else the number written into keep. False with the reason when
 // it does not fit.
 bool columnNumber(int column, QStringView token, qint64 number, bool readFromToken, QStringView *cell,
-                  QString *keep, QString *reason)
+                  QString *keep, QString *error)
 {
     qint64 low = 0;
     qint64 high = 0;
     suitColumnRange(column, &low, &high);
     if (number < low || number > high) {
-        *reason = QStringLiteral("%1 的值 %2 超出范围 %3–%4").arg(columnName(column), token.toString()).arg(low).arg(high);
+        *error = QStringLiteral("%1 的值 %2 超出范围 %3–%4").arg(columnName(column), token.toString()).arg(low).arg(high);
         return false;
     }
     if (readFromToken && isPlainDecimal(token)) {
@@ -134,14 +134,14 @@ bool columnNumber(int column, QStringView token, qint64 number, bool readFromTok
     return true;
 }
 
-bool columnToken(int column, QStringView token, QStringView *cell, QString *keep, QString *reason)
+bool columnToken(int column, QStringView token, QStringView *cell, QString *keep, QString *error)
 {
     const std::optional<qint64> number = parseWholeNumber(token);
     if (!number) {
-        *reason = QStringLiteral("%1 的值“%2”不是整数").arg(columnName(column), token.toString());
+        *error = QStringLiteral("%1 的值“%2”不是整数").arg(columnName(column), token.toString());
         return false;
     }
-    return columnNumber(column, token, *number, true, cell, keep, reason);
+    return columnNumber(column, token, *number, true, cell, keep, error);
 }
 
 // The text a number cell is written as: plain decimal. Empty cells are written by the caller.
@@ -258,11 +258,11 @@ const SuitSections &SuitsFile::sections()
     return mSections;
 }
 
-std::optional<QByteArray> SuitsFile::exportBytes(QString *reason) const
+std::optional<QByteArray> SuitsFile::exportBytes(QString *error) const
 {
     if (!mWritten.isNull())
         return mWritten;
-    return mSections.toGbk(reason);
+    return mSections.toGbk(error);
 }
 
 void SuitsFile::readBackWritten()

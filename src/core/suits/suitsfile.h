@@ -72,7 +72,7 @@ public:
     // The file as last read or written (after a save read back from the bytes written).
     const SuitSections &sections();
     // What 导出 writes: the sections as last read, or the very bytes last written.
-    std::optional<QByteArray> exportBytes(QString *reason) const;
+    std::optional<QByteArray> exportBytes(QString *error) const;
     const SuitsLoadReport &report() const { return mReport; }
 
 private:

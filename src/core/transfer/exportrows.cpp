@@ -184,15 +184,15 @@ int namesOnlyColumn(const RowSet &view)
 }
 
 // Creates folder with its missing parents; the system's reason when it cannot.
-bool makeFolder(const QString &folder, QString *reason)
+bool makeFolder(const QString &folder, QString *error)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QDir::cleanPath(folder).toStdU16String()), error);
-    if (!error && QFileInfo(folder).isDir())
+    std::error_code code;
+    std::filesystem::create_directories(std::filesystem::path(QDir::cleanPath(folder).toStdU16String()), code);
+    if (!code && QFileInfo(folder).isDir())
         return true;
-    *reason = QStringLiteral("无法创建目录 %1：%2")
+    *error = QStringLiteral("无法创建目录 %1：%2")
                   .arg(QDir::toNativeSeparators(folder),
-                       error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("同名文件已存在"));
+                       code ? QString::fromLocal8Bit(code.message()) : QStringLiteral("同名文件已存在"));
     return false;
 }
 

@@ -28,7 +28,7 @@ namespace {
 enum class Writer { Single, Batch };
 
 // Writes through either path; the reason of the first failure comes back.
-bool writeWith(Writer writer, const QStringList &paths, const QByteArray &bytes, QString *reason)
+bool writeWith(Writer writer, const QStringList &paths, const QByteArray &bytes, QString *error)
 {
     if (writer == Writer::Single) {
         bool ok = true;
@@ -36,7 +36,7 @@ bool writeWith(Writer writer, const QStringList &paths, const QByteArray &bytes,
             QString why;
             if (!writeFileAtomically(path, bytes, &why) && ok) {
                 ok = false;
-                *reason = why;
+                *error = why;
             }
         }
         return ok;
@@ -47,13 +47,13 @@ bool writeWith(Writer writer, const QStringList &paths, const QByteArray &bytes,
         QString why;
         if (!batch.write(path, bytes, &why) && ok) {
             ok = false;
-            *reason = why;
+            *error = why;
         }
     }
     QList<TextFileError> failures;
     if (!batch.commit(&failures) && ok) {
         ok = false;
-        *reason = failures.first().reason;
+        *error = failures.first().reason;
     }
     return ok;
 }
