@@ -171,8 +171,7 @@ void CliTest::dropRateCommands()
     const QString &out = run.out;
     const QString &err = run.err;
 
-    QVERIFY(run.exitedNormally);
-    QVERIFY2(run.status == status, qPrintable(out + err));
+    QVERIFY2(run.endedWith(status), qPrintable(run.describe()));
     QVERIFY2(out.contains(printed) || err.contains(printed), qPrintable(out + err));
     if (!report.isEmpty()) {
         QVERIFY2(out.contains(QDir::toNativeSeparators(reportPath)), qPrintable(out));
@@ -194,7 +193,7 @@ void CliTest::unwritableReportGoesToStandardError()
                                           {}, mProgram);
     QDir(blocked).removeRecursively();
     const QString &err = run.err;
-    QCOMPARE(run.status, 1);
+    QVERIFY2(run.endedWith(1), qPrintable(run.describe()));
     QVERIFY2(err.contains(QStringLiteral("覆盖数据：a/b   失败！！  原因：名称不能用作文件名")), qPrintable(err));
 }
 

@@ -62,7 +62,7 @@ void CliDuplicatesTest::listsTheRowsTheFilterShows()
     QFETCH(QString, out);
     const test::CliRun run = mServer.run(QStringList{QStringLiteral("duplicates")} + args);
     const QString &printed = run.out;
-    QVERIFY2(run.exitedNormally && run.status == status, qPrintable(printed + run.err));
+    QVERIFY2(run.endedWith(status), qPrintable(run.describe()));
     QCOMPARE(printed, out);
 }
 

@@ -94,8 +94,7 @@ void CliExportTest::exportTable()
         arg.replace(QStringLiteral("OUT"), out);
 
     const test::CliRun run = server.run(args);
-    QVERIFY(run.exitedNormally);
-    QVERIFY2(run.status == status, qPrintable(run.out + run.err));
+    QVERIFY2(run.endedWith(status), qPrintable(run.describe()));
     QVERIFY2(run.out.contains(printed) || run.err.contains(printed), qPrintable(run.out + run.err));
     if (file.isEmpty()) {
         QVERIFY(!QFileInfo(out).isDir() || QDir(out).isEmpty());

@@ -99,8 +99,7 @@ private slots:
         arguments.replaceInStrings(QStringLiteral("FILE"), input);
 
         const test::CliRun run = server.run(arguments, bytes);
-        QVERIFY(run.exitedNormally);
-        QVERIFY2(run.status == status, qPrintable(run.out + run.err));
+        QVERIFY2(run.endedWith(status), qPrintable(run.describe()));
         QVERIFY2(run.out.contains(printed) || run.err.contains(printed), qPrintable(run.out + run.err));
         if (status == 1) {
             const QString report = QFileInfo(mProgram).absolutePath() + QStringLiteral("/导入错误.txt");
@@ -145,8 +144,7 @@ private slots:
         QVERIFY(test::writeBytes(input, QByteArray("t;a")));
 
         const test::CliRun run = test::runCli(mProgram, root, {u"import"_qs, u"--table"_qs, u"item"_qs, input});
-        QVERIFY(run.exitedNormally);
-        QVERIFY2(run.status == 2, qPrintable(run.out + run.err));
+        QVERIFY2(run.endedWith(2), qPrintable(run.describe()));
         QVERIFY2(run.err.contains(QStringLiteral("路径通向服务器目录之外")), qPrintable(run.err));
         QVERIFY(run.out.isEmpty());
         QCOMPARE(test::snapshot(outside.path()), before);
@@ -166,8 +164,7 @@ private slots:
         QVERIFY(test::writeBytes(input, QByteArray("t;a;x")));
 
         const test::CliRun run = test::runCli(program, root, {u"import"_qs, u"--table"_qs, u"item"_qs, input});
-        QVERIFY(run.exitedNormally);
-        QVERIFY2(run.status == 1, qPrintable(run.out + run.err));
+        QVERIFY2(run.endedWith(1), qPrintable(run.describe()));
         QVERIFY2(run.err.contains(u"导入错误.txt 无法写入："_qs), qPrintable(run.err));
         QVERIFY2(run.err.contains(u"第 1 行：字段 Source 不能接受值“x”，该字段未写入\n"_qs), qPrintable(run.err));
         QVERIFY2(!run.out.contains(u"第 1 行"_qs), qPrintable(run.out));
@@ -203,12 +200,12 @@ private slots:
 
         const test::CliRun exported = test::runCli(
             mProgram, root, {u"export"_qs, u"--table"_qs, table, u"--layout"_qs, layout, u"--out"_qs, server.path()});
-        QVERIFY2(exported.status == 0, qPrintable(exported.out + exported.err));
+        QVERIFY2(exported.endedWith(0), qPrintable(exported.describe()));
         const QString text = exported.out.trimmed().section(u'\n', -1).trimmed();
         QVERIFY2(QFileInfo::exists(text), qPrintable(exported.out));
         const test::CliRun imported = test::runCli(
             mProgram, root, {u"import"_qs, u"--table"_qs, table, u"--layout"_qs, layout, u"--empty-first"_qs, text});
-        QVERIFY2(imported.status == 0, qPrintable(imported.out + imported.err));
+        QVERIFY2(imported.endedWith(0), qPrintable(imported.describe()));
 
         const QList<QStringList> after = test::selectAll(file, select);
         QCOMPARE(after.size(), before.size());

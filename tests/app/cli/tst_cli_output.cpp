@@ -84,8 +84,7 @@ void CliOutputTest::resultAloneOnStandardOutput()
     QVERIFY(writeBytes(root + QStringLiteral("/empty.txt"), QByteArray()));
 
     const test::CliRun run = server.run(args.replace(QStringLiteral("ROOT"), root).split(u' '));
-    QVERIFY(run.exitedNormally);
-    QVERIFY2(run.status == status, qPrintable(run.out + run.err));
+    QVERIFY2(run.endedWith(status), qPrintable(run.describe()));
     QCOMPARE(run.out, out);
     QVERIFY2(run.err.contains(err), qPrintable(run.err));
 }

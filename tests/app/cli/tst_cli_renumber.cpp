@@ -81,8 +81,7 @@ void CliRenumberTest::renumber()
         QVERIFY(QFile::remove(file));
 
     const test::CliRun run = server.run(args.split(u' '));
-    QVERIFY(run.exitedNormally);
-    QVERIFY2(run.status == status, qPrintable(run.out + run.err));
+    QVERIFY2(run.endedWith(status), qPrintable(run.describe()));
     QVERIFY2(run.out.contains(printed) || run.err.contains(printed), qPrintable(run.out + run.err));
     if (!classIds.isEmpty()) {
         QStringList ids;

@@ -152,8 +152,7 @@ void CliReplaceNamesTest::replaceNames()
     const test::CliRun run = mServer->run(args.replace(QStringLiteral("ROOT"), root).split(u' '));
     const QString &out = run.out;
     const QString &err = run.err;
-    QVERIFY(run.exitedNormally);
-    QVERIFY2(run.status == status, qPrintable(out + err));
+    QVERIFY2(run.endedWith(status), qPrintable(run.describe()));
     for (QString text : printed) {
         if (text.contains(QStringLiteral("ROOT"))) // a path: printed with the system's separators
             text = QDir::toNativeSeparators(text.replace(QStringLiteral("ROOT"), root));

@@ -68,8 +68,7 @@ private slots:
 
         const test::CliRun run =
             server.run(args.replace(QStringLiteral("ROOT"), root).split(u' '));
-        QVERIFY(run.exitedNormally);
-        QCOMPARE(run.status, status);
+        QVERIFY2(run.endedWith(status), qPrintable(run.describe()));
         for (const QString &text : printed)
             QVERIFY2((run.out + run.err).contains(text), qPrintable(run.out + run.err));
         const QByteArray after = readBytes(root + kSuitsFile);

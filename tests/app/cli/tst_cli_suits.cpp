@@ -109,8 +109,7 @@ void CliSuitsTest::suits()
     QStringList list = args.split(u' ');
     list.replaceInStrings(QStringLiteral("CUSTOM"), custom);
     const test::CliRun run = server.run(list);
-    QVERIFY(run.exitedNormally);
-    QCOMPARE(run.status, status);
+    QVERIFY2(run.endedWith(status), qPrintable(run.describe()));
     QVERIFY2((run.out + run.err).contains(printed), qPrintable(run.out + run.err));
     if (!content.isEmpty()) {
         QCOMPARE(readBytes(layout.suitsFile()) != content, rewritten);

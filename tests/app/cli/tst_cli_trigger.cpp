@@ -117,8 +117,7 @@ void CliTriggerTest::trigger()
     arguments.replaceInStrings(QStringLiteral("PANE"), pane);
 
     const test::CliRun run = server.run(arguments);
-    QVERIFY(run.exitedNormally);
-    QVERIFY2(run.status == status, qPrintable(run.out + run.err));
+    QVERIFY2(run.endedWith(status), qPrintable(run.describe()));
     QVERIFY2((run.out + run.err).contains(printed), qPrintable(run.out + run.err));
     QCOMPARE(readBytes(file), setup == u"no file" ? QByteArray("<missing>") : after.isEmpty() ? before : after);
     QCOMPARE(test::selectAll(database, QStringLiteral("SELECT AniCount FROM item WHERE ClassID = 1")),

@@ -25,8 +25,8 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$")).match(BuildDateText()).hasMatch());
         const test::CliRun gui = run(QStringLiteral("selvin"), {QStringLiteral("--version")});
         const test::CliRun cli = run(QStringLiteral("selvin-cli"), {QStringLiteral("--version")});
-        QCOMPARE(gui.status, 0);
-        QCOMPARE(cli.status, 0);
+        QVERIFY2(gui.endedWith(0), qPrintable(gui.describe()));
+        QVERIFY2(cli.endedWith(0), qPrintable(cli.describe()));
         QCOMPARE(gui.out, QStringLiteral("selvin ") + versionLine() + u'\n');
         QCOMPARE(cli.out, QStringLiteral("selvin-cli ") + versionLine() + u'\n');
         QVERIFY(versionLine().contains(FileVersionText()) && versionLine().contains(BuildDateText()));
@@ -35,7 +35,7 @@ private slots:
     void helpNamesTheSettingsFile()
     {
         const test::CliRun help = run(QStringLiteral("selvin-cli"), {QStringLiteral("--help")});
-        QCOMPARE(help.status, 0);
+        QVERIFY2(help.endedWith(0), qPrintable(help.describe()));
 #ifdef Q_OS_WIN
         const QString store = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Orrin数据库编辑器Tessik\\Tessik专版");
 #else

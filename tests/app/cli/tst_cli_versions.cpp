@@ -42,8 +42,7 @@ void CliVersionsTest::listsInstallationsWithNames()
     QVERIFY(QDir().mkpath(drive + QStringLiteral("/Tools")));
 
     const test::CliRun run = dir.run({QStringLiteral("find-versions"), drive});
-    QVERIFY(run.exitedNormally);
-    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY2(run.endedWith(0), qPrintable(run.describe()));
     QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     lines.sort(); // the file system's order is not fixed
     const QString sep = QDir::separator();
@@ -65,8 +64,7 @@ void CliVersionsTest::namesThatWouldBreakTheLineAreEscaped()
     QVERIFY(writeBytes(drive + QStringLiteral("/Back\\slash\x01/Config.ini"), "[GameConf]\r\nGameName=A\\t\r\n"));
 
     const test::CliRun run = dir.run({QStringLiteral("find-versions"), drive});
-    QVERIFY(run.exitedNormally);
-    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY2(run.endedWith(0), qPrintable(run.describe()));
     QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     lines.sort();
     QCOMPARE(lines, (QStringList{drive + QStringLiteral("/Back\\\\slash\\x01/\tA\\\\t"),
@@ -95,8 +93,7 @@ void CliVersionsTest::refusals()
     QVERIFY(dir.isValid());
     args.replaceInStrings(QStringLiteral("MISSING"), dir.root() + QStringLiteral("/missing"));
     const test::CliRun run = dir.run(args);
-    QVERIFY(run.exitedNormally);
-    QCOMPARE(run.status, status);
+    QVERIFY2(run.endedWith(status), qPrintable(run.describe()));
     QVERIFY2((run.out + run.err).contains(printed), qPrintable(run.out + run.err));
 }
 

@@ -50,7 +50,7 @@ QString describe(const std::array<Finished, 2> &runs)
 {
     QString text;
     for (const Finished &run : runs)
-        text += QStringLiteral("[%1] %2 | %3\n").arg(run.status).arg(run.out.left(300), run.err.left(300));
+        text += run.describe() + u'\n';
     return text;
 }
 
