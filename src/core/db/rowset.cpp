@@ -1172,6 +1172,50 @@ void RowSet::appendRowViews(std::span<const QStringView> values)
         setCurrentInternal(0);
 }
 
+QList<QStringList> RowSet::storedRowTexts() const
+{
+    QList<QStringList> rows;
+    rows.reserve(mRows.size());
+    for (int s = 0; s < mRows.size(); ++s) {
+        QStringList row;
+        row.reserve(columnCount());
+        mRows.forEachCell(s, columnCount(), [&row](int, const PackedRows::Cell &cell) {
+            row << (cell ? QString::fromUtf8(*cell) : QString());
+        });
+        rows << row;
+    }
+    return rows;
+}
+
+void RowSet::replaceStoredRows(const QList<QStringList> &rows)
+{
+    cancel();
+    const int keepRow = mCurrent;
+    if (mSuspended == 0)
+        emit rowsAboutToBeReplaced();
+    mRows.clear();
+    mIds.clear();
+    std::vector<QByteArray> cells;
+    for (const QStringList &row : rows) {
+        cells.assign(size_t(columnCount()), QByteArray());
+        for (int c = 0; c < columnCount() && c < row.size(); ++c) {
+            if (!row.at(c).isNull())
+                cells[size_t(c)] = row.at(c).toUtf8();
+        }
+        mRows.append(columnCount(), [&](int c) -> PackedRows::Cell {
+            if (c >= row.size() || row.at(c).isNull())
+                return std::nullopt;
+            return QByteArrayView(cells[size_t(c)]);
+        });
+        mIds.push_back(mNextMemoryId++);
+    }
+    rebuildVisible();
+    mCurrent = std::min(std::max(keepRow, 0), recordCount() - 1);
+    notifyRowsReplaced();
+    if (mSuspended == 0)
+        emit currentRowChanged(mCurrent);
+}
+
 // Shows the rows anew after the filter or search changed, keeping the current row when it
 // is still shown. Callers post a pending edit first, so no edit moves to another row.
 void RowSet::reshow(bool narrowing)

@@ -136,6 +136,11 @@ public:
     // The same from views into the owner's texts (NULL for a null view), for owners that add
     // many rows: no copy of each cell is made on the way.
     void appendRowViews(std::span<const QStringView> values);
+    // Memory-only views kept whole by their owner (the suits history): every stored row, also
+    // those the filter or search hides, in stored order (NULL as a null QString); and all of
+    // them replaced by such rows, filter and search kept, the current row at its place.
+    QList<QStringList> storedRowTexts() const;
+    void replaceStoredRows(const QList<QStringList> &rows);
 
     // --- filter and search ---
     // Filter and search changes post a pending edit first; when the database refuses it they

@@ -61,7 +61,7 @@ QString suitValueRefusal(int column, const QString &text)
 }
 
 SuitEdits::SuitEdits(RowSet &suits, TSuite &suite, QObject *parent)
-    : QObject(parent), mSuits(suits), mSuite(suite)
+    : QObject(parent), mSuits(suits), mSuite(suite), mHistory(suits, suite)
 {
     // Filter, search and reopening replace the shown rows wholesale and change no data, so
     // only the row-level signals count; commands that work with notifications suspended
@@ -88,18 +88,27 @@ void SuitEdits::markModified()
 void SuitEdits::reload(const std::function<void()> &load)
 {
     ++mQuiet;
+    mHistory.beginQuiet();
     load();
+    mHistory.endQuiet();
     --mQuiet;
     mSuite.Save = false;
+    mHistory.clear();
 }
 
 bool SuitEdits::save(const std::function<bool()> &write)
 {
     const bool wasModified = mSuite.Save;
     ++mQuiet; // renumbering the rows while saving is no edit
+    mHistory.beginQuiet();
     const bool ok = write();
+    mHistory.endQuiet();
     --mQuiet;
     mSuite.Save = ok ? false : wasModified;
+    if (ok)
+        mHistory.clear();
+    else
+        mHistory.rebase();
     return ok;
 }
 
@@ -121,6 +130,7 @@ bool SuitEdits::setCell(int column, const QString &text, QString *error)
 
 bool SuitEdits::newSuit(QString *error)
 {
+    const SuitStep step(mHistory, SuitStepKind::New);
     if ((mSuits.recordCount() > 0 && !mSuits.last(error)) || !mSuits.append(error))
         return false;
     mSuits.setText(SuitColumn::Number, QString::number(mSuite.Cout));
@@ -144,6 +154,7 @@ bool SuitEdits::duplicateSuit(QString *error)
         return false;
     if (!mSuits.post(error))
         return false;
+    const SuitStep step(mHistory, SuitStepKind::Duplicate);
     const QStringList values = mSuits.rowTexts(source);
     const RowSet::Bookmark keep = mSuits.bookmark();
     mSuits.suspendNotifications();
@@ -177,6 +188,7 @@ bool SuitEdits::deleteSuits(const QList<int> &marked, QString *error)
         rows << mSuits.currentRow();
     if (rows.isEmpty())
         return true;
+    const SuitStep step(mHistory, SuitStepKind::Delete);
     if (!mSuits.deleteRows(rows, error))
         return false;
     mSuite.Cout -= int(rows.size());

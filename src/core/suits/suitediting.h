@@ -2,6 +2,7 @@
 
 #include "tables/categoryfilters.h"
 #include "suits/suitcategories.h"
+#include "suits/suithistory.h"
 
 #include <QList>
 #include <QObject>
@@ -45,12 +46,15 @@ public:
 
     RowSet &suits() { return mSuits; }
     TSuite &suite() { return mSuite; }
+    // The undo history of the table since the last load or save.
+    SuitHistory &history() { return mHistory; }
     bool isModified() const;
     void markModified();
 
-    // Runs a load of the table: what it changes is not an edit; the flag ends cleared.
+    // Runs a load of the table: what it changes is not an edit; the flag and the history end
+    // cleared.
     void reload(const std::function<void()> &load);
-    // Runs a save: the flag is cleared only when the save succeeded.
+    // Runs a save: the flag and the history are cleared only when the save succeeded.
     bool save(const std::function<bool()> &write);
 
     // One cell of the current row, posted; the value is checked by suitValueRefusal.
@@ -69,6 +73,7 @@ public:
 private:
     RowSet &mSuits;
     TSuite &mSuite;
+    SuitHistory mHistory;
     int mQuiet = 0;
 };
 

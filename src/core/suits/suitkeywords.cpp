@@ -48,6 +48,7 @@ SuitReplaceResult ReplaceSuitKeywords(SuitEdits &edits, QStringList &keywords, Q
     columns << SuitColumn::Hint;
 
     RowSet &suits = edits.suits();
+    const SuitStep step(edits.history(), SuitStepKind::KeywordReplace);
     const RowSet::Bookmark keep = suits.bookmark();
     const QString search = suits.searchText();
     const QList<int> searchColumns = suits.searchColumns();

@@ -118,6 +118,21 @@ SuitTab::SuitTab(AppContext &context, SuitEdits &edits, const SuitsFile &file, c
     save->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(save);
     connect(save, &QAction::triggered, this, &SuitTab::requestSave);
+    // Only while this tab has the focus: the window's own undo is the database's.
+    auto *undo = new QAction(tr("撤销"), this);
+    undo->setObjectName(QStringLiteral("SuitsUndoShortcut"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(undo);
+    connect(undo, &QAction::triggered, this, &SuitTab::undo);
+    auto *redo = new QAction(tr("重做"), this);
+    redo->setObjectName(QStringLiteral("SuitsRedoShortcut"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    redo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(redo);
+    connect(redo, &QAction::triggered, this, &SuitTab::redo);
+    connect(&mEdits.history(), &SuitHistory::changed, this, &SuitTab::showHistory);
+    showHistory();
     connect(mArea, &SuitGridArea::sidePanelHidden, this, &SuitTab::showSidePanel);
     // Collapsed by its handle, the side panel takes the record view with it.
     connect(mSplitter, &QSplitter::splitterMoved, this,
@@ -166,9 +181,15 @@ QWidget *SuitTab::buildSideButtons()
     mAddSkill->setEnabled(false);
     QPushButton *newSuit = button(QStringLiteral("Button14"), tr("新增套装"), box);
     QPushButton *save = button(QStringLiteral("SuitesSave"), tr("保存数据"), box);
+    mUndo = button(QStringLiteral("SuitsUndo"), tr("撤销"), box);
+    mRedo = button(QStringLiteral("SuitsRedo"), tr("重做"), box);
     row->addWidget(mAddSkill);
     row->addWidget(newSuit);
     row->addWidget(save);
+    row->addWidget(mUndo);
+    row->addWidget(mRedo);
+    connect(mUndo, &QPushButton::clicked, this, &SuitTab::undo);
+    connect(mRedo, &QPushButton::clicked, this, &SuitTab::redo);
     connect(mAddSkill, &QPushButton::clicked, mSkills, &SuitSkillGrid::openAddDialog);
     connect(newSuit, &QPushButton::clicked, this, [this] { mArea->newSuit(); });
     connect(save, &QPushButton::clicked, this, &SuitTab::requestSave);
@@ -337,6 +358,41 @@ void SuitTab::requestSave()
         return;
     }
     emit saveRequested();
+}
+
+void SuitTab::undo()
+{
+    stepHistory(true);
+}
+
+void SuitTab::redo()
+{
+    stepHistory(false);
+}
+
+// An edit still open is the newest step: undo takes it back first.
+void SuitTab::stepHistory(bool back)
+{
+    const QString refusal = settleEdits();
+    if (!refusal.isEmpty()) {
+        if (mContext.reportError)
+            mContext.reportError(refusal);
+        return;
+    }
+    SuitHistory &history = mEdits.history();
+    if (back)
+        history.undo();
+    else
+        history.redo();
+}
+
+void SuitTab::showHistory()
+{
+    const SuitHistory &history = mEdits.history();
+    mUndo->setEnabled(history.canUndo());
+    mUndo->setToolTip(history.undoName());
+    mRedo->setEnabled(history.canRedo());
+    mRedo->setToolTip(history.redoName());
 }
 
 bool SuitTab::showsCurrentSuit() const

@@ -60,6 +60,13 @@ public:
     // 导出 to a chosen file: the suits file as last loaded or saved.
     bool exportTo(const QString &path);
 
+    // 撤销 / 重做 of the suits history (also Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z in this tab), the
+    // open editors' texts handed to the table first.
+    void undo();
+    void redo();
+    QPushButton *undoButton() const { return mUndo; }
+    QPushButton *redoButton() const { return mRedo; }
+
 signals:
     // The suits are to be read again (the custom file in customFile(), empty: the default).
     void loadRequested();
@@ -82,6 +89,8 @@ private:
     bool showsCurrentSuit() const;
     void requestSave();
     void showSidePanel(bool hidden);
+    void stepHistory(bool back);
+    void showHistory();
 
     AppContext &mContext;
     SuitEdits &mEdits;
@@ -95,6 +104,8 @@ private:
     SuitPanel *mPanel = nullptr;
     SuitSkillGrid *mSkills = nullptr;
     QPushButton *mAddSkill = nullptr;
+    QPushButton *mUndo = nullptr;
+    QPushButton *mRedo = nullptr;
     QLabel *mIncompleteHint = nullptr;
     SuitGridArea *mArea = nullptr;
 };

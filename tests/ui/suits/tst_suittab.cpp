@@ -57,6 +57,7 @@ struct Env : test::SuitContext {
         addRow(4, u(u"法神套"), {{u(u"左手镯"), u(u"法神手镯")}, {u(u"套装注释"), u(u"法神; 套装")}});
         suite.Cout = 5;
         suite.Save = false; // the rows above are the loaded file
+        edits.history().clear();
         context.reportError = [this](const QString &error) { errors << error; };
         tab = std::make_unique<ui::SuitTab>(context, edits, file, catalog);
     }
@@ -115,6 +116,7 @@ private slots:
     void leavingAViewPostsAndShowsTheSuit();
     void exportWritesTheFileAsLastRead();
     void openTextOnlyForAnExistingFile();
+    void undoAndRedoByKeysAndButtons();
 };
 
 void TestSuitTab::layoutNamesAndTexts()
@@ -705,6 +707,68 @@ void TestSuitTab::openTextOnlyForAnExistingFile()
     QTest::mouseClick(open, Qt::LeftButton);
     QCOMPARE(env.shell.calls(),
              (QList<test::RecordingShell::Call>{{test::RecordingShell::Verb::TextEditor, env.setup.SuitePath}}));
+}
+
+// Ctrl+Z / Ctrl+Y / Ctrl+Shift+Z and the two buttons step through the suits history, the
+// step's name on the button; an edit still open in the record view is a step first; after a
+// save nothing is offered.
+void TestSuitTab::undoAndRedoByKeysAndButtons()
+{
+    Env env;
+    env.tab->show();
+    env.tab->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(env.tab.get()));
+    QPushButton *undo = env.find<QPushButton>(QStringLiteral("SuitsUndo"));
+    QPushButton *redo = env.find<QPushButton>(QStringLiteral("SuitsRedo"));
+    QCOMPARE(undo->text(), u(u"撤销"));
+    QCOMPARE(redo->text(), u(u"重做"));
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!redo->isEnabled());
+
+    QVERIFY(env.suits.setCurrentRow(0));
+    QVERIFY(env.edits.setCell(SuitColumn::Hint, u(u"新注释")));
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(undo->toolTip(), u(u"修改 套装 赤月套 的 套装注释"));
+
+    QTableView *record = env.tab->recordView();
+    const QModelIndex name = record->model()->index(SuitColumn::Name, 1);
+    QVERIFY(env.suits.setCurrentRow(1));
+    record->setCurrentIndex(name);
+    record->edit(name);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setText(u(u"改名"));
+    QTest::mouseClick(undo, Qt::LeftButton);
+    QCOMPARE(env.cell(1, u(u"套装名称")), u(u"天魔套"));
+    QCOMPARE(env.cell(0, u(u"套装注释")), u(u"新注释"));
+    QVERIFY(redo->isEnabled());
+    QCOMPARE(redo->toolTip(), u(u"修改 套装 天魔套 的 套装名称"));
+
+    QTableView *grid = env.tab->suitsGrid()->tableView();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(env.cell(1, u(u"套装名称")), u(u"改名"));
+    QCOMPARE(undo->toolTip(), u(u"修改 套装 天魔套 的 套装名称"));
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(env.cell(1, u(u"套装名称")), u(u"天魔套"));
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(env.cell(1, u(u"套装名称")), u(u"改名"));
+
+    QTest::mouseClick(env.find<QPushButton>(QStringLiteral("Button14")), Qt::LeftButton);
+    QCOMPARE(env.suits.recordCount(), 5);
+    QCOMPARE(undo->toolTip(), u(u"新增 套装"));
+    QTest::mouseClick(undo, Qt::LeftButton);
+    QCOMPARE(env.suits.recordCount(), 4);
+    QCOMPARE(env.suite.Cout, 5);
+    QTest::mouseClick(redo, Qt::LeftButton);
+    QCOMPARE(env.suits.recordCount(), 5);
+
+    QVERIFY(env.edits.save([] { return true; }));
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!redo->isEnabled());
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(env.suits.recordCount(), 5);
+    QCOMPARE(env.cell(1, u(u"套装名称")), u(u"改名"));
 }
 
 QTEST_MAIN(TestSuitTab)
