@@ -176,17 +176,4 @@ QList<BackupEntry> listBackups(const QString &serverRoot)
     return list;
 }
 
-QString backupKindText(BackupEntry::Kind kind)
-{
-    switch (kind) {
-    case BackupEntry::Kind::Database:
-        return QStringLiteral("数据库");
-    case BackupEntry::Kind::SuitsFile:
-        return QStringLiteral("套装文件");
-    case BackupEntry::Kind::DropFiles:
-        return QStringLiteral("爆率文件");
-    }
-    return QString();
-}
-
 } // namespace selvin

@@ -42,7 +42,4 @@ const std::array<QString, 3> &backupCountedTables();
 // outside the root is listed or read.
 QList<BackupEntry> listBackups(const QString &serverRoot);
 
-// Kind for the user: 数据库, 套装文件, 爆率文件.
-QString backupKindText(BackupEntry::Kind kind);
-
 } // namespace selvin

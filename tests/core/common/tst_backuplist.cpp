@@ -36,7 +36,8 @@ QString described(const BackupEntry &entry)
         counts = QStringLiteral("%1/%2/%3").arg(entry.rows[0]).arg(entry.rows[1]).arg(entry.rows[2]);
     else if (entry.kind == BackupEntry::Kind::Database)
         counts = counts.section(u'：', 0, 0);
-    return QStringList{backupKindText(entry.kind), entry.name, entry.reason, entry.timeText(),
+    const char *kinds[] = {"数据库", "套装文件", "爆率文件"};
+    return QStringList{QString::fromUtf8(kinds[int(entry.kind)]), entry.name, entry.reason, entry.timeText(),
                        entry.kind == BackupEntry::Kind::Database ? QString() : QString::number(entry.bytes), counts}
         .join(u'|');
 }
