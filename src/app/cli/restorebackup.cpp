@@ -10,16 +10,14 @@
 namespace selvin::cli {
 namespace {
 
-// The listed backups NAME stands for: the one of that name or path, else those whose name
-// starts with it.
+// The listed backups NAME stands for: those of exactly that name or path. A restore replaces the
+// game database, so a name that only starts like one is not taken as meaning it.
 QList<BackupEntry> backupsNamed(const QList<BackupEntry> &listed, const QString &name)
 {
     const QString path = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
     QList<BackupEntry> found;
     for (const BackupEntry &entry : listed) {
         if (entry.name == name || QDir::cleanPath(QDir::fromNativeSeparators(entry.path)) == path)
-            return {entry};
-        if (entry.name.startsWith(name))
             found.append(entry);
     }
     return found;
@@ -61,14 +59,14 @@ Command restoreCommand()
         {},
         1,
         QStringLiteral("NAME is a database backup as \"backups\" lists it: its folder's name (such as\n"
-                       "排序_2026年01月02日10时20分30秒), its path, or the start of one name only.\n"
+                       "排序_2026年01月02日10时20分30秒), or its path.\n"
                        "The backup must be a readable database whose item, monster and skill tables\n"
                        "have the columns of the game database's, in the same order. The game database\n"
                        "is first backed up into Mud2\\DB\\Back\\恢复_<time>\\, then the backup is copied\n"
                        "over it in one transaction: stopped half-way, the game database is the old one.\n"
                        "What happened goes to standard error.\n"),
         {{Success, QStringLiteral("restored")},
-         {Refused, QStringLiteral("refused (no such backup or more than one, not a database backup, "
+         {Refused, QStringLiteral("refused (no such backup or more than one of that name, not a database backup, "
                                   "not readable or of other tables, the database busy)")}},
         QString(),
         runRestore,

@@ -87,10 +87,8 @@ void CliBackupsTest::restoresByName_data()
     QTest::newRow("by name") << QStringLiteral("排序_2026年01月02日10时20分30秒") << 0 << QStringLiteral("已从")
                              << QStringLiteral("木剑");
     QTest::newRow("by path") << QStringLiteral("<path>") << 0 << QStringLiteral("已从") << QStringLiteral("木剑");
-    QTest::newRow("by the start of one name")
-        << QStringLiteral("排序_2026年02") << 0 << QStringLiteral("已从") << QStringLiteral("木剑 铁剑");
-    QTest::newRow("more than one") << QStringLiteral("排序_2026") << 2 << QStringLiteral("more than one backup")
-                                   << QStringLiteral("木剑 铁剑 短剑");
+    QTest::newRow("only the start of a name") << QStringLiteral("排序_2026年02") << 2
+                                              << QStringLiteral("no backup named") << QStringLiteral("木剑 铁剑 短剑");
     QTest::newRow("none") << QStringLiteral("导入_2026") << 2 << QStringLiteral("no backup named")
                           << QStringLiteral("木剑 铁剑 短剑");
     QTest::newRow("not a database backup") << QStringLiteral("套装备份_2026年01月01日10时20分30秒.txt") << 2
