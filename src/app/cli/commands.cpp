@@ -218,6 +218,8 @@ Command replaceSuitsCommand();
 Command triggerSectionCommand();
 Command moveTriggerCommand();
 Command findVersionsCommand();
+Command backupsCommand();
+Command restoreCommand();
 
 const QList<Command> &commands()
 {
@@ -226,6 +228,7 @@ const QList<Command> &commands()
         bulkAddDropsCommand(), renumberCommand(),       replaceNamesCommand(),     duplicatesCommand(),
         exportCommand(),       importCommand(),         resaveSuitsCommand(),      listSuitsCommand(),
         replaceSuitsCommand(), triggerSectionCommand(), moveTriggerCommand(),      findVersionsCommand(),
+        backupsCommand(),      restoreCommand(),
     };
     return list;
 }

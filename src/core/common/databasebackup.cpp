@@ -31,21 +31,10 @@ bool copyDatabase(const QString &source, const QString &target)
         && sqlite3_open_v2(target.toUtf8().constData(), &to,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE, nullptr) == SQLITE_OK;
     if (ok) {
-        sqlite3_busy_timeout(from, 5000);
-        sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
-        int rc = SQLITE_ERROR;
-        if (backup) {
-            for (int attempt = 0; attempt < 20; ++attempt) {
-                rc = sqlite3_backup_step(backup, -1);
-                if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
-                    break;
-                sqlite3_sleep(250);
-            }
-            sqlite3_backup_finish(backup);
-        }
+        ok = copyDatabasePages(from, to);
         // The copy keeps the source's header, WAL mark included; in rollback mode it is one
         // self-contained file that opens without a -wal or -shm beside it.
-        ok = rc == SQLITE_DONE
+        ok = ok
             && sqlite3_exec(to, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     sqlite3_close(to);
@@ -63,10 +52,34 @@ QString backupRefusedMessage(const QString &problem)
 QString backupPrefix(int reason)
 {
     static const char16_t *const prefixes[] = {u"手动_", u"自动_", u"导入_", u"替换_",
-                                               u"排序_", u"生成_", u"转换_", u"关键字_"};
-    if (reason < 0 || reason > 7)
+                                               u"排序_", u"生成_", u"转换_", u"关键字_",
+                                               u"恢复_"};
+    if (reason < 0 || reason > 8)
         return QString();
     return QString::fromUtf16(prefixes[reason]);
+}
+
+bool copyDatabasePages(sqlite3 *from, sqlite3 *to, QString *error)
+{
+    sqlite3_busy_timeout(from, 5000);
+    sqlite3_busy_timeout(to, 5000);
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(to));
+        return false;
+    }
+    int rc = SQLITE_ERROR;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        sqlite3_sleep(250);
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE && error)
+        *error = QString::fromUtf8(sqlite3_errstr(rc));
+    return rc == SQLITE_DONE;
 }
 
 QString backupTimeText(const QDateTime &at)

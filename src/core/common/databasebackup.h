@@ -4,6 +4,8 @@
 
 #include <QString>
 
+struct sqlite3;
+
 namespace selvin {
 
 // Why a backup was taken; selects the prefix of the backup folder's name.
@@ -16,9 +18,10 @@ enum class BackupReason : int {
     Generate = 5,   // 生成_
     Convert = 6,    // 转换_
     Keyword = 7,    // 关键字_
+    Restore = 8,    // 恢复_ (the state a restore replaced)
 };
 
-QString backupPrefix(int reason); // empty outside 0..7
+QString backupPrefix(int reason); // empty outside 0..8
 QString backupTimeText(const QDateTime &at); // yyyy年MM月dd日HH时mm分ss秒
 
 // Copies the database below serverRoot into Mud2\DB\Back\<prefix><time>\, creating the
@@ -33,5 +36,10 @@ inline QString BackupDatabase(BackupReason reason, const QString &serverRoot, co
 {
     return BackupDatabase(static_cast<int>(reason), serverRoot, clock);
 }
+
+// Copies every page of from's main database over to's through SQLite's online backup: one
+// write transaction on to, so a kill leaves to as it was or as from is, never a mix. Waits out
+// a writer holding either file for a while. False with SQLite's reason in error otherwise.
+[[nodiscard]] bool copyDatabasePages(sqlite3 *from, sqlite3 *to, QString *error = nullptr);
 
 } // namespace selvin

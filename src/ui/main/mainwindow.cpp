@@ -5,6 +5,7 @@
 #include "transfer/exportdialog.h"
 #include "transfer/importdialog.h"
 #include "main/aboutdialog.h"
+#include "main/backupsdialog.h"
 #include "main/changelogview.h"
 #include "main/directoryedit.h"
 #include "quickopen/quickopentab.h"
@@ -90,6 +91,9 @@ void MainWindow::buildMenu()
     QAction *choose = open->addAction(tr("选择指定数据库"));
     choose->setObjectName(QStringLiteral("N2"));
     connect(choose, &QAction::triggered, this, &MainWindow::chooseDatabaseFile);
+    QAction *backups = open->addAction(tr("备份与恢复…"));
+    backups->setObjectName(QStringLiteral("BackupsAction"));
+    connect(backups, &QAction::triggered, this, &MainWindow::openBackups);
 
     QMenu *help = menuBar()->addMenu(tr("帮助"));
     help->setObjectName(QStringLiteral("HelpMenu"));
@@ -118,6 +122,8 @@ QWidget *MainWindow::buildTopBar()
     label->setBuddy(mRootField->lineEdit());
     auto *openFile = new QPushButton(tr("打开文件"), panel);
     openFile->setObjectName(QStringLiteral("Button3"));
+    auto *backups = new QPushButton(tr("备份"), panel);
+    backups->setObjectName(QStringLiteral("BackupsButton"));
     auto *importData = new QPushButton(tr("导入数据"), panel);
     importData->setObjectName(QStringLiteral("Button1"));
     auto *exportData = new QPushButton(tr("导出数据"), panel);
@@ -125,10 +131,12 @@ QWidget *MainWindow::buildTopBar()
     layout->addWidget(label);
     layout->addWidget(mRootField, 1);
     layout->addWidget(openFile);
+    layout->addWidget(backups);
     layout->addStretch(1);
     layout->addWidget(importData);
     layout->addWidget(exportData);
     connect(openFile, &QPushButton::clicked, this, &MainWindow::chooseDatabaseFile);
+    connect(backups, &QPushButton::clicked, this, &MainWindow::openBackups);
     connect(importData, &QPushButton::clicked, this, &MainWindow::openImport);
     connect(exportData, &QPushButton::clicked, this, &MainWindow::openExport);
     connect(mRootField, &DirectoryEdit::textChanged, this, &MainWindow::onRootChanged);
@@ -346,6 +354,17 @@ bool MainWindow::refusedBeforeReopen()
         return false;
     reportError(GameDatabase::reopenRefusedText(refusal));
     return true;
+}
+
+void MainWindow::openBackups()
+{
+    // A restore settles the open edits first and then reopens the views as a root change does.
+    auto *dialog = new BackupsDialog(mContext,
+                                     {[this] { return !refusedBeforeReopen(); },
+                                      [this] { onRootChanged(mSetup.Path); }},
+                                     this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void MainWindow::chooseDatabaseFile()

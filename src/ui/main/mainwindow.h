@@ -72,6 +72,7 @@ private:
     void onRootChanged(const QString &text);
     void onPageChanged(int index);
     void chooseDatabaseFile();
+    void openBackups();
     GameDatabase::OpenSteps openSteps(bool withSuits);
     QString commitOpenEditors();
     bool refusedBeforeReopen();

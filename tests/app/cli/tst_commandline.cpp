@@ -37,7 +37,7 @@ private slots:
                      qPrintable(command.name));
             QVERIFY2(command.help().contains(QStringLiteral("Exit status: 0 ")), qPrintable(command.name));
         }
-        QCOMPARE(names.size(), 16);
+        QCOMPARE(names.size(), 18);
     }
 
     // Today's forms stay: QCommandLineParser alone would take "--name=value" and "--", and read

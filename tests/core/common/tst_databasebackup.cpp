@@ -66,11 +66,11 @@ void BackupTest::prefixes_data()
 {
     QTest::addColumn<int>("reason");
     QTest::addColumn<QString>("prefix");
-    const char16_t *expected[] = {u"手动_", u"自动_", u"导入_", u"替换_", u"排序_", u"生成_", u"转换_", u"关键字_"};
-    for (int i = 0; i < 8; ++i)
+    const char16_t *expected[] = {u"手动_", u"自动_", u"导入_", u"替换_", u"排序_", u"生成_", u"转换_", u"关键字_", u"恢复_"};
+    for (int i = 0; i < 9; ++i)
         QTest::addRow("%d", i) << i << QString::fromUtf16(expected[i]);
     QTest::newRow("below") << -1 << QString();
-    QTest::newRow("above") << 8 << QString();
+    QTest::newRow("above") << 9 << QString();
 }
 
 void BackupTest::prefixes()
