@@ -85,6 +85,9 @@ public:
     // Ends the row as the last one, or as the new content of row `row`.
     void endRow(int row = -1);
     void remove(int row) { mRows.erase(mRows.begin() + row); }
+    // Moves the rows of other (packed elsewhere, on another thread say) after these, taking
+    // its blocks as they are; other is left empty.
+    void takeRows(PackedRows &&other);
 
     bool isNull(int row, int column) const;
     QString text(int row, int column) const;

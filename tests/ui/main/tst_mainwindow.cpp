@@ -189,8 +189,9 @@ void MainWindowTest::typingTheRootReopensAtTheFullPath()
     window->rootField()->lineEdit()->clear();
     // An empty root stops before anything closes.
     QVERIFY(window->context().database.UniStdItems().isOpen());
+    // Texts on the way to the root name no database: the grid keeps the rows it shows.
     QTest::keyClicks(window->rootField()->lineEdit(), mRoot.chopped(1));
-    QVERIFY(!window->context().database.UniStdItems().isOpen());
+    QCOMPARE(window->context().database.UniStdItems().recordCount(), 3);
     QTest::keyClicks(window->rootField()->lineEdit(), mRoot.right(1));
     QVERIFY(window->context().database.UniStdItems().isOpen());
     QCOMPARE(window->context().database.UniStdItems().recordCount(), 3);
