@@ -1,6 +1,5 @@
 #include "db/gamedatabase.h"
 #include "db/rowsetmodel.h"
-#include "db/sqliteconnection.h"
 #include "fixtures/gamedatabase.h"
 #include "platform/settingsstore.h"
 #include "platform/setup.h"
@@ -12,25 +11,6 @@
 #include <QTest>
 
 using namespace selvin;
-
-namespace {
-
-// A server root whose item table holds `items` rows named "name<i>", ClassID i; one monster.
-QString makeServer(const QString &root, int items)
-{
-    const QString file = test::makeServerRoot(root);
-    SqliteConnection db;
-    if (file.isEmpty() || !db.open(file)
-        || !db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                   "INSERT INTO item (ClassID, ClassName, Name, StdMode) "
-                                   "SELECT i, 'Item_' || i, 'name' || i, i % 50 FROM n;"
-                                   "INSERT INTO monster (ClassID, Name) VALUES (200000, 'chicken');")
-                        .arg(items - 1)))
-        return {};
-    return file;
-}
-
-} // namespace
 
 class BackgroundLoadTest : public QObject {
     Q_OBJECT
@@ -67,7 +47,7 @@ void BackgroundLoadTest::init()
 void BackgroundLoadTest::rowsArriveBehindTheFirstScreenful()
 {
     constexpr int kItems = 50000;
-    QVERIFY(!makeServer(root(QStringLiteral("big")), kItems).isEmpty());
+    QVERIFY(!test::makeLargeServerRoot(root(QStringLiteral("big")), kItems).isEmpty());
     RowSet &items = mDb->UniStdItems();
     RowSetModel model(&items);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -100,7 +80,7 @@ void BackgroundLoadTest::rowsArriveBehindTheFirstScreenful()
 void BackgroundLoadTest::editSearchAndCurrentRowSurviveArrivingRows()
 {
     constexpr int kItems = 30000;
-    const QString file = makeServer(root(QStringLiteral("big")), kItems);
+    const QString file = test::makeLargeServerRoot(root(QStringLiteral("big")), kItems);
     QSignalSpy finished(mDb.get(), &GameDatabase::loadFinished);
     QCOMPARE(open(root(QStringLiteral("big"))), GameDatabase::OpenResult::Opened);
     RowSet &items = mDb->UniStdItems();
@@ -136,8 +116,8 @@ void BackgroundLoadTest::editSearchAndCurrentRowSurviveArrivingRows()
 
 void BackgroundLoadTest::reopeningOrClosingDuringTheLoadCancelsIt()
 {
-    QVERIFY(!makeServer(root(QStringLiteral("big")), 60000).isEmpty());
-    QVERIFY(!makeServer(root(QStringLiteral("small")), 3).isEmpty());
+    QVERIFY(!test::makeLargeServerRoot(root(QStringLiteral("big")), 60000).isEmpty());
+    QVERIFY(!test::makeLargeServerRoot(root(QStringLiteral("small")), 3).isEmpty());
     QSignalSpy finished(mDb.get(), &GameDatabase::loadFinished);
     QCOMPARE(open(root(QStringLiteral("big"))), GameDatabase::OpenResult::Opened);
     QVERIFY(mDb->isLoading());
@@ -158,7 +138,7 @@ void BackgroundLoadTest::reopeningOrClosingDuringTheLoadCancelsIt()
 // The file is cut into after the rows the open reads first: the reader meets the damage.
 void BackgroundLoadTest::readFailingHalfWayLeavesNoViewOpen()
 {
-    const QString file = makeServer(root(QStringLiteral("big")), 60000);
+    const QString file = test::makeLargeServerRoot(root(QStringLiteral("big")), 60000);
     QVERIFY(!file.isEmpty());
     {
         QFile damaged(file);
