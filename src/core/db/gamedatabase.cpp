@@ -71,6 +71,7 @@ void GameDatabase::startLoader()
             return;
         loading->totals[size_t(job)] = total;
         const GameTable table = loading->tables[size_t(job)];
+        view(table).expectRows(total);
         emit loadProgress(table, view(table).totalCount(), total);
     };
     callbacks.chunkRead = [this, current, loading](int job, TableLoader::Chunk &chunk) {

@@ -137,9 +137,9 @@ void PackedRows::takeRows(PackedRows &&other)
         return;
     if (mBlocks.size() + other.mBlocks.size() > (size_t(1) << (32 - kOffsetBits)))
         qFatal("PackedRows: table too large");
-    // The last block of a delivery is mostly empty; many deliveries would add up.
+    // The last block of a delivery is partly empty; many deliveries would add up.
     Block &last = *other.mBlocks.back();
-    if (last.used < last.capacity / 2 && last.used > 0) {
+    if (last.used < last.capacity && last.used > 0) {
         std::unique_ptr<char[]> bytes(new char[last.used]);
         std::memcpy(bytes.get(), last.bytes.get(), last.used);
         last.bytes = std::move(bytes);

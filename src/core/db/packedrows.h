@@ -37,6 +37,7 @@ public:
 
     void clear();
     int size() const { return int(mRows.size()); }
+    void reserveRows(int count) { mRows.reserve(size_t(count)); }
 
     // Packs one row; cells(i) gives cell i of count.
     template <typename CellAt>

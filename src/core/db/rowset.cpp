@@ -172,6 +172,15 @@ void RowSet::appendLoaded(PackedRows &&rows, RowIds &&ids)
         setCurrentInternal(0);
 }
 
+void RowSet::expectRows(qint64 total)
+{
+    // Some headroom for rows added while the rest arrives; no doubling as they come.
+    const int count = int(std::min<qint64>(total + total / 64 + 16, std::numeric_limits<int>::max() / 2));
+    mRows.reserveRows(count);
+    mIds.reserve(size_t(count));
+    mVisible.reserve(count);
+}
+
 bool RowSet::openRead(SqliteConnection &db, const QString &table, QString *error, int limit)
 {
     mDb = &db;

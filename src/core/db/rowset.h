@@ -64,6 +64,8 @@ public:
     // they pass the filter and the search in force. The current row and an edit stay.
     void appendLoaded(PackedRows &&rows, RowIds &&ids);
     void finishLoading() { mLoading = false; }
+    // The table's row count, once known: room for them all taken at once.
+    void expectRows(qint64 total);
     static QString loadingRefusal();
     void openMemory(const QList<RowSetColumn> &columns);
     // Opens on the same table as an open view, sharing its rows instead of reading them again.
