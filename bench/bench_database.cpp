@@ -18,6 +18,11 @@
 #include "tables/tabletab.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include "grid/gridview.h"
+#include <QAbstractItemView>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -181,6 +186,73 @@ void searchMillion(const QString &dir, const QList<int> &shown)
     bench::printFigure("search-1m-narrowed", second, secondAnchor);
 }
 
+// Runs the event loop until the window's tables are all read.
+void waitForTables(ui::MainWindow &window)
+{
+    while (window.context().database.isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Sees the paints of a widget.
+class PaintWatch : public QObject {
+public:
+    std::function<void()> painted;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && painted)
+            painted();
+        return false;
+    }
+};
+
+// Changing the root of a shown window to a server of a million items: how soon the item grid
+// paints its first rows, and the longest the event loop goes without a 10 ms tick, each
+// against the whole open in the same run.
+void openMillion(const QString &dir, const QString &settingsFile, Prompter &prompter)
+{
+    const QString root = dir + QStringLiteral("/MillionServer");
+    const int rows = bench::sized(1000000, 3000);
+    if (!generate(root, rows)) {
+        std::fprintf(stderr, "could not generate the million server\n");
+        return;
+    }
+    ui::MainWindow window{SettingsStore(settingsFile), prompter};
+    window.runStartup();
+    window.show();
+    waitForTables(window);
+    QCoreApplication::processEvents();
+    QAbstractItemView *grid = window.tableTab(GameTable::Item)->grid()->tableView();
+    QElapsedTimer clock;
+    qint64 firstPaint = -1;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    PaintWatch watch;
+    watch.painted = [&] {
+        if (firstPaint < 0 && clock.isValid() && grid->model()->rowCount() > 0)
+            firstPaint = clock.elapsed();
+    };
+    grid->viewport()->installEventFilter(&watch);
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start();
+    clock.start();
+    window.rootField()->setText(root);
+    waitForTables(window);
+    const qint64 full = clock.elapsed();
+    longestGap = std::max(longestGap, full - lastTick);
+    ticker.stop();
+    grid->viewport()->removeEventFilter(&watch);
+    std::printf("first-rows: items=%d rows shown=%d first paint after %lld ms of %lld ms\n", rows,
+                grid->model()->rowCount(), qlonglong(firstPaint), qlonglong(full));
+    bench::printFigure("first-rows", firstPaint / 1000.0, full / 1000.0);
+    bench::printFigure("open-block", longestGap / 1000.0, full / 1000.0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -207,6 +279,7 @@ int main(int argc, char *argv[])
     window.runStartup(); // Mode becomes 1 on a root without a database
     auto openAll = [&] {
         window.rootField()->setText(root);
+        waitForTables(window);
         QCoreApplication::processEvents(); // the queued caption updates
     };
     const double open = bench::bestOf3([&] { window.rootField()->setText(dir.path()); }, openAll);
@@ -256,6 +329,7 @@ int main(int argc, char *argv[])
     const double categoryAnchor = bench::bestOf3({}, [&] { bench::runProcess(QStringLiteral("sqlite3"), {file}, where); });
     bench::printFigure("category", category, categoryAnchor);
     searchMillion(dir.path(), shown);
+    openMillion(dir.path(), settingsFile, prompter);
     prompter.tell();
     return found >= 0 ? 0 : 1;
 }

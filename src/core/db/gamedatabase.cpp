@@ -5,6 +5,7 @@
 #include "platform/serverpath.h"
 #include "platform/settingsstore.h"
 #include "platform/setup.h"
+#include "db/tableloader.h"
 
 #include <QFileInfo>
 
@@ -16,6 +17,11 @@ namespace selvin {
 
 GameDatabase::GameDatabase(QObject *parent) : QObject(parent) {}
 
+GameDatabase::~GameDatabase()
+{
+    stopLoader();
+}
+
 RowSet &GameDatabase::view(GameTable table)
 {
     return perTable(table, mItems, mMonsters, mSkills);
@@ -23,10 +29,107 @@ RowSet &GameDatabase::view(GameTable table)
 
 bool GameDatabase::openViews(QString *error)
 {
-    return mItems.openTable(mConnection, QStringLiteral("item"), error)
-           && mMonsters.openTable(mConnection, QStringLiteral("monster"), error)
-           && mMonsterList.openCopyOf(mMonsters) // the same select, read once
-           && mSkills.openTable(mConnection, QStringLiteral("skill"), error);
+    if (!mReadInBackground) {
+        return mItems.openTable(mConnection, QStringLiteral("item"), error)
+               && mMonsters.openTable(mConnection, QStringLiteral("monster"), error)
+               && mMonsterList.openCopyOf(mMonsters) // the same select, read once
+               && mSkills.openTable(mConnection, QStringLiteral("skill"), error);
+    }
+    if (!mItems.openTableFirst(mConnection, QStringLiteral("item"), kFirstRows, error)
+        || !mMonsters.openTableFirst(mConnection, QStringLiteral("monster"), kFirstRows, error)
+        || !mSkills.openTableFirst(mConnection, QStringLiteral("skill"), kFirstRows, error))
+        return false;
+    if (!mMonsters.isLoading())
+        mMonsterList.openCopyOf(mMonsters); // else once the monsters are all there
+    startLoader();
+    return true;
+}
+
+void GameDatabase::startLoader()
+{
+    struct Loading {
+        std::vector<GameTable> tables;
+        std::vector<qint64> totals;
+    };
+    auto loading = std::make_shared<Loading>();
+    QList<TableLoader::Job> jobs;
+    for (GameTable table : {GameTable::Item, GameTable::Monster, GameTable::Skill}) {
+        const RowSet &rows = view(table);
+        if (!rows.isLoading())
+            continue;
+        jobs.append({rows.tableName(), rows.lastReadRowid(), rows.columnCount()});
+        loading->tables.push_back(table);
+        loading->totals.push_back(rows.totalCount());
+    }
+    if (jobs.isEmpty())
+        return;
+    const quint64 generation = ++mLoadGeneration;
+    const auto current = [this, generation] { return generation == mLoadGeneration; };
+    TableLoader::Callbacks callbacks;
+    callbacks.totalKnown = [this, current, loading](int job, qint64 total) {
+        if (!current())
+            return;
+        loading->totals[size_t(job)] = total;
+        const GameTable table = loading->tables[size_t(job)];
+        view(table).expectRows(total);
+        emit loadProgress(table, view(table).totalCount(), total);
+    };
+    callbacks.chunkRead = [this, current, loading](int job, TableLoader::Chunk &chunk) {
+        if (!current())
+            return;
+        const GameTable table = loading->tables[size_t(job)];
+        RowSet &rows = view(table);
+        rows.appendLoaded(std::move(chunk.rows), std::move(chunk.ids));
+        mLoader->taken();
+        const qint64 done = rows.totalCount();
+        emit loadProgress(table, done, std::max(done, loading->totals[size_t(job)]));
+    };
+    callbacks.jobDone = [this, current, loading](int job) {
+        if (!current())
+            return;
+        const GameTable table = loading->tables[size_t(job)];
+        view(table).finishLoading();
+        if (table == GameTable::Monster && mMonsterList.openCopyOf(mMonsters))
+            emit monsterListReread();
+        emit loadingChanged(table, false);
+    };
+    callbacks.failed = [this, current](const QString &error) {
+        if (!current())
+            return;
+        // Half a table would look whole and take edits: nothing stays open.
+        closeViews();
+        emit loadFailed(error);
+    };
+    callbacks.finished = [this, current] {
+        if (!current())
+            return;
+        stopLoader();
+        afterRead();
+        emit loadFinished();
+    };
+    mLoader = new TableLoader(mConnection.file(), jobs, std::move(callbacks), this);
+    for (GameTable table : loading->tables)
+        emit loadingChanged(table, true);
+    mLoader->start();
+}
+
+void GameDatabase::stopLoader()
+{
+    if (!mLoader)
+        return;
+    ++mLoadGeneration;
+    mLoader->stop();
+    // Its own callback may be running now: it goes once that returned.
+    mLoader->deleteLater();
+    mLoader = nullptr;
+}
+
+void GameDatabase::afterRead()
+{
+    mConnection.releaseMemory(); // the views hold every row; the page cache is not needed now
+#if defined(__GLIBC__)
+    malloc_trim(0); // and what the read used on the way goes back to the system
+#endif
 }
 
 QString GameDatabase::postPendingEdits()
@@ -75,24 +178,41 @@ static bool refusedBeforeReopen(GameDatabase &database, QString *error)
 
 void GameDatabase::closeViews()
 {
+    std::vector<GameTable> wereLoading;
+    for (GameTable table : {GameTable::Item, GameTable::Monster, GameTable::Skill}) {
+        if (view(table).isLoading())
+            wereLoading.push_back(table);
+    }
+    stopLoader();
     mItems.close();
     mMonsters.close();
     mMonsterList.close();
     mSkills.close();
+    for (GameTable table : wereLoading)
+        emit loadingChanged(table, false);
 }
 
 bool GameDatabase::reopenOn(const QString &file, const OpenSteps &steps, QString *error)
 {
+    // The views on the open database stay until the new one is known to open and be a database.
+    {
+        SqliteConnection probe;
+        if (!probe.openForReading(file) || !probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            if (error)
+                *error = probe.lastError();
+            return false;
+        }
+    }
+    closeViews();
     mConnection.close();
     if (!mConnection.open(file) || !openViews(error)) {
         if (error && error->isEmpty())
             *error = mConnection.lastError();
+        closeViews(); // none half open
         return false;
     }
-    mConnection.releaseMemory(); // the views hold every row; the page cache is not needed now
-#if defined(__GLIBC__)
-    malloc_trim(0); // and what the read used on the way goes back to the system
-#endif
+    if (!isLoading())
+        afterRead();
     if (steps.layoutColumns)
         steps.layoutColumns();
     if (steps.loadSuits)
@@ -111,8 +231,8 @@ GameDatabase::OpenResult GameDatabase::OpenDatabase(const QString &rootText, TSe
         return OpenResult::EmptyRoot;
     if (refusedBeforeReopen(*this, error))
         return OpenResult::EditRefused;
-    closeViews();
     if (const QString refusal = serverRootRefusal(rootText); !refusal.isEmpty()) {
+        closeViews();
         if (error)
             *error = refusal;
         return OpenResult::Refused;
@@ -121,10 +241,13 @@ GameDatabase::OpenResult GameDatabase::OpenDatabase(const QString &rootText, TSe
     const std::optional<QString> file = ServerLayout(rootText).databaseInside(&problem);
     if (!file) {
         // A link out of the root is refused like a missing file, but said.
+        closeViews();
         if (error)
             *error = problem;
         return OpenResult::Refused;
     }
+    // A folder without the database (a root typed key by key on its way) leaves the views
+    // on the database open now.
     if (!QFileInfo(*file).isFile())
         return OpenResult::NoDatabase;
     SavePath(store, setup, rootText);
@@ -138,7 +261,6 @@ bool GameDatabase::openChosenFile(const QString &file, const OpenSteps &steps, Q
         return false;
     if (refusedBeforeReopen(*this, error))
         return false;
-    closeViews();
     return reopenOn(file, steps, error);
 }
 

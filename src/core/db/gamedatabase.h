@@ -11,6 +11,7 @@
 namespace selvin {
 
 class Prompter;
+class TableLoader;
 class SettingsStore;
 struct TSetup;
 
@@ -35,6 +36,14 @@ public:
     };
 
     explicit GameDatabase(QObject *parent = nullptr);
+    ~GameDatabase() override;
+
+    // The editor reads the tables on a worker thread: each view shows its first rows at once
+    // and the rest as they arrive. Off (the command line), every table is read whole at open.
+    void setReadInBackground(bool on) { mReadInBackground = on; }
+    bool isLoading() const { return mLoader != nullptr; }
+    // How many rows a view reads at once before the rest comes from the worker.
+    static constexpr int kFirstRows = 200;
 
     SqliteConnection &connection() { return mConnection; } // UniConnection1
     // A table tab's view: call view(table). UniStdItems, UniMonster and UniMagic are the same
@@ -74,6 +83,12 @@ public:
 
 signals:
     void monsterListReread();
+    // A table's view began or ended taking rows from the worker (ended too when closed).
+    void loadingChanged(selvin::GameTable table, bool loading);
+    void loadProgress(selvin::GameTable table, qint64 done, qint64 total);
+    // The read stopped half-way: the views are closed.
+    void loadFailed(const QString &error);
+    void loadFinished();
 
 private:
     bool openViews(QString *error);
@@ -81,12 +96,19 @@ private:
     // Opens the connection on file, then the views, then the window's steps.
     bool reopenOn(const QString &file, const OpenSteps &steps, QString *error);
     QString rereadMonsterList(); // the reason when it could not be re-read
+    void startLoader();
+    void stopLoader();
+    void afterRead(); // every view holds its whole table
 
     SqliteConnection mConnection;
     RowSet mItems{QStringLiteral("UniStdItems")};
     RowSet mMonsters{QStringLiteral("UniMonster")};
     RowSet mMonsterList{QStringLiteral("UniMonster1")};
     RowSet mSkills{QStringLiteral("UniMagic")};
+    bool mReadInBackground = false;
+    TableLoader *mLoader = nullptr; // a child; while a read goes on
+    // Each load its own number: a chunk queued before a reopen is not taken by the next load.
+    quint64 mLoadGeneration = 0;
 };
 
 } // namespace selvin

@@ -37,6 +37,7 @@ public:
 
     void clear();
     int size() const { return int(mRows.size()); }
+    void reserveRows(int count) { mRows.reserve(size_t(count)); }
 
     // Packs one row; cells(i) gives cell i of count.
     template <typename CellAt>
@@ -85,6 +86,9 @@ public:
     // Ends the row as the last one, or as the new content of row `row`.
     void endRow(int row = -1);
     void remove(int row) { mRows.erase(mRows.begin() + row); }
+    // Moves the rows of other (packed elsewhere, on another thread say) after these, taking
+    // its blocks as they are; other is left empty.
+    void takeRows(PackedRows &&other);
 
     bool isNull(int row, int column) const;
     QString text(int row, int column) const;

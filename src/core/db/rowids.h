@@ -14,6 +14,13 @@ public:
     size_t size() const { return mWide ? mLarge.size() : mSmall.size(); }
     qint64 operator[](size_t i) const { return mWide ? mLarge[i] : mSmall[i]; }
 
+    void reserve(size_t count)
+    {
+        if (mWide)
+            mLarge.reserve(count);
+        else
+            mSmall.reserve(count);
+    }
     void clear()
     {
         mWide = false;

@@ -2,6 +2,7 @@
 
 #include "db/cellvalue.h"
 #include "db/rowcondition.h"
+#include "db/rowpacking.h"
 #include "db/sqliteconnection.h"
 #include "db/transaction.h"
 
@@ -140,11 +141,51 @@ bool RowSet::openTable(SqliteConnection &db, const QString &table, QString *erro
     return openRead(db, table, error);
 }
 
-bool RowSet::openRead(SqliteConnection &db, const QString &table, QString *error)
+bool RowSet::openTableFirst(SqliteConnection &db, const QString &table, int firstRows, QString *error)
+{
+    close();
+    return openRead(db, table, error, firstRows);
+}
+
+QString RowSet::loadingRefusal()
+{
+    return QStringLiteral("表格仍在读取中，请等读取完成后再试。");
+}
+
+void RowSet::appendLoaded(PackedRows &&rows, RowIds &&ids)
+{
+    const int from = mRows.size();
+    mRows.takeRows(std::move(rows));
+    for (size_t i = 0; i < ids.size(); ++i)
+        mIds.push_back(ids[i]);
+    const int firstNew = recordCount();
+    const bool everything = !(mFiltered && mCondition) && mSearchText.isEmpty();
+    for (int s = from; s < mRows.size(); ++s) {
+        if (everything || rowShown(s))
+            mVisible.push_back(s);
+    }
+    if (recordCount() == firstNew)
+        return;
+    if (mSuspended == 0)
+        emit rowsInserted(firstNew, recordCount() - 1);
+    if (mCurrent < 0)
+        setCurrentInternal(0);
+}
+
+void RowSet::expectRows(qint64 total)
+{
+    // Some headroom for rows added while the rest arrives; no doubling as they come.
+    const int count = int(std::min<qint64>(total + total / 64 + 16, std::numeric_limits<int>::max() / 2));
+    mRows.reserveRows(count);
+    mIds.reserve(size_t(count));
+    mVisible.reserve(count);
+}
+
+bool RowSet::openRead(SqliteConnection &db, const QString &table, QString *error, int limit)
 {
     mDb = &db;
     mTable = table;
-    if (!loadAll(error)) {
+    if (!loadAll(error, limit)) {
         mDb = nullptr;
         mTable.clear();
         mWhereColumn.clear();
@@ -178,6 +219,8 @@ bool RowSet::compileFilter(QString *error)
 }
 
 struct RowSet::TableRead {
+    int limit = std::numeric_limits<int>::max();
+    bool complete = true; // fewer rows than the limit were there
     QList<RowSetColumn> columns;
     PackedRows rows;
     RowIds ids;
@@ -280,8 +323,8 @@ void packRow(sqlite3_stmt *statement, int count, PackedRows &rows)
     rows.endRow();
 }
 
-// Steps on through at most limit rows of a "SELECT _rowid_, *", packing each; the rows packed.
-// A reader may take a table a range of rows at a time.
+} // namespace
+
 int packRows(SqliteStatement &select, int count, int limit, PackedRows &rows, RowIds &ids)
 {
     sqlite3_stmt *const statement = select.handle();
@@ -293,6 +336,8 @@ int packRows(SqliteStatement &select, int count, int limit, PackedRows &rows, Ro
     }
     return packed;
 }
+
+namespace {
 
 std::optional<qint64> dataVersionOf(SqliteConnection &db)
 {
@@ -350,7 +395,7 @@ bool RowSet::readTable(TableRead &read, QString *error) const
         const QString type = select->columnDeclaredType(c);
         read.columns.append({select->columnName(c), type, valueKindOf(type)});
     }
-    packRows(*select, int(read.columns.size()), std::numeric_limits<int>::max(), read.rows, read.ids);
+    read.complete = packRows(*select, int(read.columns.size()), read.limit, read.rows, read.ids) < read.limit;
     if (select->failed()) {
         if (error)
             *error = mDb->lastError();
@@ -359,10 +404,11 @@ bool RowSet::readTable(TableRead &read, QString *error) const
     return true;
 }
 
-bool RowSet::loadAll(QString *error)
+bool RowSet::loadAll(QString *error, int limit)
 {
     // Read into fresh storage; the rows shown so far stay whole until the read succeeded.
     TableRead read;
+    read.limit = limit;
     if (!readTable(read, error))
         return false;
     mColumns = std::move(read.columns);
@@ -370,6 +416,7 @@ bool RowSet::loadAll(QString *error)
     mIds = std::move(read.ids);
     mDataVersion = read.dataVersion;
     mOutdated = false;
+    mLoading = !read.complete;
     rebuildSearchMask();
     return true;
 }
@@ -422,7 +469,7 @@ QString RowSet::changedElsewhere()
 bool RowSet::openCopyOf(const RowSet &other)
 {
     close();
-    if (!other.isOpen() || !other.mDb)
+    if (!other.isOpen() || !other.mDb || other.mLoading)
         return false;
     mDb = other.mDb;
     mTable = other.mTable;
@@ -471,6 +518,7 @@ void RowSet::close()
     mConditionColumns.clear();
     mCurrent = -1;
     mState = State::Inactive;
+    mLoading = false;
     if (wasOpen) {
         emit columnsReset();
         emit stateChanged(mState);
@@ -482,6 +530,11 @@ bool RowSet::refresh(QString *error)
 {
     if (!mDb)
         return isOpen();
+    if (mLoading) {
+        if (error)
+            *error = loadingRefusal();
+        return false;
+    }
     if (!post(error))
         return false; // the edit stays; nothing is dropped silently
     const Bookmark keep = bookmark();
@@ -833,6 +886,12 @@ bool RowSet::append(QString *error)
 {
     if (!isOpen())
         return false;
+    // Rows still to come would land after the new one.
+    if (mLoading) {
+        if (error)
+            *error = loadingRefusal();
+        return false;
+    }
     if (isEditing() && !post(error))
         return false;
     mBuffer.assign(size_t(columnCount()), std::nullopt);

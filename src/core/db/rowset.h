@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -52,6 +53,20 @@ public:
     // table without that column opens with no rows.
     [[nodiscard]] bool openTableWhere(SqliteConnection &db, const QString &table, const QString &column,
                                       const QString &value, QString *error = nullptr);
+    // The same reading only the first rows now, for a large table shown at once: the rest
+    // comes through appendLoaded from a reader elsewhere, then finishLoading. Until then the
+    // view refuses what needs every row (a re-read, a new row, a copy).
+    [[nodiscard]] bool openTableFirst(SqliteConnection &db, const QString &table, int firstRows,
+                                      QString *error = nullptr);
+    bool isLoading() const { return mLoading; }
+    qint64 lastReadRowid() const { return mIds.size() ? mIds[mIds.size() - 1] : 0; }
+    // Rows read after the last ones held, as the reader packed them; shown at the end when
+    // they pass the filter and the search in force. The current row and an edit stay.
+    void appendLoaded(PackedRows &&rows, RowIds &&ids);
+    void finishLoading() { mLoading = false; }
+    // The table's row count, once known: room for them all taken at once.
+    void expectRows(qint64 total);
+    static QString loadingRefusal();
     void openMemory(const QList<RowSetColumn> &columns);
     // Opens on the same table as an open view, sharing its rows instead of reading them again.
     bool openCopyOf(const RowSet &other);
@@ -171,8 +186,9 @@ signals:
     void stateChanged(selvin::RowSet::State state);
 
 private:
-    bool openRead(SqliteConnection &db, const QString &table, QString *error);
-    bool loadAll(QString *error);
+    bool openRead(SqliteConnection &db, const QString &table, QString *error,
+                  int limit = std::numeric_limits<int>::max());
+    bool loadAll(QString *error, int limit = std::numeric_limits<int>::max());
     struct TableRead;
     class WriteScope;
     bool readTable(TableRead &read, QString *error) const;
@@ -202,6 +218,7 @@ private:
     QList<RowSetColumn> mColumns;
     qint64 mDataVersion = 0; // the database's data_version when the rows were read
     bool mOutdated = false;
+    bool mLoading = false; // rows still to come through appendLoaded
     PackedRows mRows;
     RowIds mIds;                   // identity per stored row
     RowMap mVisible;               // shown rows -> stored rows (the pending insert is mRows.size())

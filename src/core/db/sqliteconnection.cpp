@@ -18,12 +18,22 @@ SqliteConnection::~SqliteConnection()
 
 bool SqliteConnection::open(const QString &file, bool create)
 {
-    close();
-    const QByteArray name = file.toUtf8();
     // A connection is only ever used by the thread that opened it: no lock around every call.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_SHAREDCACHE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
+    return openWith(file, flags);
+}
+
+bool SqliteConnection::openForReading(const QString &file)
+{
+    return openWith(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX);
+}
+
+bool SqliteConnection::openWith(const QString &file, int flags)
+{
+    close();
+    const QByteArray name = file.toUtf8();
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
         mLastError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");

@@ -28,6 +28,9 @@ public:
 
     // Opens an existing file read-write; never creates one unless asked.
     [[nodiscard]] bool open(const QString &file, bool create = false);
+    // Read only, with a cache of its own: a reader on another thread that must not hold
+    // table locks against the writing connection.
+    [[nodiscard]] bool openForReading(const QString &file);
     void close();
     bool isOpen() const { return mDb != nullptr; }
     const QString &file() const { return mFile; }
@@ -43,6 +46,7 @@ public:
 
 private:
     friend class SqliteStatement;
+    bool openWith(const QString &file, int flags);
     void takeError();
 
     sqlite3 *mDb = nullptr;

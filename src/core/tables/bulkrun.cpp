@@ -82,6 +82,14 @@ TableRunResult runBulk(TableWork &work, const BulkRunSteps &steps, const BulkBod
 {
     TableRunResult result;
     RowSet &view = work.view;
+    // A table still arriving from the reader is not whole yet: nothing runs on half of it.
+    if (view.isLoading()) {
+        result.failure = RowSet::loadingRefusal();
+        work.prompter.message(result.failure, QString(), Prompter::Icon::Warning);
+        if (work.logFailure)
+            work.logFailure(result.failure);
+        return result;
+    }
     if (!settlePendingEdit(view, work.prompter, &result.failure)) {
         if (work.logFailure)
             work.logFailure(result.failure);

@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -71,6 +72,19 @@ MainWindow::MainWindow(SettingsStore settings, Prompter *prompter, QWidget *pare
     layout->addWidget(mPages, 1);
     setCentralWidget(central);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    // Beside the messages, not one of them: an error stays readable while a table loads.
+    mLoadProgress = new QLabel(statusBar());
+    mLoadProgress->setObjectName(QStringLiteral("LoadProgress"));
+    statusBar()->addPermanentWidget(mLoadProgress);
+    mLoadProgress->hide();
+    mDatabase.setReadInBackground(true);
+    connect(&mDatabase, &GameDatabase::loadProgress, this, &MainWindow::showLoadProgress);
+    connect(&mDatabase, &GameDatabase::loadingChanged, this, &MainWindow::showLoadState);
+    connect(&mDatabase, &GameDatabase::loadFinished, this, &MainWindow::showLoadState);
+    connect(&mDatabase, &GameDatabase::loadFailed, this, [this](const QString &error) {
+        reportError(error);
+        showLoadState();
+    });
 
     resize(1232, 731 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -128,6 +142,8 @@ QWidget *MainWindow::buildTopBar()
     importData->setObjectName(QStringLiteral("Button1"));
     auto *exportData = new QPushButton(tr("导出数据"), panel);
     exportData->setObjectName(QStringLiteral("Button2"));
+    mImportButton = importData;
+    mExportButton = exportData;
     layout->addWidget(label);
     layout->addWidget(mRootField, 1);
     layout->addWidget(openFile);
@@ -196,6 +212,13 @@ void MainWindow::buildTableMenu()
     QAction *replace = mTableMenu->addAction(tr("关键字替换"));
     replace->setObjectName(QStringLiteral("N13"));
     connect(replace, &QAction::triggered, this, &MainWindow::replaceKeywords);
+    // Each of them works on the whole table of the tab in front.
+    connect(mTableMenu, &QMenu::aboutToShow, this, [this, duplicate, batch, replace] {
+        const TableTab *tab = activeTableTab();
+        const bool whole = !tab || !tab->rows().isLoading();
+        for (QAction *action : {duplicate, batch, replace})
+            action->setEnabled(whole);
+    });
 }
 
 TableTab *MainWindow::activeTableTab() const
@@ -238,8 +261,37 @@ void MainWindow::openImport()
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!mStarted)
-        runStartup();
+    // The window goes on screen first; the start-up runs from the event loop after it.
+    if (!mStarted) {
+        mStarted = true;
+        QTimer::singleShot(0, this, &MainWindow::runStartup);
+    }
+}
+
+void MainWindow::showLoadProgress(GameTable table, qint64 done, qint64 total)
+{
+    const QString captions[] = {tr("物品表"), tr("怪物表"), tr("技能表")};
+    const QLocale grouped(QLocale::English, QLocale::UnitedStates); // "1,000,000" in any locale
+    mLoadProgress->setText(tr("正在读取 %1 %2 / %3 行")
+                               .arg(perTable(table, captions[0], captions[1], captions[2]),
+                                    grouped.toString(done), grouped.toString(total)));
+    mLoadProgress->show();
+}
+
+void MainWindow::showLoadState()
+{
+    bool anyLoading = false;
+    for (TableTab *tab : mTableTabs) {
+        const bool loading = tab->rows().isLoading();
+        tab->setLoading(loading);
+        anyLoading = anyLoading || loading;
+    }
+    mImportButton->setEnabled(!anyLoading);
+    mExportButton->setEnabled(!anyLoading);
+    if (!anyLoading) {
+        mLoadProgress->clear();
+        mLoadProgress->hide();
+    }
 }
 
 GameDatabase::OpenSteps MainWindow::openSteps(bool withSuits)

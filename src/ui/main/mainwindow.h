@@ -12,7 +12,9 @@
 
 #include <array>
 
+class QLabel;
 class QMenu;
+class QPushButton;
 class QTabWidget;
 
 namespace selvin::ui {
@@ -48,6 +50,8 @@ public:
     QMenu *tableMenu() const { return mTableMenu; }
     ExportDialog *exportDialog() const { return mExportDialog; }
     ImportDialog *importDialog() const { return mImportDialog; }
+    // The status bar's note of a table being read ("正在读取 …"); hidden when none is.
+    QLabel *loadProgressLabel() const { return mLoadProgress; }
 
     // Runs once, on the first show; public so tests can run it on a hidden window.
     void runStartup();
@@ -78,6 +82,9 @@ private:
     bool refusedBeforeReopen();
     // False when the suits file was found but could not be read or filled whole.
     bool loadSuits();
+    void showLoadProgress(GameTable table, qint64 done, qint64 total);
+    // Commands that need whole tables wait while a table is read.
+    void showLoadState();
     bool saveSuits();
 
     // Shared state of the run.
@@ -108,6 +115,9 @@ private:
     ImportDialog *mImportDialog = nullptr;
     ChangelogView *mChangelog = nullptr;
     QuickOpenTab *mQuickOpenTab = nullptr;
+    QLabel *mLoadProgress = nullptr;
+    QPushButton *mImportButton = nullptr;
+    QPushButton *mExportButton = nullptr;
     bool mStarted = false;
 };
 

@@ -134,6 +134,7 @@ QWidget *TableTab::buildTopStrip()
     auto *sort = new QPushButton(s(names.sortCaption), strip);
     sort->setObjectName(s(names.sortButton));
     connect(sort, &QPushButton::clicked, this, &TableTab::renumber);
+    mSortButton = sort;
     layout->addWidget(sort);
     return strip;
 }
@@ -300,6 +301,12 @@ TableWork TableTab::work(ProgressFn progress)
 void TableTab::showSearchTextOfView()
 {
     mGrid->setSearchText(rows().searchText());
+}
+
+void TableTab::setLoading(bool loading)
+{
+    for (QWidget *command : std::initializer_list<QWidget *>{mSortButton, mDuplicateButton, mDuplicateChoice})
+        command->setEnabled(!loading);
 }
 
 void TableTab::pressDuplicateFilter()

@@ -65,6 +65,9 @@ public:
     // After a command that set the view's search text aside and put it back.
     void showSearchTextOfView();
 
+    // While the view's rows still arrive, the commands that need the whole table wait.
+    void setLoading(bool loading);
+
     // The table commands of the tab.
     void pressDuplicateFilter();
     void renumber();
@@ -99,6 +102,7 @@ private:
     Navigator *mNavigator = nullptr;
     QComboBox *mDuplicateChoice = nullptr;
     QPushButton *mDuplicateButton = nullptr;
+    QPushButton *mSortButton = nullptr;
     DuplicateFilterButton mDuplicateFilter;
     ItemCategoryFilters mFilters;
     QTimer *mSearchPause = nullptr;

@@ -155,9 +155,11 @@ void GameDatabaseTest::opensOnlyWhenTheRootHoldsTheDatabase()
     QCOMPARE(db.UniMonster1().recordCount(), 1);
     QCOMPARE(db.UniStdItems().columnCount(), 56);
 
-    // A folder without the database empties the views and leaves Path.
+    // A folder without the database (a root on its way, typed key by key) keeps the views on
+    // the open database, and Path.
     QCOMPARE(db.OpenDatabase(mDir->path(), mSetup, *mStore, mSteps), GameDatabase::OpenResult::NoDatabase);
-    QVERIFY(!db.UniStdItems().isOpen() && !db.UniMonster().isOpen() && !db.UniMagic().isOpen());
+    QVERIFY(db.UniStdItems().isOpen() && db.UniMonster().isOpen() && db.UniMagic().isOpen());
+    QCOMPARE(db.UniStdItems().recordCount(), 1);
     QCOMPARE(mStore->RegReadString(settingsKey(), QStringLiteral("Path"), QString()), mRoot);
     QCOMPARE(db.OpenDatabase(QString(), mSetup, *mStore, mSteps), GameDatabase::OpenResult::EmptyRoot);
 }

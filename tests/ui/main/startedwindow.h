@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -40,6 +41,9 @@ inline std::unique_ptr<ui::MainWindow> startedWindow(const QString &settingsFile
     auto window = std::make_unique<ui::MainWindow>(SettingsStore(settingsFile));
     window->runStartup();
     QCoreApplication::processEvents();
+    // Started means its tables are read: large ones arrive from the reader thread.
+    while (window->context().database.isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return window;
 }
 

@@ -49,6 +49,7 @@ private slots:
     void firstRunShowsTheDefaultRootAndEmptyGrids();
     void startupPutsStoredOptionsIntoBoxesWithoutWriting();
     void typingTheRootReopensAtTheFullPath();
+    void largeTableLoadsWithProgressAndCommandsWaiting();
     void classColumnsHideAfterOpenAndAtOnceOnToggle();
     void captionsSwitchOnAndOff();
     void captionsLeaveUnknownAndOtherCaseColumns();
@@ -189,11 +190,40 @@ void MainWindowTest::typingTheRootReopensAtTheFullPath()
     window->rootField()->lineEdit()->clear();
     // An empty root stops before anything closes.
     QVERIFY(window->context().database.UniStdItems().isOpen());
+    // Texts on the way to the root name no database: the grid keeps the rows it shows.
     QTest::keyClicks(window->rootField()->lineEdit(), mRoot.chopped(1));
-    QVERIFY(!window->context().database.UniStdItems().isOpen());
+    QCOMPARE(window->context().database.UniStdItems().recordCount(), 3);
     QTest::keyClicks(window->rootField()->lineEdit(), mRoot.right(1));
     QVERIFY(window->context().database.UniStdItems().isOpen());
     QCOMPARE(window->context().database.UniStdItems().recordCount(), 3);
+}
+
+// The status bar counts the rows read; the commands that need the whole table wait for it.
+void MainWindowTest::largeTableLoadsWithProgressAndCommandsWaiting()
+{
+    const QString big = mDir->filePath(QStringLiteral("Big"));
+    QVERIFY(!test::makeLargeServerRoot(big, 30000).isEmpty());
+    auto window = startedWindow();
+    GameDatabase &database = window->context().database;
+    QSignalSpy progress(&database, &GameDatabase::loadProgress);
+    QSignalSpy finished(&database, &GameDatabase::loadFinished);
+    const auto button = [&](const char *name) { return window->findChild<QPushButton *>(QLatin1String(name)); };
+    const QList<QPushButton *> waiting{button("Sort"), button("DRStdItems"), button("Button1"), button("Button2")};
+
+    window->rootField()->setText(big);
+    QCOMPARE(window->tableTab(GameTable::Item)->grid()->tableView()->model()->rowCount(), GameDatabase::kFirstRows);
+    QVERIFY(progress.wait());
+    QCOMPARE(window->loadProgressLabel()->text(), QStringLiteral("正在读取 物品表 200 / 30,000 行"));
+    QVERIFY(!window->loadProgressLabel()->isHidden());
+    for (QPushButton *command : waiting)
+        QVERIFY2(!command->isEnabled(), qPrintable(command->objectName()));
+    QVERIFY(button("Button11")->isEnabled()); // the monster table is whole already
+
+    QVERIFY(finished.wait());
+    QVERIFY(window->loadProgressLabel()->isHidden());
+    for (QPushButton *command : waiting)
+        QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
+    QCOMPARE(window->tableTab(GameTable::Item)->grid()->tableView()->model()->rowCount(), 30000);
 }
 
 void MainWindowTest::classColumnsHideAfterOpenAndAtOnceOnToggle()
