@@ -11,6 +11,7 @@
 #include "platform/settingsstore.h"
 #include "platform/setup.h"
 #include "support/filebytes.h"
+#include "support/progressseen.h"
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
 #include "support/watchingprompter.h"
@@ -28,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -147,6 +149,7 @@ private slots:
     void exportAfterActions_data();
     void exportAfterActions();
     void exportOfEverythingShowsTheSearchAgain();
+    void exportShowsItsProgress();
     void importStartFollowsTheText_data();
     void importStartFollowsTheText();
     void importCtrlASelectsAll();
@@ -406,6 +409,22 @@ void ExchangeDialogsTest::exportOfEverythingShowsTheSearchAgain()
     QCOMPARE(readBytes(env.exportFolder() + u"/物品.TXT"_s).count("\r\n"), 1);
     QCOMPARE(grid->searchText(), u"2"_s);
     QCOMPARE(env.tabs[0]->rows().recordCount(), 1);
+}
+
+void ExchangeDialogsTest::exportShowsItsProgress()
+{
+    Env &env = *mEnv;
+    test::ProgressSeen seen;
+    env.exporter->show();
+    env.ex<ui::DirectoryEdit>(u"JvDirectoryEdit1"_s)->setText(env.exportFolder());
+    bool progressAtMessage = true;
+    env.watcher.onMessage = [&](const QString &) {
+        progressAtMessage = env.exporter->findChild<QProgressDialog *>(u"RunProgress"_s) != nullptr;
+    };
+    env.ex<QPushButton>(u"Button3"_s)->click();
+    QCOMPARE(seen.labels, QStringList{u"正在导出…"_s});
+    QCOMPARE(env.prompter.texts(), QStringList{u"导出完成!"_s});
+    QVERIFY(!progressAtMessage); // closed before the message shows
 }
 
 void ExchangeDialogsTest::importStartFollowsTheText_data()
