@@ -13,8 +13,9 @@ namespace {
 // no-break space a plain one.
 QString asTheBoxHoldsIt(const QString &pasted)
 {
-    QString text;
-    text.reserve(pasted.size());
+    // Never longer than what was pasted: written in place, not appended character by character.
+    QString text(pasted.size(), Qt::Uninitialized);
+    QChar *out = text.data();
     const qsizetype size = pasted.size();
     const QChar *in = pasted.constData();
     for (qsizetype i = 0; i < size; ++i) {
@@ -22,21 +23,22 @@ QString asTheBoxHoldsIt(const QString &pasted)
         case u'\r':
             if (i + 1 < size && in[i + 1] == u'\n')
                 ++i;
-            text += u'\n';
+            *out++ = u'\n';
             break;
         case QChar::ParagraphSeparator:
         case QChar::LineSeparator:
         case 0xfdd0: // frame marks of the box's document: its line breaks too
         case 0xfdd1:
-            text += u'\n';
+            *out++ = u'\n';
             break;
         case QChar::Nbsp:
-            text += u' ';
+            *out++ = u' ';
             break;
         default:
-            text += in[i];
+            *out++ = in[i];
         }
     }
+    text.truncate(out - text.constData());
     return text;
 }
 
@@ -68,7 +70,10 @@ void ImportTextBox::insertFromMimeData(const QMimeData *source)
     // What a paste into the box would make of it: the selection replaced, the rest kept.
     const QTextCursor cursor = textCursor();
     const QString before = toPlainText();
-    hold(before.left(cursor.selectionStart()) + asTheBoxHoldsIt(pasted) + before.mid(cursor.selectionEnd()));
+    QString text = asTheBoxHoldsIt(pasted);
+    if (cursor.selectionStart() > 0 || cursor.selectionEnd() < before.size())
+        text = before.left(cursor.selectionStart()) + text + before.mid(cursor.selectionEnd());
+    hold(std::move(text));
 }
 
 void ImportTextBox::keyPressEvent(QKeyEvent *event)
