@@ -107,38 +107,56 @@ QString duplicateButtonCaption(bool filtering)
 }
 
 void pressDuplicateFilter(DuplicateFilterButton &button, RowSet &view, SqliteConnection &connection,
-                          GameTable table, int choice, Prompter &prompter, QString *error)
+                          GameTable table, int choice, Prompter &prompter, QString *error,
+                          const ProgressFn &progress)
 {
+    // Steps, not rows: most of the time is the database grouping the table, which tells
+    // nothing until it is done.
+    enum Step { Started, ConditionKnown, ConditionCompiled, Shown };
+    const auto reached = [&](Step step) {
+        if (progress)
+            progress(step, Shown);
+    };
+    reached(Started);
     if (button.filtering) {
         // Lifting the filter posts a pending edit first; a refused one keeps the filter on.
-        if (!view.setFiltered(false, error) || !view.setFilter(QString(), error))
-            return;
-        button.filtering = false;
-        view.setSearch(button.savedSearch, button.savedSearchColumns, error);
+        if (view.setFiltered(false, error) && view.setFilter(QString(), error)) {
+            button.filtering = false;
+            view.setSearch(button.savedSearch, button.savedSearchColumns, error);
+        }
+        reached(Shown);
         return;
     }
     // Clearing the search posts a pending edit first; a refused one starts nothing.
     const QString search = view.searchText();
     const QList<int> columns = view.searchColumns();
-    if (!view.setSearch(QString(), {}, error))
+    if (!view.setSearch(QString(), {}, error)) {
+        reached(Shown);
         return;
+    }
     button.filtering = true;
     button.savedSearch = search;
     button.savedSearchColumns = columns;
     QString refusal;
     const QString condition = duplicateCondition(connection, table, choice, &refusal);
+    reached(ConditionKnown);
     if (!refusal.isEmpty()) {
         if (error)
             *error = refusal;
+        reached(Shown);
         return;
     }
     if (condition.isEmpty()) {
         button.filtering = false;
+        reached(Shown);
         prompter.message(QStringLiteral("暂无重复数据！"));
         return;
     }
-    if (!view.setFilter(condition, error) || !view.setFiltered(true, error))
-        return;
+    if (view.setFilter(condition, error)) {
+        reached(ConditionCompiled);
+        view.setFiltered(true, error);
+    }
+    reached(Shown);
 }
 
 } // namespace selvin

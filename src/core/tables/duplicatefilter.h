@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/progress.h"
 #include "db/fielddictionary.h"
 
 #include <QList>
@@ -50,8 +51,10 @@ QString duplicateButtonCaption(bool filtering);
 // filters the view by the choice's condition; no duplicates show "暂无重复数据！" and the
 // button goes back to idle. A statement the database refuses leaves the button filtering
 // with nothing applied, its reason in *error. Filtering: lifts the view's row filter and puts
-// the search text back.
+// the search text back. progress hears the steps of the press (asking the database, reading
+// its answer into a condition, showing the rows), the last before any message.
 void pressDuplicateFilter(DuplicateFilterButton &button, RowSet &view, SqliteConnection &connection,
-                          GameTable table, int choice, Prompter &prompter, QString *error = nullptr);
+                          GameTable table, int choice, Prompter &prompter, QString *error = nullptr,
+                          const ProgressFn &progress = {});
 
 } // namespace selvin

@@ -17,6 +17,7 @@ namespace selvin {
 namespace {
 
 constexpr int kNamedSubstitutions = 5; // values named in the message; the rest only counted
+constexpr int kProgressEvery = 2000;   // rows between two progress reports
 
 enum class LineKind { SQLite, Dbc, Names };
 
@@ -37,11 +38,15 @@ const int kTailColumn = -2;
 // Walks the view's rows as the file lays them out: sink.text() for separators, line breaks
 // and fixed texts (ASCII), sink.value() for what comes from a row or from the user, and
 // sink.cell() for a stored cell as UTF-8 bytes (the "SQLite" line reads whole rows that way).
-template <typename Sink>
-void walkRows(const RowSet &view, const LineShape &shape, Sink &sink)
+// rowDone(row) is called before each row.
+template <typename Sink, typename RowDone>
+void walkRows(const RowSet &view, const LineShape &shape, Sink &sink, RowDone rowDone)
 {
     const QString lineBreak = QStringLiteral("\r\n");
     for (int row = 0; row < view.recordCount(); ++row) {
+        rowDone(row);
+        if (sink.stopped())
+            return;
         if (row > 0)
             sink.text(lineBreak);
         switch (shape.kind) {
@@ -90,6 +95,7 @@ struct GbkSink {
     QByteArray out;
     bool failed = false;
 
+    bool stopped() const { return failed; }
     void text(const QString &t) { out += t.toLatin1(); }
     void cell(int, int, const PackedRows::Cell &cell)
     {
@@ -129,6 +135,7 @@ struct SubstitutingSink {
     int changed = 0;
     QStringList named;
 
+    bool stopped() const { return false; }
     void text(const QString &t) { out += t; }
     void cell(int row, int column, const PackedRows::Cell &cell)
     {
@@ -263,7 +270,7 @@ QString exportFilePath(const ExportOptions &options, const QString &programFolde
 }
 
 ExportResult ExportRows(RowSet &view, const ExportOptions &options, const QString &programFolder,
-                        Prompter &prompter)
+                        Prompter &prompter, const ProgressFn &progress)
 {
     ExportResult result;
     result.path = exportFilePath(options, programFolder);
@@ -298,12 +305,25 @@ ExportResult ExportRows(RowSet &view, const ExportOptions &options, const QStrin
     SubstitutingSink substituted(view);
     {
         ViewPlace place(view, options.outMode == 2);
-        walkRows(view, shape, gbk);
+        const int total = view.recordCount();
+        // The substituting walk starts over: its rows count only past where the first one stopped.
+        int reported = 0;
+        if (progress)
+            progress(0, total);
+        const auto rowDone = [&](int row) {
+            if (progress && row > reported && row % kProgressEvery == 0) {
+                reported = row;
+                progress(row, total);
+            }
+        };
+        walkRows(view, shape, gbk, rowDone);
         if (gbk.failed) {
-            walkRows(view, shape, substituted);
+            walkRows(view, shape, substituted, rowDone);
             // Every character left is one the code page writes.
             gbk.out = selvin::gbk::encodeStrict(substituted.out).value_or(QByteArray());
         }
+        if (progress)
+            progress(total, total); // before any message: a progress window closes at its end
     }
 
     QString reason;

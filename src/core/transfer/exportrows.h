@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/progress.h"
 #include "db/fielddictionary.h"
 #include "transfer/dbclayout.h"
 
@@ -37,7 +38,9 @@ QString exportFilePath(const ExportOptions &options, const QString &programFolde
 // missing folder is created with its parents. Shows "导出完成!", then how many values held
 // characters GBK cannot write (written as "?") when there were any; or "Error:" + the reason,
 // leaving no file behind. A link in the file's place is refused, never written through. The view's current row and search text are the same afterwards.
+// progress hears rows done of the rows written every few thousand rows, and the total once
+// the lines are made, before any message; the run cannot be stopped half way.
 ExportResult ExportRows(RowSet &view, const ExportOptions &options, const QString &programFolder,
-                        Prompter &prompter);
+                        Prompter &prompter, const ProgressFn &progress = {});
 
 } // namespace selvin

@@ -7,7 +7,6 @@
 
 namespace selvin::ui {
 namespace {
-constexpr qint64 ShowAfterMs = 400;
 constexpr qint64 PaintEveryMs = 40;
 }
 
@@ -27,7 +26,7 @@ void RunProgress::report(int done, int total)
 {
     if (!mSinceFirst.isValid())
         mSinceFirst.start();
-    if (!mDialog && done < total && mSinceFirst.elapsed() >= ShowAfterMs) {
+    if (!mDialog && done < total && mSinceFirst.elapsed() >= showAfterMs) {
         mDialog = new QProgressDialog(mLabel, QString(), 0, total, mParent);
         mDialog->setObjectName(QStringLiteral("RunProgress"));
         mDialog->setWindowModality(Qt::ApplicationModal);

@@ -24,6 +24,9 @@ public:
     ProgressFn callback();
     void report(int done, int total);
 
+    // How long a run goes on before its dialog shows; a test sets 0 to see it on little data.
+    static inline qint64 showAfterMs = 400;
+
 private:
     QWidget *mParent;
     QString mLabel;

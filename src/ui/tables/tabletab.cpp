@@ -314,8 +314,9 @@ void TableTab::pressDuplicateFilter()
     if (!commitOpenEditor())
         return;
     QString error;
+    RunProgress progress(this, tr("正在查找重复数据…"));
     selvin::pressDuplicateFilter(mDuplicateFilter, rows(), mContext.database.connection(), mTable,
-                                 mDuplicateChoice->currentIndex(), mContext.prompter, &error);
+                                 mDuplicateChoice->currentIndex(), mContext.prompter, &error, progress.callback());
     mDuplicateButton->setText(duplicateButtonCaption(mDuplicateFilter.filtering));
     showSearchTextOfView();
     mContext.reportError(error);

@@ -4,6 +4,7 @@
 #include "transfer/radiogroup.h"
 #include "main/appcontext.h"
 #include "main/directoryedit.h"
+#include "main/runprogress.h"
 #include "platform/errorlog.h"
 #include "platform/shell.h"
 #include "tables/tabletab.h"
@@ -215,7 +216,9 @@ void ExportDialog::startExport()
     options.head = mHead->text();
     options.tail = mTail->text();
     options.folder = mFolder->text();
-    const ExportResult result = ExportRows(tab.rows(), options, programOutputFolder(), mContext.prompter);
+    RunProgress progress(this, tr("正在导出…"));
+    const ExportResult result
+        = ExportRows(tab.rows(), options, programOutputFolder(), mContext.prompter, progress.callback());
     tab.showSearchTextOfView();
     if (!result.written) {
         mContext.reportError(result.failure); // shown already; the log keeps it

@@ -2,6 +2,7 @@
 
 #include "droprates/unwrittenreport.h"
 #include "transfer/importrows.h"
+#include "transfer/importtextbox.h"
 #include "transfer/radiogroup.h"
 #include "main/appcontext.h"
 #include "platform/errorlog.h"
@@ -37,7 +38,7 @@ ImportDialog::ImportDialog(AppContext &context, const std::array<TableTab *, 3> 
     setModal(false);
     setSizeGripEnabled(true);
 
-    mText = new QPlainTextEdit(this);
+    mText = new ImportTextBox(this);
     mText->setObjectName(QStringLiteral("Memo1"));
     mText->setLineWrapMode(QPlainTextEdit::NoWrap);
     mText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -172,7 +173,7 @@ bool ImportDialog::eventFilter(QObject *watched, QEvent *event)
 
 void ImportDialog::enableStart()
 {
-    mStart->setEnabled(!mRunning && importTextUsable(mText->toPlainText()));
+    mStart->setEnabled(!mRunning && importTextUsable(mText->importText()));
 }
 
 void ImportDialog::showProgress(int done, int total)
@@ -202,7 +203,7 @@ void ImportDialog::startImport()
     mSincePaint.invalidate();
     TableWork work = tab.work([this](int done, int total) { showProgress(done, total); });
     const ImportResult result
-        = ImportRows(work, mText->toPlainText(), ExchangeLayout(checkedTag(mLayout)),
+        = ImportRows(work, mText->importText(), ExchangeLayout(checkedTag(mLayout)),
                      mEmptyFirst->isChecked(),
                      mReportFolder.isEmpty() ? programOutputFolder() : mReportFolder, mContext.shell);
     mRunning = false;

@@ -11,13 +11,13 @@
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
 namespace selvin::ui {
 
 struct AppContext;
+class ImportTextBox;
 class TableTab;
 
 // TForm3 "导入": adds the rows of pasted text to a table. Shown without blocking the main
@@ -56,7 +56,7 @@ private:
 
     AppContext &mContext;
     std::array<TableTab *, 3> mTabs;
-    QPlainTextEdit *mText = nullptr;
+    ImportTextBox *mText = nullptr;
     QCheckBox *mEmptyFirst = nullptr;
     QButtonGroup *mTable = nullptr;
     QButtonGroup *mLayout = nullptr;

@@ -48,6 +48,8 @@ private slots:
     void nothingRepeatedLeavesTheButtonIdle();
     void categoryClickReplacesTheDuplicateFilter();
     void refusedStatementLeavesTheButtonFiltering();
+    void progressRisesToItsEndBeforeAnyMessage_data();
+    void progressRisesToItsEndBeforeAnyMessage();
 };
 
 void TestDuplicateFilter::conditionMatchesTheRepeatedValues_data()
@@ -212,6 +214,46 @@ void TestDuplicateFilter::refusedStatementLeavesTheButtonFiltering()
     QVERIFY(!button.filtering);
     QCOMPARE(view.searchText(), QStringLiteral("1"));
     QVERIFY(prompter.shown().isEmpty());
+}
+
+void TestDuplicateFilter::progressRisesToItsEndBeforeAnyMessage_data()
+{
+    QTest::addColumn<QString>("second"); // the name of the second item
+    QTest::addColumn<bool>("lift");      // press again to lift the filter
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("duplicates shown") << QStringLiteral("木剑") << false << QStringList();
+    QTest::newRow("filter lifted") << QStringLiteral("木剑") << true << QStringList();
+    QTest::newRow("nothing repeated") << QStringLiteral("短剑") << false << QStringList{QStringLiteral("暂无重复数据！")};
+}
+
+void TestDuplicateFilter::progressRisesToItsEndBeforeAnyMessage()
+{
+    QFETCH(QString, second);
+    QFETCH(bool, lift);
+    QFETCH(QStringList, messages);
+    test::OpenTable t;
+    QVERIFY(t.open(GameTable::Item, {item(0, QStringLiteral("木剑")), item(1, second)}));
+    DuplicateFilterButton button;
+    if (lift)
+        pressDuplicateFilter(button, t.view, t.connection, GameTable::Item, 0, t.prompter);
+    QList<std::pair<int, int>> calls;
+    QStringList messagesAtEnd{QStringLiteral("no end reported")};
+    pressDuplicateFilter(button, t.view, t.connection, GameTable::Item, 0, t.prompter, nullptr,
+                         [&](int done, int total) {
+                             calls.append({done, total});
+                             if (done == total)
+                                 messagesAtEnd = t.prompter.texts();
+                         });
+    QVERIFY(calls.size() >= 2);
+    QCOMPARE(calls.first().first, 0);
+    QCOMPARE(calls.last().first, calls.last().second);
+    for (qsizetype i = 1; i < calls.size(); ++i) {
+        QCOMPARE(calls.at(i).second, calls.first().second);
+        QVERIFY(calls.at(i).first > calls.at(i - 1).first);
+    }
+    QCOMPARE(messagesAtEnd, QStringList());
+    QCOMPARE(t.prompter.texts(), messages);
+    QCOMPARE(t.view.recordCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDuplicateFilter)

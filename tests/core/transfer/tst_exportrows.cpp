@@ -58,6 +58,7 @@ private slots:
     void searchText_data();
     void searchText();
     void unencodableValuesAreCounted();
+    void progressRisesToTheTotalBeforeTheMessage();
     void failureLeavesNoFile_data();
     void failureLeavesNoFile();
     void linkInPlaceOfTheFileIsNotWrittenThrough_data();
@@ -277,6 +278,37 @@ void TestExportRows::unencodableValuesAreCounted()
     QVERIFY(texts.at(1).contains(QStringLiteral("\nClassID 1（剑😀） 的 Name\nClassID 1（剑😀） 的 数据尾\n")));
     QVERIFY(texts.at(1).endsWith(QStringLiteral("\n……")));
     QCOMPARE(texts.at(1).count(u'\n'), 6); // five places named, then the ellipsis
+}
+
+// Thousands of rows, one of them not writable in GBK: the walk that replaces such characters
+// starts over, and the counts still only rise.
+void TestExportRows::progressRisesToTheTotalBeforeTheMessage()
+{
+    constexpr int total = 4500;
+    test::OpenTable t;
+    QList<test::RowValues> rows;
+    for (int id = 1; id <= total; ++id)
+        rows.append(named(id, id == 3000 ? QStringLiteral("盾") + QChar(0x0E01) : QStringLiteral("剑%1").arg(id)));
+    QVERIFY(t.open(GameTable::Item, rows));
+    ExportOptions options;
+    options.outMode = 1;
+    QList<std::pair<int, int>> calls;
+    QStringList messagesAtEnd;
+    const ExportResult result = ExportRows(t.view, options, t.dir.path(), t.prompter, [&](int done, int of) {
+        calls.append({done, of});
+        if (done == of)
+            messagesAtEnd = t.prompter.texts();
+    });
+    QVERIFY2(result.written, qPrintable(result.failure));
+    QVERIFY2(calls.size() >= 3, "reports along the way");
+    QCOMPARE(calls.first(), std::make_pair(0, total));
+    QCOMPARE(calls.last(), std::make_pair(total, total));
+    for (qsizetype i = 1; i < calls.size(); ++i) {
+        QCOMPARE(calls.at(i).second, total);
+        QVERIFY2(calls.at(i).first > calls.at(i - 1).first, qPrintable(QString::number(calls.at(i).first)));
+    }
+    QCOMPARE(messagesAtEnd, QStringList());
+    QCOMPARE(t.prompter.texts().size(), 2); // done, and the replaced character
 }
 
 void TestExportRows::failureLeavesNoFile_data()

@@ -6,6 +6,7 @@
 #include "grid/gridview.h"
 #include "tables/itemsidebar.h"
 #include "grid/navigator.h"
+#include "support/progressseen.h"
 #include "tables/tabletab.h"
 #include "ui/main/startedwindow.h"
 
@@ -259,7 +260,9 @@ void TableCommandsTest::duplicateFilterSetsTheSearchTextAsideAndBack()
     tab->grid()->searchBox()->insert(QStringLiteral("剑"));
     QCOMPARE(tab->grid()->model()->rowCount(), 3);
 
+    test::ProgressSeen seen;
     button->click();
+    QCOMPARE(seen.labels, QStringList{u"正在查找重复数据…"_s});
     QCOMPARE(button->text(), u"取消过滤"_s);
     QCOMPARE(tab->grid()->searchText(), QString());
     QCOMPARE(tab->grid()->model()->rowCount(), 2); // the two 木剑

@@ -11,6 +11,7 @@
 #include "platform/settingsstore.h"
 #include "platform/setup.h"
 #include "support/filebytes.h"
+#include "support/progressseen.h"
 #include "support/recordingshell.h"
 #include "support/scriptedprompter.h"
 #include "support/watchingprompter.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -28,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -147,6 +150,7 @@ private slots:
     void exportAfterActions_data();
     void exportAfterActions();
     void exportOfEverythingShowsTheSearchAgain();
+    void exportShowsItsProgress();
     void importStartFollowsTheText_data();
     void importStartFollowsTheText();
     void importCtrlASelectsAll();
@@ -154,6 +158,7 @@ private slots:
     void importAddsRowsAndCannotCloseMeanwhile();
     void importRefusesEscapeWithAWordAndDropsClicks();
     void importShowsAReportItCannotWrite();
+    void importOfABigPasteAddsEveryRow();
 
 private:
     std::unique_ptr<Env> mEnv;
@@ -408,6 +413,22 @@ void ExchangeDialogsTest::exportOfEverythingShowsTheSearchAgain()
     QCOMPARE(env.tabs[0]->rows().recordCount(), 1);
 }
 
+void ExchangeDialogsTest::exportShowsItsProgress()
+{
+    Env &env = *mEnv;
+    test::ProgressSeen seen;
+    env.exporter->show();
+    env.ex<ui::DirectoryEdit>(u"JvDirectoryEdit1"_s)->setText(env.exportFolder());
+    bool progressAtMessage = true;
+    env.watcher.onMessage = [&](const QString &) {
+        progressAtMessage = env.exporter->findChild<QProgressDialog *>(u"RunProgress"_s) != nullptr;
+    };
+    env.ex<QPushButton>(u"Button3"_s)->click();
+    QCOMPARE(seen.labels, QStringList{u"正在导出…"_s});
+    QCOMPARE(env.prompter.texts(), QStringList{u"导出完成!"_s});
+    QVERIFY(!progressAtMessage); // closed before the message shows
+}
+
 void ExchangeDialogsTest::importStartFollowsTheText_data()
 {
     QTest::addColumn<QString>("text");
@@ -553,6 +574,32 @@ void ExchangeDialogsTest::importShowsAReportItCannotWrite()
     QVERIFY(env.prompter.texts().at(0).startsWith(u"导入错误.txt 无法写入："_s));
     QCOMPARE(env.prompter.texts().at(1), u"导入完成！"_s);
     QCOMPARE(env.tabs[0]->rows().recordCount(), 3);
+}
+
+// A paste of a few MB is kept aside by the box, and every one of its rows goes in.
+void ExchangeDialogsTest::importOfABigPasteAddsEveryRow()
+{
+    Env &env = *mEnv;
+    env.importer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(env.importer.get()));
+    QString text;
+    QStringList names;
+    const QString padding(1000, u'剑');
+    for (int line = 0; text.size() < 2'000'000; ++line) {
+        names << padding + QString::number(line);
+        text += u"item;"_s + names.last() + u"\r\n"_s;
+    }
+    QApplication::clipboard()->setText(text);
+    auto *memo = env.im<QPlainTextEdit>(u"Memo1"_s);
+    memo->setFocus();
+    memo->paste();
+    QVERIFY(memo->document()->characterCount() < 200'000);
+    env.im<QPushButton>(u"Button1"_s)->click();
+    QCOMPARE(env.prompter.texts(), QStringList{u"导入完成！"_s});
+    QList<QStringList> expected;
+    for (const QString &name : std::as_const(names))
+        expected << QStringList{name};
+    QCOMPARE(test::selectAll(env.file, u"select Name from item where ClassID > 2 order by ClassID"_s), expected);
 }
 
 QTEST_MAIN(ExchangeDialogsTest)
