@@ -14,7 +14,25 @@
 
 namespace selvin {
 
-GameDatabase::GameDatabase(QObject *parent) : QObject(parent) {}
+GameDatabase::GameDatabase(QObject *parent) : QObject(parent)
+{
+    mHistory.attach(mConnection);
+    mHistory.setSettle([this] { return postPendingEdits(); });
+    // The views of the tables an undo wrote show the file again, as after any bulk command.
+    mHistory.setReread([this](const QStringList &tables) {
+        QStringList reasons;
+        for (RowSet *rows : {&mItems, &mMonsters, &mSkills}) {
+            QString reason;
+            if (rows->isOpen() && tables.contains(rows->tableName(), Qt::CaseInsensitive) && !rows->refresh(&reason))
+                reasons << reason;
+        }
+        if (tables.contains(mMonsterList.tableName(), Qt::CaseInsensitive)) {
+            if (const QString reason = rereadMonsterList(); !reason.isEmpty())
+                reasons << reason;
+        }
+        return reasons.join(u'\n');
+    });
+}
 
 RowSet &GameDatabase::view(GameTable table)
 {
@@ -75,6 +93,7 @@ static bool refusedBeforeReopen(GameDatabase &database, QString *error)
 
 void GameDatabase::closeViews()
 {
+    mHistory.clear();
     mItems.close();
     mMonsters.close();
     mMonsterList.close();

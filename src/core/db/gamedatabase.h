@@ -3,6 +3,7 @@
 #include "db/fielddictionary.h"
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
+#include "db/undohistory.h"
 
 #include <QObject>
 
@@ -45,6 +46,8 @@ public:
     RowSet &UniMonster1() { return mMonsterList; }
     RowSet &UniMagic() { return mSkills; }
     RowSet &view(GameTable table);
+    // The undo history of the open database; emptied whenever the views close.
+    UndoHistory &history() { return mHistory; }
 
     // Opens or reopens everything below a server root (the text of the root field). Pending
     // edits are posted before the views close; a refused one stops the reopen.
@@ -87,6 +90,7 @@ private:
     RowSet mMonsters{QStringLiteral("UniMonster")};
     RowSet mMonsterList{QStringLiteral("UniMonster1")};
     RowSet mSkills{QStringLiteral("UniMagic")};
+    UndoHistory mHistory;
 };
 
 } // namespace selvin

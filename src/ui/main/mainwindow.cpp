@@ -7,6 +7,7 @@
 #include "main/aboutdialog.h"
 #include "main/changelogview.h"
 #include "main/directoryedit.h"
+#include "main/undocontrols.h"
 #include "quickopen/quickopentab.h"
 #include "suits/suittab.h"
 #include "platform/docfiles.h"
@@ -29,6 +30,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -90,6 +92,9 @@ void MainWindow::buildMenu()
     QAction *choose = open->addAction(tr("选择指定数据库"));
     choose->setObjectName(QStringLiteral("N2"));
     connect(choose, &QAction::triggered, this, &MainWindow::chooseDatabaseFile);
+
+    mUndoControls = new UndoControls(*this, mDatabase.history(), mPrompter, [this] { return commitOpenEditors(); },
+                                     [this](const QString &message) { reportError(message); });
 
     QMenu *help = menuBar()->addMenu(tr("帮助"));
     help->setObjectName(QStringLiteral("HelpMenu"));
@@ -317,6 +322,11 @@ void MainWindow::onRootChanged(const QString &text)
         return;
     if (refusedBeforeReopen())
         return;
+    if (!mUndoControls->mayDropHistory(tr("更换版本路径"))) {
+        const QSignalBlocker still(mRootField); // the open database stays, and so does its path
+        mRootField->setText(mSetup.Path);
+        return;
+    }
     reportError(recoverInterruptedRuns(text).summary()); // this server's files whole before they are read
     QString error;
     mDatabase.OpenDatabase(text, mSetup, mSettings, openSteps(true), &error);
@@ -362,7 +372,7 @@ void MainWindow::chooseDatabaseFile()
 
 void MainWindow::openChosenDatabase(const QString &file)
 {
-    if (refusedBeforeReopen())
+    if (refusedBeforeReopen() || !mUndoControls->mayDropHistory(tr("打开其他数据库")))
         return;
     QString error;
     mDatabase.openChosenFile(file, openSteps(false), &error);
@@ -403,7 +413,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!mDatabase.settleEditsBeforeClose(mPrompter)) {
+    if (!mDatabase.settleEditsBeforeClose(mPrompter) || !mUndoControls->mayDropHistory(tr("关闭程序"))) {
         event->ignore();
         return;
     }
