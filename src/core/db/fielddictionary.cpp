@@ -233,6 +233,25 @@ QString tableName(GameTable table)
     return QString();
 }
 
+QString tableCaption(GameTable table)
+{
+    switch (table) {
+    case GameTable::Monster: return QStringLiteral("怪物");
+    case GameTable::Skill: return QStringLiteral("技能");
+    case GameTable::Item: break;
+    }
+    return QStringLiteral("物品");
+}
+
+QString tableCaptionOf(const QString &name)
+{
+    for (GameTable table : {GameTable::Item, GameTable::Monster, GameTable::Skill}) {
+        if (name.compare(tableName(table), Qt::CaseInsensitive) == 0)
+            return tableCaption(table);
+    }
+    return name;
+}
+
 const QList<FieldCaption> &captionEntries(GameTable table)
 {
     static const QList<FieldCaption> item = buildEntries(itemRows);

@@ -13,6 +13,10 @@ enum class GameTable { Item, Monster, Skill };
 
 // "item", "monster", "skill": the names as the database knows them.
 QString tableName(GameTable table);
+// "物品", "怪物", "技能": the tables' short captions; tableCaptionOf gives the caption of a
+// table by its database name, the name itself for any other table.
+QString tableCaption(GameTable table);
+QString tableCaptionOf(const QString &name);
 
 // The one of three per-table values that belongs to table.
 template <typename T>

@@ -15,7 +15,25 @@
 
 namespace selvin {
 
-GameDatabase::GameDatabase(QObject *parent) : QObject(parent) {}
+GameDatabase::GameDatabase(QObject *parent) : QObject(parent)
+{
+    mHistory.attach(mConnection);
+    mHistory.setSettle([this] { return postPendingEdits(); });
+    // The views of the tables an undo wrote show the file again, as after any bulk command.
+    mHistory.setReread([this](const QStringList &tables) {
+        QStringList reasons;
+        for (RowSet *rows : {&mItems, &mMonsters, &mSkills}) {
+            QString reason;
+            if (rows->isOpen() && tables.contains(rows->tableName(), Qt::CaseInsensitive) && !rows->refresh(&reason))
+                reasons << reason;
+        }
+        if (tables.contains(mMonsterList.tableName(), Qt::CaseInsensitive)) {
+            if (const QString reason = rereadMonsterList(); !reason.isEmpty())
+                reasons << reason;
+        }
+        return reasons.join(u'\n');
+    });
+}
 
 GameDatabase::~GameDatabase()
 {
@@ -184,6 +202,7 @@ void GameDatabase::closeViews()
             wereLoading.push_back(table);
     }
     stopLoader();
+    mHistory.clear();
     mItems.close();
     mMonsters.close();
     mMonsterList.close();

@@ -3,6 +3,7 @@
 #include "db/fielddictionary.h"
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
+#include "db/undohistory.h"
 
 #include <QObject>
 
@@ -54,6 +55,8 @@ public:
     RowSet &UniMonster1() { return mMonsterList; }
     RowSet &UniMagic() { return mSkills; }
     RowSet &view(GameTable table);
+    // The undo history of the open database; emptied whenever the views close.
+    UndoHistory &history() { return mHistory; }
 
     // Opens or reopens everything below a server root (the text of the root field). Pending
     // edits are posted before the views close; a refused one stops the reopen.
@@ -109,6 +112,7 @@ private:
     TableLoader *mLoader = nullptr; // a child; while a read goes on
     // Each load its own number: a chunk queued before a reopen is not taken by the next load.
     quint64 mLoadGeneration = 0;
+    UndoHistory mHistory;
 };
 
 } // namespace selvin

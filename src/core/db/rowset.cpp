@@ -5,6 +5,8 @@
 #include "db/rowpacking.h"
 #include "db/sqliteconnection.h"
 #include "db/transaction.h"
+#include "db/fielddictionary.h"
+#include "db/undohistory.h"
 
 
 #include <sqlite3.h>
@@ -949,6 +951,27 @@ private:
     std::optional<Transaction> mTransaction;
 };
 
+QString RowSet::keyText(int row) const
+{
+    int key = columnIndex(QStringLiteral("ClassID"));
+    if (key < 0)
+        key = columnIndex(QStringLiteral("SkillID"));
+    if (row < 0 || row >= recordCount())
+        return {};
+    return key < 0 ? QString::number(row + 1) : text(row, key);
+}
+
+// "修改 物品 1040 的 Name": the row by the number the grid shows, then the fields edited.
+QString RowSet::editStepName() const
+{
+    QStringList fields;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (mDirty[size_t(c)])
+            fields << mColumns.at(c).name;
+    }
+    return QStringLiteral("修改 %1 %2 的 %3").arg(tableCaptionOf(mTable), keyText(mCurrent), fields.join(u'、'));
+}
+
 bool RowSet::post(QString *error)
 {
     if (!isEditing())
@@ -956,9 +979,18 @@ bool RowSet::post(QString *error)
     WriteScope scope(*this);
     if (!scope.ready(error))
         return false; // the edit stays on screen
-    const bool ok = mState == State::Insert ? postInsert(error) : postEdit(error);
+    const bool inserting = mState == State::Insert;
+    std::optional<UndoStep> step;
+    if (mDb)
+        step.emplace(*mDb, inserting ? QString() : editStepName());
+    const bool ok = inserting ? postInsert(error) : postEdit(error);
     if (!ok || !scope.commit(error))
         return false;
+    if (step) {
+        if (inserting)
+            step->setName(QStringLiteral("新增 %1 %2").arg(tableCaptionOf(mTable), keyText(mCurrent)));
+        step->keep();
+    }
     mBuffer.clear();
     mDirty.clear();
     setState(State::Browse);
@@ -1147,6 +1179,9 @@ bool RowSet::deleteRows(QList<int> rows, QString *error)
     WriteScope scope(*this);
     if (!scope.ready(error))
         return false;
+    std::optional<UndoStep> step;
+    if (mDb)
+        step.emplace(*mDb, QString());
     std::unique_ptr<SqliteStatement> remove;
     if (mDb) {
         remove = mDb->prepare(QStringLiteral("DELETE FROM %1 WHERE _rowid_=?").arg(quoteIdentifier(mTable)));
@@ -1186,7 +1221,13 @@ bool RowSet::deleteRows(QList<int> rows, QString *error)
         mCurrent = 0;
     if (mSuspended == 0)
         emit currentRowChanged(mCurrent);
-    return scope.commit(error);
+    if (!scope.commit(error))
+        return false;
+    if (step) {
+        step->setName(undoStepName(QStringLiteral("删除"), mTable, step->rowCount()));
+        step->keep();
+    }
+    return true;
 }
 
 void RowSet::appendRowTexts(const QStringList &values)

@@ -211,6 +211,10 @@ private:
     bool postEdit(QString *error);
     void storeBuffer(int storage);
 
+    // The number the grid shows for a row (its ClassID or SkillID), for naming history steps.
+    QString keyText(int row) const;
+    QString editStepName() const;
+
     SqliteConnection *mDb = nullptr;
     QString mTable;
     QString mWhereColumn; // rows read: those whose column holds mWhereValue; all when empty

@@ -13,6 +13,7 @@ struct sqlite3_stmt;
 namespace selvin {
 
 class SqliteStatement;
+class UndoHistory;
 
 // A table or column name for SQL text: in double quotes, inner quotes doubled.
 QString quoteIdentifier(const QString &identifier);
@@ -44,6 +45,11 @@ public:
     int lastErrorCode() const { return mLastErrorCode; }
     sqlite3 *handle() const { return mDb; }
 
+    // The history that the writes through this connection are recorded in; none on the
+    // command line, where nothing is recorded.
+    UndoHistory *undoHistory() const { return mHistory; }
+    void setUndoHistory(UndoHistory *history) { mHistory = history; }
+
 private:
     friend class SqliteStatement;
     bool openWith(const QString &file, int flags);
@@ -53,6 +59,7 @@ private:
     QString mFile;
     QString mLastError;
     int mLastErrorCode = 0;
+    UndoHistory *mHistory = nullptr;
 };
 
 class SqliteStatement {

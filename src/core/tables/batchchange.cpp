@@ -64,6 +64,7 @@ TableRunResult ApplyBatchValues(TableWork &work, int column, const QList<int> &r
     BulkRunSteps steps;
     steps.wholeTable = false; // the selected rows as shown
     steps.progressEvery = 1000;
+    steps.undoVerb = QStringLiteral("批量修改");
     return runBulk(work, steps, [&](BulkWriter &writer) -> QString {
         const RowSet &view = writer.view;
         const RowSetColumn &target = view.columns().at(column);

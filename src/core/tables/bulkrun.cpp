@@ -3,6 +3,7 @@
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
 #include "db/transaction.h"
+#include "db/undohistory.h"
 #include "platform/prompter.h"
 #include "platform/setup.h"
 
@@ -42,9 +43,10 @@ QString databaseStoppedRunMessage(const SqliteConnection &db, const QString &rea
 namespace {
 
 // The body in the run's transaction; the refusal, empty when committed.
-QString writeLocked(TableWork &work, BulkWriter &writer, const BulkBody &body)
+QString writeLocked(TableWork &work, BulkWriter &writer, const BulkBody &body, const QString &undoVerb)
 {
     SqliteConnection &db = work.connection;
+    UndoStep step(db, QString());
     Transaction transaction(db);
     if (!transaction.begun())
         return databaseStoppedRunMessage(db, transaction.error());
@@ -59,6 +61,8 @@ QString writeLocked(TableWork &work, BulkWriter &writer, const BulkBody &body)
     QString error;
     if (!transaction.commit(&error))
         return databaseStoppedRunMessage(db, error);
+    step.setName(undoStepName(undoVerb, work.view.tableName(), step.rowCount()));
+    step.keep();
     return {};
 }
 
@@ -106,7 +110,7 @@ TableRunResult runBulk(TableWork &work, const BulkRunSteps &steps, const BulkBod
             scope.emplace(view, work.table == GameTable::Item ? work.setup.FieldSeach : QString(), work.viewShown);
         ProgressTicker progress(work.progress, steps.progressEvery);
         BulkWriter writer{work.connection, view, progress, {}, {}};
-        result.failure = writeLocked(work, writer, body);
+        result.failure = writeLocked(work, writer, body, steps.undoVerb);
         told = writer.toldInstead;
         // The view shows what the file holds, the run kept or not, before the user is told.
         if (scope)

@@ -47,6 +47,8 @@ struct BulkRunSteps {
     // shown and is only re-read, its current row kept.
     bool wholeTable = true;
     int progressEvery = 4096;
+    // The command's word in the name of its history step: "排序" names it "排序 物品（100 行）".
+    QString undoVerb = QStringLiteral("修改");
 };
 
 // The body: writes the command's change; the refusal told to the user when it cannot (the run

@@ -5,12 +5,15 @@
 #include "common/texthelpers.h"
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
+#include "db/undohistory.h"
 #include "droprates/droprename.h"
 #include "platform/crossrun.h"
 #include "platform/filestaging.h"
 #include "platform/prompter.h"
 #include "platform/setup.h"
 #include "tables/bulkrun.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
@@ -133,14 +136,24 @@ public:
         return reason;
     }
 
-    // After the commit: the lines of the files that stayed.
-    QStringList move()
+    // After the commit: the lines of the files that stayed. The renames made go into moved,
+    // for the history step to take them back.
+    QStringList move(UndoFiles &moved)
     {
         if (mPlan.moves.isEmpty())
             return makeDropFileMoves(std::move(mPlan));
         mRun->reached(CrossStep::Committed);
-        const QStringList stayed =
-            makeDropFileMoves(std::move(mPlan), [this](qsizetype i) { mRun->reached(CrossStep::FileDone, i); });
+        const QList<DropFileMove> planned = mPlan.moves;
+        const QStringList stayed = makeDropFileMoves(std::move(mPlan), [&](qsizetype i) {
+            const DropFileMove &made = planned.at(i);
+            const bool caseOnly = QFileInfo(made.to).fileName().compare(QFileInfo(made.from).fileName(), Qt::CaseInsensitive) == 0;
+            if (QFileInfo::exists(made.to) && (caseOnly || !QFileInfo::exists(made.from)))
+                moved.moves.append({made.from, made.to});
+            mRun->reached(CrossStep::FileDone, i);
+        });
+        moved.root = mRoot;
+        moved.label = QStringLiteral("撤销关键字替换");
+        moved.change = mChange;
         QString ignored; // the moves are made; only their durability across a power cut is at stake
         staging::flushFolder(ServerLayout(mRoot).monItemsFolder(), &ignored);
         mRun.reset();
@@ -170,7 +183,13 @@ KeywordRunResult replaceNames(TableWork &work, const QList<KeywordPair> &pairs, 
     QList<Rename> renames;
     std::optional<DropFilesOfRenames> dropFiles;
     const KeywordMatcher matcher(pairs);
-    const TableRunResult run = runBulk(work, {BackupReason::Keyword}, [&](BulkWriter &writer) -> QString {
+    // The pending edit is a step of its own; the run's rows and the drop files it renames
+    // are one. A refused edit is told by the run.
+    static_cast<void>(work.view.post());
+    UndoStep step(work.connection, QString());
+    BulkRunSteps steps{BackupReason::Keyword};
+    steps.undoVerb = QStringLiteral("关键字替换");
+    const TableRunResult run = runBulk(work, steps, [&](BulkWriter &writer) -> QString {
         findRenames(writer, matcher, nameColumn, renames);
         if (renames.isEmpty())
             return {};
@@ -189,8 +208,13 @@ KeywordRunResult replaceNames(TableWork &work, const QList<KeywordPair> &pairs, 
         return result;
     }
     result.done = true;
-    if (dropFiles)
-        result.unmovedDropFiles = dropFiles->move();
+    if (dropFiles) {
+        UndoFiles moved;
+        result.unmovedDropFiles = dropFiles->move(moved);
+        step.setFiles(std::move(moved));
+    }
+    step.setName(undoStepName(steps.undoVerb, view.tableName(), step.rowCount()));
+    step.keep();
     work.prompter.message(QStringLiteral("替换完成！"));
     if (!result.unmovedDropFiles.isEmpty())
         work.prompter.message(unmovedDropFilesMessage(result.unmovedDropFiles), QString(), Prompter::Icon::Warning);

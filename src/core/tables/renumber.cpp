@@ -2,6 +2,7 @@
 
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
+#include "db/undohistory.h"
 #include "platform/prompter.h"
 #include "platform/setup.h"
 #include "tables/bulkrun.h"
@@ -265,6 +266,8 @@ QString writeNumbers(TableWork &work, BulkWriter &writer, std::vector<RunRow> &r
     writer.progress.start(count * (passes + 1));
     if (!db.exec(QStringLiteral("SAVEPOINT renumber_fast")))
         return databaseStoppedRunMessage(db, db.lastError());
+    UndoHistory *history = db.undoHistory();
+    const qsizetype recorded = history ? history->recordingMark() : 0;
     if (writeThroughMap(work, rows, plan, writer.progress))
         return db.exec(QStringLiteral("RELEASE renumber_fast")) ? QString() : databaseStoppedRunMessage(db, db.lastError());
     // The database may have thrown the whole transaction away (a full disk, an I/O error).
@@ -274,6 +277,8 @@ QString writeNumbers(TableWork &work, BulkWriter &writer, std::vector<RunRow> &r
     // Something was refused: again row by row, which names the row (or gets through).
     if (!db.exec(QStringLiteral("ROLLBACK TO renumber_fast")) || !db.exec(QStringLiteral("RELEASE renumber_fast")))
         return databaseStoppedRunMessage(db, db.lastError());
+    if (history)
+        history->rewindRecording(recorded); // the rows rolled back are no part of the step
     writer.progress.start(count * passes);
     return writeRowByRow(work, rows, plan, view.columns().at(keyColumn).kind == ValueKind::Text, writer.progress);
 }
@@ -305,7 +310,9 @@ QString refusalBeforeRun(TableWork &work, const std::vector<RunRow> &rows)
 TableRunResult RenumberTable(TableWork &work)
 {
     // The backup comes first whatever follows, a refusal included.
-    const TableRunResult result = runBulk(work, {BackupReason::Renumber}, [&work](BulkWriter &writer) {
+    BulkRunSteps steps{BackupReason::Renumber};
+    steps.undoVerb = QStringLiteral("排序");
+    const TableRunResult result = runBulk(work, steps, [&work](BulkWriter &writer) {
         const RowSet &view = writer.view;
         std::vector<RunRow> rows;
         rows.reserve(size_t(view.recordCount()));

@@ -29,6 +29,7 @@ TableRunResult CopyDatas(TableWork &work)
         return {};
     BulkRunSteps steps;
     steps.wholeTable = false; // the source row stays current: it is kept by its bookmark
+    steps.undoVerb = QStringLiteral("复制");
     // The new key is counted and written under one lock, on a view the table still matches.
     return runBulk(work, steps, [&work](BulkWriter &writer) -> QString {
         const RowSet &view = writer.view;

@@ -237,16 +237,6 @@ private:
     bool mLifted;
 };
 
-QString baseName(GameTable table)
-{
-    switch (table) {
-    case GameTable::Monster: return QStringLiteral("怪物");
-    case GameTable::Skill: return QStringLiteral("技能");
-    case GameTable::Item: break;
-    }
-    return QStringLiteral("物品");
-}
-
 ExportResult fail(ExportResult result, const QString &reason, Prompter &prompter)
 {
     result.written = false;
@@ -259,7 +249,7 @@ ExportResult fail(ExportResult result, const QString &reason, Prompter &prompter
 
 QString exportFileName(const ExportOptions &options)
 {
-    return baseName(options.table) + (options.outMode == 1 ? QStringLiteral("_名字") : QString())
+    return tableCaption(options.table) + (options.outMode == 1 ? QStringLiteral("_名字") : QString())
            + exportExtension(options.outType);
 }
 

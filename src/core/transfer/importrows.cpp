@@ -183,6 +183,7 @@ ImportResult ImportRows(TableWork &work, const QString &text, ExchangeLayout lay
     BulkRunSteps steps;
     steps.backup = BackupReason::Import;
     steps.progressEvery = kProgressStep;
+    steps.undoVerb = QStringLiteral("导入");
     const TableRunResult run = runBulk(work, steps, [&](BulkWriter &writer) {
         return writeRows(work, writer, lines, layout, emptyFirst, outcome);
     });

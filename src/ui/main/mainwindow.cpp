@@ -8,6 +8,7 @@
 #include "main/backupsdialog.h"
 #include "main/changelogview.h"
 #include "main/directoryedit.h"
+#include "main/undocontrols.h"
 #include "quickopen/quickopentab.h"
 #include "suits/suittab.h"
 #include "platform/docfiles.h"
@@ -31,6 +32,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -108,6 +110,9 @@ void MainWindow::buildMenu()
     QAction *backups = open->addAction(tr("备份与恢复…"));
     backups->setObjectName(QStringLiteral("BackupsAction"));
     connect(backups, &QAction::triggered, this, &MainWindow::openBackups);
+
+    mUndoControls = new UndoControls(*this, mDatabase.history(), mPrompter, [this] { return commitOpenEditors(); },
+                                     [this](const QString &message) { reportError(message); });
 
     QMenu *help = menuBar()->addMenu(tr("帮助"));
     help->setObjectName(QStringLiteral("HelpMenu"));
@@ -377,6 +382,11 @@ void MainWindow::onRootChanged(const QString &text)
         return;
     if (refusedBeforeReopen())
         return;
+    if (!mUndoControls->mayDropHistory(tr("更换版本路径"))) {
+        const QSignalBlocker still(mRootField); // the open database stays, and so does its path
+        mRootField->setText(mSetup.Path);
+        return;
+    }
     reportError(recoverInterruptedRuns(text).summary()); // this server's files whole before they are read
     QString error;
     mDatabase.OpenDatabase(text, mSetup, mSettings, openSteps(true), &error);
@@ -433,7 +443,7 @@ void MainWindow::chooseDatabaseFile()
 
 void MainWindow::openChosenDatabase(const QString &file)
 {
-    if (refusedBeforeReopen())
+    if (refusedBeforeReopen() || !mUndoControls->mayDropHistory(tr("打开其他数据库")))
         return;
     QString error;
     mDatabase.openChosenFile(file, openSteps(false), &error);
@@ -474,7 +484,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!mDatabase.settleEditsBeforeClose(mPrompter)) {
+    if (!mDatabase.settleEditsBeforeClose(mPrompter) || !mUndoControls->mayDropHistory(tr("关闭程序"))) {
         event->ignore();
         return;
     }

@@ -29,6 +29,7 @@ class KeywordDialog;
 class QuickOpenTab;
 class SuitTab;
 class TableTab;
+class UndoControls;
 
 // TForm1: the frame of the editor. It assembles the tabs, runs the start-up sequence when
 // first shown, and reports the errors no command handled in its status bar.
@@ -96,6 +97,7 @@ private:
     SuitEdits mSuitEdits{mSuitTable, mSuite};
     SkillCatalog mSkillCatalog; // read once, the first time the suits tab shows
     GameDatabase mDatabase;
+    UndoControls *mUndoControls = nullptr;
     MessageBoxPrompter mBoxes{this};
     Prompter &mPrompter; // mBoxes unless one was given
     DesktopShell mShell{mPrompter};
