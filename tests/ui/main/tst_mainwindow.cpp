@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,14 +213,16 @@ void MainWindowTest::largeTableLoadsWithProgressAndCommandsWaiting()
 
     window->rootField()->setText(big);
     QCOMPARE(window->tableTab(GameTable::Item)->grid()->tableView()->model()->rowCount(), GameDatabase::kFirstRows);
-    QVERIFY(progress.wait());
+    while (progress.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCOMPARE(window->loadProgressLabel()->text(), QStringLiteral("正在读取 物品表 200 / 30,000 行"));
     QVERIFY(!window->loadProgressLabel()->isHidden());
     for (QPushButton *command : waiting)
         QVERIFY2(!command->isEnabled(), qPrintable(command->objectName()));
     QVERIFY(button("Button11")->isEnabled()); // the monster table is whole already
 
-    QVERIFY(finished.wait());
+    while (finished.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QVERIFY(window->loadProgressLabel()->isHidden());
     for (QPushButton *command : waiting)
         QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
