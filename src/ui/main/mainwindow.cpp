@@ -484,7 +484,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!mDatabase.settleEditsBeforeClose(mPrompter) || !mUndoControls->mayDropHistory(tr("关闭程序"))) {
+    // The history goes with the program without a question: the edits themselves are saved.
+    if (!mDatabase.settleEditsBeforeClose(mPrompter)) {
         event->ignore();
         return;
     }
