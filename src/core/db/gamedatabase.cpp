@@ -18,7 +18,14 @@ namespace selvin {
 GameDatabase::GameDatabase(QObject *parent) : QObject(parent)
 {
     mHistory.attach(mConnection);
-    mHistory.setSettle([this] { return postPendingEdits(); });
+    // An undo re-reads the views it wrote, which a view still loading cannot do yet.
+    mHistory.setSettle([this] {
+        for (RowSet *rows : {&mItems, &mMonsters, &mSkills}) {
+            if (rows->isLoading())
+                return RowSet::loadingRefusal();
+        }
+        return postPendingEdits();
+    });
     // The views of the tables an undo wrote show the file again, as after any bulk command.
     mHistory.setReread([this](const QStringList &tables) {
         QStringList reasons;

@@ -421,9 +421,13 @@ bool MainWindow::refusedBeforeReopen()
 void MainWindow::openBackups()
 {
     // A restore settles the open edits first and then reopens the views as a root change does.
+    // The history goes without a question: its steps were taken on the database just replaced.
     auto *dialog = new BackupsDialog(mContext,
                                      {[this] { return !refusedBeforeReopen(); },
-                                      [this] { onRootChanged(mSetup.Path); }},
+                                      [this] {
+                                          mDatabase.history().clear();
+                                          onRootChanged(mSetup.Path);
+                                      }},
                                      this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
@@ -454,6 +458,7 @@ void MainWindow::onPageChanged(int index)
 {
     // Pages are told apart by their widget: their order is the window's, not a rule.
     const QWidget *page = mPages->widget(index);
+    mUndoControls->setKeysActive(page != mSuitTab);
     if (page == mDropRateTab) {
         if (mDatabase.UniMonster1().isOpen()) {
             QString error;

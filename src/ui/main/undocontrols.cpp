@@ -21,10 +21,9 @@ UndoControls::UndoControls(QMainWindow &window, UndoHistory &history, Prompter &
     menu->setObjectName(QStringLiteral("EditMenu"));
     mUndo = menu->addAction(tr("撤销"));
     mUndo->setObjectName(QStringLiteral("UndoAction"));
-    mUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     mRedo = menu->addAction(tr("重做"));
     mRedo->setObjectName(QStringLiteral("RedoAction"));
-    mRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    setKeysActive(true);
     menu->addSeparator();
 
     mDock = new QDockWidget(tr("操作历史"), &window);
@@ -71,6 +70,14 @@ void UndoControls::goTo(qsizetype current)
         mPrompter.message(refusal, tr("提示"), Prompter::Icon::Warning);
     mReport(mHistory.lastWarning());
     update();
+}
+
+void UndoControls::setKeysActive(bool active)
+{
+    mUndo->setShortcuts(active ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)} : QList<QKeySequence>());
+    mRedo->setShortcuts(active ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}
+                               : QList<QKeySequence>());
 }
 
 bool UndoControls::mayDropHistory(const QString &why)

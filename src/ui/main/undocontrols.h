@@ -32,6 +32,9 @@ public:
     QDockWidget *historyDock() const { return mDock; }
     // Before the database closes: true when there are no steps or the user lets them go.
     bool mayDropHistory(const QString &why);
+    // The suits page keeps a history of its own on the same keys: two shortcuts of one key
+    // would cancel each other, so the window's give way while that page is in front.
+    void setKeysActive(bool active);
 
 private:
     void update();

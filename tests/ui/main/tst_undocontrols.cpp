@@ -3,12 +3,15 @@
 #include "grid/datagrid.h"
 #include "grid/gridview.h"
 #include "main/mainwindow.h"
+#include "suits/suittab.h"
 #include "tables/tabletab.h"
 #include "ui/main/startedwindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,6 +87,21 @@ void UndoControlsTest::ctrlZUndoesACellEditInTheGrid()
     QCOMPARE(redo->text(), u"重做 修改 物品 1040 的 Name"_s);
     QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(grid->model()->data(cell).toString(), u"铁剑"_s);
+
+    // The suits page has its own history on these keys; there the database's keys give way.
+    auto *pages = window->findChild<QTabWidget *>(u"PageControl1"_s);
+    pages->setCurrentWidget(window->suitTab());
+    window->suitTab()->setFocus();
+    auto *suitsUndo = window->suitTab()->findChild<QAction *>(u"SuitsUndoShortcut"_s);
+    QVERIFY(suitsUndo);
+    QSignalSpy suitsUndone(suitsUndo, &QAction::triggered);
+    QTest::keyClick(window->suitTab(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(suitsUndone.count(), 1);
+    QCOMPARE(test::selectAll(database, u"SELECT Name FROM item WHERE ClassID=1040"_s).value(0).value(0), u"铁剑"_s);
+    pages->setCurrentWidget(tab);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(test::selectAll(database, u"SELECT Name FROM item WHERE ClassID=1040"_s).value(0).value(0), u"木剑"_s);
 }
 
 QTEST_MAIN(UndoControlsTest)
