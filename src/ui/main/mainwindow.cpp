@@ -482,6 +482,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // Asked before the open edits are posted: those the close saves, it does not take away.
+    if (!mUndoControls->mayDropHistory(tr("关闭程序"))) {
+        event->ignore();
+        return;
+    }
     // Table edits first: the user may still keep the window to mend a refused one.
     const QString refusal = commitOpenEditors();
     if (!refusal.isEmpty()
@@ -489,7 +494,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // The history goes with the program without a question: the edits themselves are saved.
     if (!mDatabase.settleEditsBeforeClose(mPrompter)) {
         event->ignore();
         return;

@@ -61,6 +61,7 @@ private slots:
     void emptyStoredRootLeavesTheRootFieldLive();
     void refusedEditStopsReopenAndClose();
     void closingPostsTheOpenCellEditor();
+    void closingAsksBeforeTheHistoryGoes();
     void refusedCellTextStopsReopenAndAsksOnClose();
     void captionsFollowTheColumnsOfAReopenedDatabase();
     void searchCoversColumnsShownLater();
@@ -469,6 +470,21 @@ void MainWindowTest::closingPostsTheOpenCellEditor()
     QVERIFY(window->close());
     QCOMPARE(test::selectAll(mDatabase, QStringLiteral("SELECT Name FROM item WHERE ClassID=2")),
              QList<QStringList>{{QStringLiteral("强效金创药")}});
+}
+
+void MainWindowTest::closingAsksBeforeTheHistoryGoes()
+{
+    auto window = startedWindow();
+    RowSet &items = window->tableTab(GameTable::Item)->rows();
+    QAbstractItemModel *model = window->tableTab(GameTable::Item)->grid()->model();
+    QVERIFY(model->setData(model->index(1, 3), QStringLiteral("精铜头盔")));
+    QVERIFY(items.post());
+    QString asked;
+    answerNextBox(QMessageBox::No, &asked);
+    QVERIFY(!window->close());
+    QCOMPARE(asked, QStringLiteral("关闭程序将清空操作历史（1 步），之后无法再撤销。是否继续？"));
+    answerNextBox(QMessageBox::Yes, &asked);
+    QVERIFY(window->close());
 }
 
 void MainWindowTest::refusedCellTextStopsReopenAndAsksOnClose()
