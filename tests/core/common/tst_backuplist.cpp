@@ -73,9 +73,13 @@ void BackupListTest::listsEveryKindNewestFirst()
     // A folder of another name: its time is the folder's own.
     const QString other = dir.filePath(QStringLiteral("Mud2/DB/Back/旧备份"));
     QVERIFY(QDir().mkpath(other));
-    std::filesystem::last_write_time(std::filesystem::path(other.toStdU16String()),
-                                     std::filesystem::last_write_time(std::filesystem::path(other.toStdU16String()))
-                                         - std::chrono::hours(24 * 365 * 10));
+    const std::filesystem::path otherPath(other.toStdU16String());
+    std::error_code timeNotSet;
+    std::filesystem::last_write_time(otherPath,
+                                     std::filesystem::last_write_time(otherPath, timeNotSet) - std::chrono::hours(24 * 365 * 10),
+                                     timeNotSet);
+    // Where a folder's time cannot be set back (a folder under Wine), it is the newest.
+    const bool otherIsOldest = !timeNotSet;
     const QString otherTime = backupTimeText(QFileInfo(other).lastModified());
 
     QTemporaryDir outside;
@@ -92,17 +96,18 @@ void BackupListTest::listsEveryKindNewestFirst()
     QStringList listed;
     for (const BackupEntry &entry : listBackups(root))
         listed << described(entry);
-    const QStringList expected{
+    QStringList expected{
         QStringLiteral("数据库|关键字_2026年02月03日10时20分30秒|关键字|2026年02月03日10时20分30秒||5/1/0"),
         QStringLiteral("数据库|排序_2026年01月02日10时20分30秒|排序|2026年01月02日10时20分30秒||3/1/0"),
         QStringLiteral("套装文件|套装备份_2025年12月01日10时20分30秒.txt|套装备份|2025年12月01日10时20分30秒|700|"),
         QStringLiteral("爆率文件|删除_2025年06月01日10时20分30秒|删除|2025年06月01日10时20分30秒|15|"),
         QStringLiteral("数据库|导入_2024年05月01日10时20分30秒|导入|2024年05月01日10时20分30秒||不是可读的数据库"),
-        QStringLiteral("数据库|旧备份||") + otherTime + QStringLiteral("||没有数据库文件"),
     };
+    expected.insert(otherIsOldest ? expected.size() : 0,
+                    QStringLiteral("数据库|旧备份||") + otherTime + QStringLiteral("||没有数据库文件"));
     QCOMPARE(listed, expected);
 
-    const BackupEntry newest = listBackups(root).constFirst();
+    const BackupEntry newest = listBackups(root).at(otherIsOldest ? 0 : 1);
     QVERIFY(newest.isRestorable());
     QVERIFY(newest.bytes > 0);
     QCOMPARE(newest.bytes, QFileInfo(newest.databaseFile).size());
