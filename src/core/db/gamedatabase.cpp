@@ -257,8 +257,9 @@ GameDatabase::OpenResult GameDatabase::OpenDatabase(const QString &rootText, TSe
         return OpenResult::EmptyRoot;
     if (refusedBeforeReopen(*this, error))
         return OpenResult::EditRefused;
+    // A refused root leaves the open database as it is: until another opens, nothing closes
+    // (a root typed key by key passes "D:" and "\\" on its way).
     if (const QString refusal = serverRootRefusal(rootText); !refusal.isEmpty()) {
-        closeViews();
         if (error)
             *error = refusal;
         return OpenResult::Refused;
@@ -267,7 +268,6 @@ GameDatabase::OpenResult GameDatabase::OpenDatabase(const QString &rootText, TSe
     const std::optional<QString> file = ServerLayout(rootText).databaseInside(&problem);
     if (!file) {
         // A link out of the root is refused like a missing file, but said.
-        closeViews();
         if (error)
             *error = problem;
         return OpenResult::Refused;

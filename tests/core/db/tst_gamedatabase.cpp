@@ -208,7 +208,9 @@ void GameDatabaseTest::networkRootIsRefused()
     QCOMPARE(db.OpenDatabase(share, mSetup, *mStore, mSteps, &error), GameDatabase::OpenResult::Refused);
     QCOMPARE(error, serverRootRefusal(share));
     QVERIFY2(error.contains(QStringLiteral("网络路径")), qPrintable(error));
-    QVERIFY(!db.UniStdItems().isOpen() && !db.UniMonster().isOpen() && !db.UniMagic().isOpen());
+    // The database open before stays open: a refused root opens nothing and closes nothing.
+    QVERIFY(db.UniStdItems().isOpen() && db.UniMonster().isOpen() && db.UniMagic().isOpen());
+    QCOMPARE(db.connection().file(), mFile);
     QCOMPARE(mStore->RegReadString(settingsKey(), QStringLiteral("Path"), QString()), mRoot);
 }
 
