@@ -40,8 +40,9 @@ int main(int argc, char *argv[])
     setup.Path = root;
     const SystemClock clock;
     bench::YesPrompter prompter;
-    std::unique_ptr<UndoHistory> history;
+    // The connection outlives the history, which detaches from it when it goes.
     std::unique_ptr<SqliteConnection> connection;
+    std::unique_ptr<UndoHistory> history;
     std::unique_ptr<RowSet> view;
     auto openView = [&](bool recording) {
         view.reset();
