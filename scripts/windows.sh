@@ -39,8 +39,10 @@ mkdir -p "$CACHE"
 unpack_ready() { # name sha256
   [ -d "$CACHE/$1" ] && return 0
   [ -f "$TOOLCHAINS/$1.tar.xz" ] || return 1
-  echo "$2  $TOOLCHAINS/$1.tar.xz" | sha256sum -c --quiet -
-  tar -xJf "$TOOLCHAINS/$1.tar.xz" -C "$CACHE"
+  # Called in a || list, where set -e does not act: a wrong archive stops the script here.
+  echo "$2  $TOOLCHAINS/$1.tar.xz" | sha256sum -c --quiet - \
+    || { echo "$TOOLCHAINS/$1.tar.xz does not have the expected checksum" >&2; exit 1; }
+  tar -xJf "$TOOLCHAINS/$1.tar.xz" -C "$CACHE" || { rm -rf "${CACHE:?}/$1"; exit 1; }
 }
 
 # Debian's source packages, for a machine without the ready archives.
@@ -58,16 +60,22 @@ fetch_source() { # package
   dpkg-source -x --no-check ./*.dsc >/dev/null
 }
 
+# Each returns the status of its build, not of the clean-up: the callers are in a || list,
+# where set -e does not stop a failed step.
 build_sqlite() {
   apt-get install -y -qq --no-install-recommends tcl >/dev/null
-  work=$(mktemp -d) && (cd "$work" && fetch_source sqlite3 && cd sqlite3-*/ && ./configure >/dev/null && make sqlite3.c >/dev/null \
-    && mkdir -p "$CACHE/$SQLITE_NAME" && cp sqlite3.c sqlite3.h sqlite3ext.h "$CACHE/$SQLITE_NAME/")
+  work=$(mktemp -d)
+  status=0
+  (cd "$work" && fetch_source sqlite3 && cd sqlite3-*/ && ./configure >/dev/null && make sqlite3.c >/dev/null \
+    && mkdir -p "$CACHE/$SQLITE_NAME" && cp sqlite3.c sqlite3.h sqlite3ext.h "$CACHE/$SQLITE_NAME/") || status=$?
   rm -rf "$work"
+  return $status
 }
 
 build_qt() {
   echo "Building Qt for Windows once (about an hour on two cores) into $CACHE/$QT_NAME"
   work=$(mktemp -d)
+  status=0
   (cd "$work" && fetch_source qt6-base && cmake -G Ninja -S qt6-base-*/ -B build \
     -DCMAKE_TOOLCHAIN_FILE="$SELVIN_TOP/cmake/mingw-w64-x86_64.cmake" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -76,12 +84,15 @@ build_qt() {
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
     -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
     -DFEATURE_tabletevent=OFF -DFEATURE_vulkan=OFF -DFEATURE_system_zlib=OFF -DFEATURE_pkg_config=OFF >/dev/null \
-    && cmake --build build -j"$JOBS" && cmake --install build >/dev/null)
+    && cmake --build build -j"$JOBS" && cmake --install build >/dev/null) || status=$?
   rm -rf "$work"
+  return $status
 }
 
-unpack_ready $SQLITE_NAME $SQLITE_SHA256 || [ -f "$CACHE/$SQLITE_NAME/sqlite3.c" ] || build_sqlite
-unpack_ready $QT_NAME $QT_SHA256 || [ -d "$CACHE/$QT_NAME/lib/cmake/Qt6" ] || build_qt
+unpack_ready $SQLITE_NAME $SQLITE_SHA256 || [ -f "$CACHE/$SQLITE_NAME/sqlite3.c" ] || build_sqlite \
+  || { echo "Could not make the SQLite amalgamation from Debian's source package" >&2; exit 1; }
+unpack_ready $QT_NAME $QT_SHA256 || [ -d "$CACHE/$QT_NAME/lib/cmake/Qt6" ] || build_qt \
+  || { rm -rf "${CACHE:?}/$QT_NAME"; echo "Could not build Qt for Windows from Debian's source package" >&2; exit 1; }
 QT=$CACHE/$QT_NAME
 
 LAUNCHER=""
