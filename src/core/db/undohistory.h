@@ -120,6 +120,8 @@ private:
     std::function<QString(const QStringList &)> mReread;
     QString mWarning;
     sqlite3 *mHooked = nullptr;
+    QByteArray mRecordedTableName; // the table of the last row recorded, and its index in the step
+    qsizetype mRecordedTable = -1;
 };
 
 // One step of the history around one write: everything the connection writes while the
