@@ -257,27 +257,47 @@ GameDatabase::OpenResult GameDatabase::OpenDatabase(const QString &rootText, TSe
         return OpenResult::EmptyRoot;
     if (refusedBeforeReopen(*this, error))
         return OpenResult::EditRefused;
+    OpenResult why = OpenResult::Opened;
+    const std::optional<QString> file = databaseOfRoot(rootText, &why, error);
+    if (!file)
+        return why;
+    SavePath(store, setup, rootText);
+    return reopenOn(*file, steps, error) ? OpenResult::Opened : OpenResult::Failed;
+}
+
+std::optional<QString> GameDatabase::databaseOfRoot(const QString &rootText, OpenResult *why, QString *error)
+{
+    OpenResult ignored;
+    if (!why)
+        why = &ignored;
+    if (rootText.isEmpty()) {
+        *why = OpenResult::EmptyRoot;
+        return std::nullopt;
+    }
     // A refused root leaves the open database as it is: until another opens, nothing closes
     // (a root typed key by key passes "D:" and "\\" on its way).
     if (const QString refusal = serverRootRefusal(rootText); !refusal.isEmpty()) {
         if (error)
             *error = refusal;
-        return OpenResult::Refused;
+        *why = OpenResult::Refused;
+        return std::nullopt;
     }
     QString problem;
-    const std::optional<QString> file = ServerLayout(rootText).databaseInside(&problem);
+    std::optional<QString> file = ServerLayout(rootText).databaseInside(&problem);
     if (!file) {
         // A link out of the root is refused like a missing file, but said.
         if (error)
             *error = problem;
-        return OpenResult::Refused;
+        *why = OpenResult::Refused;
+        return std::nullopt;
     }
     // A folder without the database (a root typed key by key on its way) leaves the views
     // on the database open now.
-    if (!QFileInfo(*file).isFile())
-        return OpenResult::NoDatabase;
-    SavePath(store, setup, rootText);
-    return reopenOn(*file, steps, error) ? OpenResult::Opened : OpenResult::Failed;
+    if (!QFileInfo(*file).isFile()) {
+        *why = OpenResult::NoDatabase;
+        return std::nullopt;
+    }
+    return file;
 }
 
 bool GameDatabase::openChosenFile(const QString &file, const OpenSteps &steps, QString *error)

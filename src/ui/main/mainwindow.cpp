@@ -382,7 +382,9 @@ void MainWindow::onRootChanged(const QString &text)
         return;
     if (refusedBeforeReopen())
         return;
-    if (!mUndoControls->mayDropHistory(tr("更换版本路径"))) {
+    // Asked only when the text leads to a database: a root typed key by key passes many that
+    // do not, and those leave the open database and its history alone.
+    if (GameDatabase::databaseOfRoot(text) && !mUndoControls->mayDropHistory(tr("更换版本路径"))) {
         const QSignalBlocker still(mRootField); // the open database stays, and so does its path
         mRootField->setText(mSetup.Path);
         return;
