@@ -24,6 +24,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -423,9 +424,18 @@ bool MainWindow::refusedBeforeReopen()
 void MainWindow::openBackups()
 {
     // A restore settles the open edits first and then reopens the views as a root change does.
-    // The history goes without a question: its steps were taken on the database just replaced.
+    // The history goes without a question when its steps were taken on the database being
+    // replaced; a database chosen by hand elsewhere loses its history only when the user agrees.
+    const auto showsRootDatabase = [this] {
+        const std::optional<QString> file = GameDatabase::databaseOfRoot(mSetup.Path);
+        return file && QFileInfo(*file).absoluteFilePath().compare(
+                           QFileInfo(mDatabase.connection().file()).absoluteFilePath(), Qt::CaseInsensitive) == 0;
+    };
     auto *dialog = new BackupsDialog(mContext,
-                                     {[this] { return !refusedBeforeReopen(); },
+                                     {[this, showsRootDatabase] {
+                                          return !refusedBeforeReopen()
+                                                 && (showsRootDatabase() || mUndoControls->mayDropHistory(tr("恢复备份")));
+                                      },
                                       [this] {
                                           mDatabase.history().clear();
                                           onRootChanged(mSetup.Path);
