@@ -239,7 +239,7 @@ OperationHead readHead(Reader &reader)
     head.kind = UndoRecord::Kind(reader.byte());
     head.table = int(reader.unsignedValue());
     head.oldRowid = reader.signedValue();
-    head.newRowid = reader.signedValue();
+    head.newRowid = qint64(quint64(head.oldRowid) + quint64(reader.signedValue()));
     head.count = int(reader.unsignedValue());
     return head;
 }
@@ -579,7 +579,7 @@ void UndoHistory::record(int op, const char *tableName, qint64 oldRowid, qint64 
     out.putByte(char(kind));
     out.putUnsigned(quint64(mRecordedTable));
     out.putSigned(oldRowid);
-    out.putSigned(newRowid);
+    out.putSigned(qint64(quint64(newRowid) - quint64(oldRowid))); // mostly the same row: one byte
     if (kind == UndoRecord::Kind::Update) {
         // The count goes before the columns: one byte kept for it, widened when it needs more.
         const qsizetype countAt = out.at();
