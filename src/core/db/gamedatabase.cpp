@@ -14,6 +14,21 @@
 #endif
 
 namespace selvin {
+namespace {
+
+// Does work on each view; the reasons of the views it failed on, one a line.
+QString eachView(std::initializer_list<RowSet *> views, const std::function<bool(RowSet &, QString *)> &work)
+{
+    QStringList reasons;
+    for (RowSet *rows : views) {
+        QString reason;
+        if (!work(*rows, &reason))
+            reasons << reason;
+    }
+    return reasons.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
 
 GameDatabase::GameDatabase(QObject *parent) : QObject(parent)
 {
@@ -28,17 +43,14 @@ GameDatabase::GameDatabase(QObject *parent) : QObject(parent)
     });
     // The views of the tables an undo wrote show the file again, as after any bulk command.
     mHistory.setReread([this](const QStringList &tables) {
-        QStringList reasons;
-        for (RowSet *rows : {&mItems, &mMonsters, &mSkills}) {
-            QString reason;
-            if (rows->isOpen() && tables.contains(rows->tableName(), Qt::CaseInsensitive) && !rows->refresh(&reason))
-                reasons << reason;
-        }
-        if (tables.contains(mMonsterList.tableName(), Qt::CaseInsensitive)) {
-            if (const QString reason = rereadMonsterList(); !reason.isEmpty())
-                reasons << reason;
-        }
-        return reasons.join(u'\n');
+        return eachView({&mItems, &mMonsters, &mSkills, &mMonsterList}, [&](RowSet &rows, QString *reason) {
+            if (!rows.isOpen() || !tables.contains(rows.tableName(), Qt::CaseInsensitive))
+                return true;
+            if (&rows != &mMonsterList)
+                return rows.refresh(reason);
+            *reason = rereadMonsterList(); // which tells the drop-rate page
+            return reason->isEmpty();
+        });
     });
 }
 
@@ -159,13 +171,7 @@ void GameDatabase::afterRead()
 
 QString GameDatabase::postPendingEdits()
 {
-    QStringList reasons;
-    for (RowSet *rows : {&mItems, &mMonsters, &mSkills}) {
-        QString reason;
-        if (!rows->post(&reason))
-            reasons << reason;
-    }
-    return reasons.join(QStringLiteral("\r\n"));
+    return eachView({&mItems, &mMonsters, &mSkills}, [](RowSet &rows, QString *reason) { return rows.post(reason); });
 }
 
 QString GameDatabase::discardEditsQuestion(const QString &reasons)

@@ -483,6 +483,11 @@ QString undoStepName(const QString &verb, const QString &table, qsizetype rows)
     return QStringLiteral("%1 %2（%3 行）").arg(verb, tableCaptionOf(table), QLocale(QLocale::English).toString(qlonglong(rows)));
 }
 
+QString rereadFailedText(const QString &reason)
+{
+    return QStringLiteral("表格未能重新读取：") + reason;
+}
+
 UndoHistory::UndoHistory(QObject *parent) : QAbstractListModel(parent) {}
 
 UndoHistory::~UndoHistory()
@@ -749,7 +754,7 @@ QString UndoHistory::replay(bool forward)
     emit changed();
     if (mReread) {
         if (const QString reason = mReread(step.mTables); !reason.isEmpty())
-            mWarning += (mWarning.isEmpty() ? QString() : QStringLiteral("\r\n")) + QStringLiteral("表格未能重新读取：") + reason;
+            mWarning += (mWarning.isEmpty() ? QString() : QStringLiteral("\r\n")) + rereadFailedText(reason);
     }
     return {};
 }

@@ -150,5 +150,8 @@ private:
 
 // "排序 物品（100,000 行）": a command on many rows of a table.
 QString undoStepName(const QString &verb, const QString &table, qsizetype rows);
+// What the user is told when a view could not be read again after a command or an undo wrote
+// past it.
+QString rereadFailedText(const QString &reason);
 
 } // namespace selvin
