@@ -21,30 +21,13 @@
 
 using namespace selvin;
 
-namespace {
-
-// Item rows stored with ClassID rows-1 down to 0: every new number is held by a later row.
-bool generate(const QString &file, int rows)
-{
-    return bench::generateItems(file, rows, KeyStyle::UniqueBesideRowid, [rows](int r) { return qint64(rows - 1 - r); });
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const int rows = bench::itemRowCount();
-    std::printf("rows: item=%d\n", rows);
-    const QString pristine = dir.filePath(QStringLiteral("pristine.db"));
-    if (!generate(pristine, rows)) {
-        std::fprintf(stderr, "could not generate the database\n");
-        return 1;
-    }
-    const QString root = dir.filePath(QStringLiteral("Mirserver"));
-    const QString file = ServerLayout(root).database();
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    const bench::ReversedItemServer server(dir.path());
+    const QString &root = server.root;
+    const int rows = server.rows;
 
     // Ours: the command on an open item view with a grid model over it, as the command line runs
     // it (the view is not read again at the end: nobody sees it).
@@ -58,14 +41,7 @@ int main(int argc, char *argv[])
     int reports = 0;
     auto openView = [&] {
         model.reset();
-        view.reset();
-        connection.reset();
-        QDir(root + QStringLiteral("/Mud2/DB/Back")).removeRecursively();
-        bench::copyOver(pristine, file);
-        connection = std::make_unique<SqliteConnection>();
-        bench::require(connection->open(file), "opening the database");
-        view = std::make_unique<RowSet>(QStringLiteral("UniStdItems"));
-        bench::require(view->openTable(*connection, QStringLiteral("item")), "opening the table");
+        server.reopen(connection, view);
         model = std::make_unique<RowSetModel>(view.get());
     };
     const double ours = bench::bestOf3(openView, [&] {
@@ -89,7 +65,7 @@ int main(int argc, char *argv[])
                            "UPDATE item SET ClassID = ClassID + (SELECT max(ClassID) FROM item) + (SELECT count(*) FROM m) + 1;"
                            "UPDATE item SET ClassID = m.n, ClassName = 'Item_' || m.n FROM m WHERE m.rid = item._rowid_;"
                            "COMMIT;";
-    const double anchor = bench::bestOf3([&] { bench::copyOver(pristine, copy); },
+    const double anchor = bench::bestOf3([&] { bench::copyOver(server.pristine, copy); },
                                          [&] { bench::runProcess(QStringLiteral("/usr/bin/sqlite3"), {copy}, sql); });
     bench::printFigure("renumber", ours, anchor);
     bench::printFigure("renumber-without-backup", ours - backup, anchor);

@@ -23,21 +23,11 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const int rows = bench::itemRowCount();
-    std::printf("rows: item=%d\n", rows);
-    const QString pristine = dir.filePath(QStringLiteral("pristine.db"));
-    // ClassID rows-1 down to 0: every new number is held by a later row, so every row is
-    // written twice (parked, then numbered).
-    if (!bench::generateItems(pristine, rows, KeyStyle::UniqueBesideRowid, [rows](int r) { return qint64(rows - 1 - r); })) {
-        std::fprintf(stderr, "could not generate the database\n");
-        return 1;
-    }
-    const QString root = dir.filePath(QStringLiteral("Mirserver"));
-    const QString file = ServerLayout(root).database();
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    const bench::ReversedItemServer server(dir.path());
+    const int rows = server.rows;
 
     TSetup setup;
-    setup.Path = root;
+    setup.Path = server.root;
     const SystemClock clock;
     bench::YesPrompter prompter;
     // The connection outlives the history, which detaches from it when it goes.
@@ -45,15 +35,8 @@ int main(int argc, char *argv[])
     std::unique_ptr<UndoHistory> history;
     std::unique_ptr<RowSet> view;
     auto openView = [&](bool recording) {
-        view.reset();
         history.reset();
-        connection.reset();
-        QDir(root + QStringLiteral("/Mud2/DB/Back")).removeRecursively();
-        bench::copyOver(pristine, file);
-        connection = std::make_unique<SqliteConnection>();
-        bench::require(connection->open(file), "opening the database");
-        view = std::make_unique<RowSet>(QStringLiteral("UniStdItems"));
-        bench::require(view->openTable(*connection, QStringLiteral("item")), "opening the table");
+        server.reopen(connection, view);
         if (recording) {
             history = std::make_unique<UndoHistory>();
             history->attach(*connection);

@@ -4,7 +4,9 @@
 
 #include "benchsupport.h"
 
+#include "common/serverlayout.h"
 #include "db/referenceschema.h"
+#include "db/rowset.h"
 #include "db/sqliteconnection.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 namespace selvin::bench {
 
@@ -61,5 +64,39 @@ inline bool generateItems(const QString &file, int rows, KeyStyle keyStyle, cons
     }
     return db.exec(QStringLiteral("COMMIT"));
 }
+
+// A server root below folder whose item table is generated with ClassID rows-1 down to 0 in
+// stored order: renumbering finds every new number held by a later row, so it writes each row
+// twice (parked, then numbered). Exits when the rows cannot be generated.
+struct ReversedItemServer {
+    int rows = itemRowCount();
+    QString pristine;
+    QString root;
+    QString file;
+
+    explicit ReversedItemServer(const QString &folder)
+        : pristine(QDir(folder).filePath(QStringLiteral("pristine.db"))),
+          root(QDir(folder).filePath(QStringLiteral("Mirserver"))), file(ServerLayout(root).database())
+    {
+        std::printf("rows: item=%d\n", rows);
+        require(generateItems(pristine, rows, KeyStyle::UniqueBesideRowid, [this](int r) { return qint64(rows - 1 - r); }),
+                "generating the database");
+        QDir().mkpath(QFileInfo(file).absolutePath());
+    }
+
+    // The database as generated, the backups of earlier runs gone, and the item view opened
+    // afresh on a new connection (the old view and connection go first).
+    void reopen(std::unique_ptr<SqliteConnection> &connection, std::unique_ptr<RowSet> &view) const
+    {
+        view.reset();
+        connection.reset();
+        QDir(root + QStringLiteral("/Mud2/DB/Back")).removeRecursively();
+        copyOver(pristine, file);
+        connection = std::make_unique<SqliteConnection>();
+        require(connection->open(file), "opening the database");
+        view = std::make_unique<RowSet>(QStringLiteral("UniStdItems"));
+        require(view->openTable(*connection, QStringLiteral("item")), "opening the table");
+    }
+};
 
 } // namespace selvin::bench

@@ -14,6 +14,21 @@
 #endif
 
 namespace selvin {
+namespace {
+
+// Does work on each view; the reasons of the views it failed on, one a line.
+QString eachView(std::initializer_list<RowSet *> views, const std::function<bool(RowSet &, QString *)> &work)
+{
+    QStringList reasons;
+    for (RowSet *rows : views) {
+        QString reason;
+        if (!work(*rows, &reason))
+            reasons << reason;
+    }
+    return reasons.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
 
 GameDatabase::GameDatabase(QObject *parent) : QObject(parent)
 {
@@ -28,17 +43,14 @@ GameDatabase::GameDatabase(QObject *parent) : QObject(parent)
     });
     // The views of the tables an undo wrote show the file again, as after any bulk command.
     mHistory.setReread([this](const QStringList &tables) {
-        QStringList reasons;
-        for (RowSet *rows : {&mItems, &mMonsters, &mSkills}) {
-            QString reason;
-            if (rows->isOpen() && tables.contains(rows->tableName(), Qt::CaseInsensitive) && !rows->refresh(&reason))
-                reasons << reason;
-        }
-        if (tables.contains(mMonsterList.tableName(), Qt::CaseInsensitive)) {
-            if (const QString reason = rereadMonsterList(); !reason.isEmpty())
-                reasons << reason;
-        }
-        return reasons.join(u'\n');
+        return eachView({&mItems, &mMonsters, &mSkills, &mMonsterList}, [&](RowSet &rows, QString *reason) {
+            if (!rows.isOpen() || !tables.contains(rows.tableName(), Qt::CaseInsensitive))
+                return true;
+            if (&rows != &mMonsterList)
+                return rows.refresh(reason);
+            *reason = rereadMonsterList(); // which tells the drop-rate page
+            return reason->isEmpty();
+        });
     });
 }
 
@@ -159,13 +171,7 @@ void GameDatabase::afterRead()
 
 QString GameDatabase::postPendingEdits()
 {
-    QStringList reasons;
-    for (RowSet *rows : {&mItems, &mMonsters, &mSkills}) {
-        QString reason;
-        if (!rows->post(&reason))
-            reasons << reason;
-    }
-    return reasons.join(QStringLiteral("\r\n"));
+    return eachView({&mItems, &mMonsters, &mSkills}, [](RowSet &rows, QString *reason) { return rows.post(reason); });
 }
 
 QString GameDatabase::discardEditsQuestion(const QString &reasons)
@@ -257,27 +263,47 @@ GameDatabase::OpenResult GameDatabase::OpenDatabase(const QString &rootText, TSe
         return OpenResult::EmptyRoot;
     if (refusedBeforeReopen(*this, error))
         return OpenResult::EditRefused;
+    OpenResult why = OpenResult::Opened;
+    const std::optional<QString> file = databaseOfRoot(rootText, &why, error);
+    if (!file)
+        return why;
+    SavePath(store, setup, rootText);
+    return reopenOn(*file, steps, error) ? OpenResult::Opened : OpenResult::Failed;
+}
+
+std::optional<QString> GameDatabase::databaseOfRoot(const QString &rootText, OpenResult *why, QString *error)
+{
+    OpenResult ignored;
+    if (!why)
+        why = &ignored;
+    if (rootText.isEmpty()) {
+        *why = OpenResult::EmptyRoot;
+        return std::nullopt;
+    }
     // A refused root leaves the open database as it is: until another opens, nothing closes
     // (a root typed key by key passes "D:" and "\\" on its way).
     if (const QString refusal = serverRootRefusal(rootText); !refusal.isEmpty()) {
         if (error)
             *error = refusal;
-        return OpenResult::Refused;
+        *why = OpenResult::Refused;
+        return std::nullopt;
     }
     QString problem;
-    const std::optional<QString> file = ServerLayout(rootText).databaseInside(&problem);
+    std::optional<QString> file = ServerLayout(rootText).databaseInside(&problem);
     if (!file) {
         // A link out of the root is refused like a missing file, but said.
         if (error)
             *error = problem;
-        return OpenResult::Refused;
+        *why = OpenResult::Refused;
+        return std::nullopt;
     }
     // A folder without the database (a root typed key by key on its way) leaves the views
     // on the database open now.
-    if (!QFileInfo(*file).isFile())
-        return OpenResult::NoDatabase;
-    SavePath(store, setup, rootText);
-    return reopenOn(*file, steps, error) ? OpenResult::Opened : OpenResult::Failed;
+    if (!QFileInfo(*file).isFile()) {
+        *why = OpenResult::NoDatabase;
+        return std::nullopt;
+    }
+    return file;
 }
 
 bool GameDatabase::openChosenFile(const QString &file, const OpenSteps &steps, QString *error)

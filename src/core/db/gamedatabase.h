@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "db/fielddictionary.h"
 #include "db/rowset.h"
 #include "db/sqliteconnection.h"
@@ -60,6 +62,10 @@ public:
 
     // Opens or reopens everything below a server root (the text of the root field). Pending
     // edits are posted before the views close; a refused one stops the reopen.
+    // The database file a root text leads to, when the text names a folder that holds one:
+    // only then does OpenDatabase replace the open database. Else why not (*why, *error).
+    static std::optional<QString> databaseOfRoot(const QString &rootText, OpenResult *why = nullptr,
+                                                 QString *error = nullptr);
     OpenResult OpenDatabase(const QString &rootText, TSetup &setup, SettingsStore &store, const OpenSteps &steps,
                             QString *error = nullptr);
     // A database file chosen by hand: false and nothing done when it is the open file (in

@@ -26,46 +26,96 @@ namespace {
 // and blobs as their length and bytes. Most cells of a game table take two to five bytes.
 enum ValueKind : char { NullValue = 0, IntegerValue = 1, RealValue = 2, TextValue = 3, BlobValue = 4 };
 
-void putUnsigned(QByteArray &out, quint64 value)
-{
-    while (value >= 0x80) {
-        out.append(char((value & 0x7f) | 0x80));
-        value >>= 7;
-    }
-    out.append(char(value));
-}
+// Packs into the end of a byte array through a pointer: room is made once per value, not
+// once per byte, which the hook's row-by-row calls feel.
+class Packer {
+public:
+    explicit Packer(QByteArray &out) : mOut(out), mAt(out.size()) {}
+    ~Packer() { mOut.resize(mAt); }
+    Packer(const Packer &) = delete;
+    Packer &operator=(const Packer &) = delete;
 
-void putSigned(QByteArray &out, qint64 value)
-{
-    putUnsigned(out, (quint64(value) << 1) ^ quint64(value >> 63));
-}
+    qsizetype at() const { return mAt; }
+    void rewind(qsizetype at) { mAt = at; }
+    void putByte(char byte)
+    {
+        room(1);
+        mOut.data()[mAt++] = byte;
+    }
+    void putUnsigned(quint64 value)
+    {
+        room(10);
+        char *out = mOut.data() + mAt;
+        char *const begin = out;
+        while (value >= 0x80) {
+            *out++ = char((value & 0x7f) | 0x80);
+            value >>= 7;
+        }
+        *out++ = char(value);
+        mAt += out - begin;
+    }
+    void putSigned(qint64 value) { putUnsigned((quint64(value) << 1) ^ quint64(value >> 63)); }
+    void putBytes(const void *bytes, qsizetype size)
+    {
+        room(size);
+        if (size > 0)
+            std::memcpy(mOut.data() + mAt, bytes, size_t(size));
+        mAt += size;
+    }
+    void putValue(sqlite3_value *value)
+    {
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            putByte(char(IntegerValue));
+            putSigned(sqlite3_value_int64(value));
+            return;
+        case SQLITE_FLOAT: {
+            putByte(char(RealValue));
+            const double real = sqlite3_value_double(value);
+            putBytes(&real, sizeof real);
+            return;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const bool text = sqlite3_value_type(value) == SQLITE_TEXT;
+            const void *bytes = text ? static_cast<const void *>(sqlite3_value_text(value)) : sqlite3_value_blob(value);
+            const int size = sqlite3_value_bytes(value);
+            putByte(char(text ? TextValue : BlobValue));
+            putUnsigned(quint64(size));
+            putBytes(bytes, size);
+            return;
+        }
+        default:
+            putByte(char(NullValue));
+        }
+    }
+    // Makes room for `extra` bytes at `at` by moving what follows it.
+    void open(qsizetype at, qsizetype extra)
+    {
+        room(extra);
+        char *data = mOut.data();
+        std::memmove(data + at + extra, data + at, size_t(mAt - at));
+        mAt += extra;
+    }
+    char *data() { return mOut.data(); }
 
-void putValue(QByteArray &out, sqlite3_value *value)
+private:
+    void room(qsizetype bytes)
+    {
+        if (mAt + bytes > mOut.size())
+            mOut.resize(mAt + bytes); // grows the capacity geometrically
+    }
+
+    QByteArray &mOut;
+    qsizetype mAt;
+};
+
+int unsignedSize(quint64 value)
 {
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
-        out.append(char(IntegerValue));
-        putSigned(out, sqlite3_value_int64(value));
-        return;
-    case SQLITE_FLOAT: {
-        out.append(char(RealValue));
-        const double real = sqlite3_value_double(value);
-        out.append(reinterpret_cast<const char *>(&real), sizeof real);
-        return;
-    }
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-        const bool text = sqlite3_value_type(value) == SQLITE_TEXT;
-        const void *bytes = text ? static_cast<const void *>(sqlite3_value_text(value)) : sqlite3_value_blob(value);
-        const int size = sqlite3_value_bytes(value);
-        out.append(char(text ? TextValue : BlobValue));
-        putUnsigned(out, quint64(size));
-        out.append(static_cast<const char *>(bytes), size);
-        return;
-    }
-    default:
-        out.append(char(NullValue));
-    }
+    int size = 1;
+    for (; value >= 0x80; value >>= 7)
+        ++size;
+    return size;
 }
 
 bool sameValue(sqlite3_value *a, sqlite3_value *b)
@@ -82,9 +132,11 @@ bool sameValue(sqlite3_value *a, sqlite3_value *b)
     }
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
-        const void *x = kind == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(a)) : sqlite3_value_blob(a);
+        // Text compared as its stored bytes: asking for it as text would copy each value the
+        // row holds only to end it with a zero.
+        const void *x = sqlite3_value_blob(a);
         const int size = sqlite3_value_bytes(a);
-        const void *y = kind == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(b)) : sqlite3_value_blob(b);
+        const void *y = sqlite3_value_blob(b);
         return size == sqlite3_value_bytes(b) && (size == 0 || std::memcmp(x, y, size_t(size)) == 0);
     }
     default:
@@ -187,7 +239,7 @@ OperationHead readHead(Reader &reader)
     head.kind = UndoRecord::Kind(reader.byte());
     head.table = int(reader.unsignedValue());
     head.oldRowid = reader.signedValue();
-    head.newRowid = reader.signedValue();
+    head.newRowid = qint64(quint64(head.oldRowid) + quint64(reader.signedValue()));
     head.count = int(reader.unsignedValue());
     return head;
 }
@@ -431,6 +483,11 @@ QString undoStepName(const QString &verb, const QString &table, qsizetype rows)
     return QStringLiteral("%1 %2（%3 行）").arg(verb, tableCaptionOf(table), QLocale(QLocale::English).toString(qlonglong(rows)));
 }
 
+QString rereadFailedText(const QString &reason)
+{
+    return QStringLiteral("表格未能重新读取：") + reason;
+}
+
 UndoHistory::UndoHistory(QObject *parent) : QAbstractListModel(parent) {}
 
 UndoHistory::~UndoHistory()
@@ -508,25 +565,30 @@ void UndoHistory::record(int op, const char *tableName, qint64 oldRowid, qint64 
 {
     UndoRecord &step = *mOpen;
     sqlite3 *db = mHooked;
-    const QString name = QString::fromUtf8(tableName);
-    qsizetype table = step.mTables.indexOf(name);
-    if (table < 0) {
-        table = step.mTables.size();
-        step.mTables << name;
+    // A command writes one table row after row: look its name up only when it changes.
+    if (mRecordedTable < 0 || std::strcmp(tableName, mRecordedTableName.constData()) != 0) {
+        mRecordedTableName = QByteArray(tableName);
+        const QString name = QString::fromUtf8(mRecordedTableName);
+        mRecordedTable = step.mTables.indexOf(name);
+        if (mRecordedTable < 0) {
+            mRecordedTable = step.mTables.size();
+            step.mTables << name;
+        }
     }
     const int columns = sqlite3_preupdate_count(db);
-    QByteArray &out = step.mData;
-    const auto start = quint32(out.size());
+    Packer out(step.mData);
+    const auto start = quint32(out.at());
     UndoRecord::Kind kind = op == SQLITE_UPDATE ? UndoRecord::Kind::Update
         : op == SQLITE_INSERT                   ? UndoRecord::Kind::Insert
                                                 : UndoRecord::Kind::Delete;
-    out.append(char(kind));
-    putUnsigned(out, quint64(table));
-    putSigned(out, oldRowid);
-    putSigned(out, newRowid);
+    out.putByte(char(kind));
+    out.putUnsigned(quint64(mRecordedTable));
+    out.putSigned(oldRowid);
+    out.putSigned(qint64(quint64(newRowid) - quint64(oldRowid))); // mostly the same row: one byte
     if (kind == UndoRecord::Kind::Update) {
-        thread_local QByteArray changed;
-        changed.clear();
+        // The count goes before the columns: one byte kept for it, widened when it needs more.
+        const qsizetype countAt = out.at();
+        out.putByte(0);
         int count = 0;
         for (int c = 0; c < columns; ++c) {
             sqlite3_value *before = nullptr, *after = nullptr;
@@ -534,27 +596,32 @@ void UndoHistory::record(int op, const char *tableName, qint64 oldRowid, qint64 
                 continue;
             if (sameValue(before, after))
                 continue;
-            putUnsigned(changed, quint64(c));
-            putValue(changed, before);
-            putValue(changed, after);
+            out.putUnsigned(quint64(c));
+            out.putValue(before);
+            out.putValue(after);
             ++count;
         }
         if (count == 0 && oldRowid == newRowid) {
-            out.truncate(start); // written with what it held
+            out.rewind(start); // written with what it held
             return;
         }
-        putUnsigned(out, quint64(count));
-        out.append(changed);
+        const int countSize = unsignedSize(quint64(count));
+        if (countSize > 1)
+            out.open(countAt + 1, countSize - 1);
+        const qsizetype end = out.at();
+        out.rewind(countAt);
+        out.putUnsigned(quint64(count));
+        out.rewind(end);
     } else {
-        putUnsigned(out, quint64(columns));
+        out.putUnsigned(quint64(columns));
         for (int c = 0; c < columns; ++c) {
             sqlite3_value *value = nullptr;
             const int got = kind == UndoRecord::Kind::Insert ? sqlite3_preupdate_new(db, c, &value)
                                                              : sqlite3_preupdate_old(db, c, &value);
             if (got == SQLITE_OK)
-                putValue(out, value);
+                out.putValue(value);
             else
-                out.append(char(NullValue));
+                out.putByte(char(NullValue));
         }
     }
     step.mStarts.push_back(start);
@@ -687,7 +754,7 @@ QString UndoHistory::replay(bool forward)
     emit changed();
     if (mReread) {
         if (const QString reason = mReread(step.mTables); !reason.isEmpty())
-            mWarning += (mWarning.isEmpty() ? QString() : QStringLiteral("\r\n")) + QStringLiteral("表格未能重新读取：") + reason;
+            mWarning += (mWarning.isEmpty() ? QString() : QStringLiteral("\r\n")) + rereadFailedText(reason);
     }
     return {};
 }
@@ -703,6 +770,7 @@ UndoStep::UndoStep(SqliteConnection &connection, QString name)
         return;
     history->mOpen = std::make_unique<UndoRecord>();
     history->mOpen->name = std::move(name);
+    history->mRecordedTable = -1;
     history->mHooked = connection.handle();
     sqlite3_preupdate_hook(history->mHooked, &UndoHistory::onPreUpdate, history);
 }

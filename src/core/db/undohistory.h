@@ -120,6 +120,8 @@ private:
     std::function<QString(const QStringList &)> mReread;
     QString mWarning;
     sqlite3 *mHooked = nullptr;
+    QByteArray mRecordedTableName; // the table of the last row recorded, and its index in the step
+    qsizetype mRecordedTable = -1;
 };
 
 // One step of the history around one write: everything the connection writes while the
@@ -148,5 +150,8 @@ private:
 
 // "排序 物品（100,000 行）": a command on many rows of a table.
 QString undoStepName(const QString &verb, const QString &table, qsizetype rows);
+// What the user is told when a view could not be read again after a command or an undo wrote
+// past it.
+QString rereadFailedText(const QString &reason);
 
 } // namespace selvin

@@ -129,7 +129,7 @@ TableRunResult runBulk(TableWork &work, const BulkRunSteps &steps, const BulkBod
             work.logFailure(result.failure);
     }
     if (!reread.isEmpty())
-        work.prompter.message(QStringLiteral("表格未能重新读取：%1").arg(reread), QString(), Prompter::Icon::Warning);
+        work.prompter.message(rereadFailedText(reread), QString(), Prompter::Icon::Warning);
     return result;
 }
 

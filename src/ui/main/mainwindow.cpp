@@ -24,6 +24,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -382,7 +383,9 @@ void MainWindow::onRootChanged(const QString &text)
         return;
     if (refusedBeforeReopen())
         return;
-    if (!mUndoControls->mayDropHistory(tr("更换版本路径"))) {
+    // Asked only when the text leads to a database: a root typed key by key passes many that
+    // do not, and those leave the open database and its history alone.
+    if (GameDatabase::databaseOfRoot(text) && !mUndoControls->mayDropHistory(tr("更换版本路径"))) {
         const QSignalBlocker still(mRootField); // the open database stays, and so does its path
         mRootField->setText(mSetup.Path);
         return;
@@ -421,9 +424,18 @@ bool MainWindow::refusedBeforeReopen()
 void MainWindow::openBackups()
 {
     // A restore settles the open edits first and then reopens the views as a root change does.
-    // The history goes without a question: its steps were taken on the database just replaced.
+    // The history goes without a question when its steps were taken on the database being
+    // replaced; a database chosen by hand elsewhere loses its history only when the user agrees.
+    const auto showsRootDatabase = [this] {
+        const std::optional<QString> file = GameDatabase::databaseOfRoot(mSetup.Path);
+        return file && QFileInfo(*file).absoluteFilePath().compare(
+                           QFileInfo(mDatabase.connection().file()).absoluteFilePath(), Qt::CaseInsensitive) == 0;
+    };
     auto *dialog = new BackupsDialog(mContext,
-                                     {[this] { return !refusedBeforeReopen(); },
+                                     {[this, showsRootDatabase] {
+                                          return !refusedBeforeReopen()
+                                                 && (showsRootDatabase() || mUndoControls->mayDropHistory(tr("恢复备份")));
+                                      },
                                       [this] {
                                           mDatabase.history().clear();
                                           onRootChanged(mSetup.Path);

@@ -100,6 +100,7 @@ private slots:
     void failedCommandLeavesNoStep();
     void listGoesBackThroughEveryStep();
     void stepOverManyRowsStaysSmall();
+    void updateOfManyColumnsComesBack();
 };
 
 void UndoHistoryTest::undoAndRedoRestoreTheDumps_data()
@@ -223,6 +224,33 @@ void UndoHistoryTest::stepOverManyRowsStaysSmall()
     QCOMPARE(step.rowCount(), 5000);
     // ClassID and ClassName of each row, before and after: no copy of the rows.
     QVERIFY2(step.memoryBytes() < 5000 * 64, qPrintable(QString::number(step.memoryBytes())));
+}
+
+void UndoHistoryTest::updateOfManyColumnsComesBack()
+{
+    // More changed columns in one row than a one-byte count holds.
+    Fixture f;
+    QVERIFY(f.make(GameTable::Item, {row(10, u"a"_s)}));
+    QStringList columns, values;
+    for (int c = 0; c < 200; ++c) {
+        columns << u"c%1"_s.arg(c);
+        values << u"'%1'"_s.arg(c);
+    }
+    QVERIFY(f.connection.exec(u"CREATE TABLE wide(%1)"_s.arg(columns.join(u','))));
+    QVERIFY(f.connection.exec(u"INSERT INTO wide VALUES(%1)"_s.arg(values.join(u','))));
+    auto dump = [&] { return f.rows(u"SELECT _rowid_, *, typeof(c0) FROM wide"_s); };
+    const auto before = dump();
+    {
+        UndoStep step(f.connection, u"wide"_s);
+        QVERIFY(f.connection.exec(u"UPDATE wide SET %1"_s.arg(columns.join(u"=c0+1000,"_s) + u"=c0+1000"_s)));
+        step.keep();
+    }
+    const auto after = dump();
+    QVERIFY(after != before);
+    QCOMPARE(f.history.undo(), QString());
+    QCOMPARE(dump(), before);
+    QCOMPARE(f.history.redo(), QString());
+    QCOMPARE(dump(), after);
 }
 
 QTEST_GUILESS_MAIN(UndoHistoryTest)

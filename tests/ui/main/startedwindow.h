@@ -31,14 +31,16 @@ inline QString keepDataFolderIn(const QString &folder)
 }
 
 // The main window after its start-up sequence, its settings (defaults, the server root given)
-// in a file of the test's own.
-inline std::unique_ptr<ui::MainWindow> startedWindow(const QString &settingsFile, const QString &root)
+// in a file of the test's own; it asks `prompter` when one is given, else shows message boxes.
+inline std::unique_ptr<ui::MainWindow> startedWindow(const QString &settingsFile, const QString &root,
+                                                     Prompter *prompter = nullptr)
 {
     SettingsStore store(settingsFile);
     WriteDefaultSettings(store);
     TSetup setup;
     SavePath(store, setup, root);
-    auto window = std::make_unique<ui::MainWindow>(SettingsStore(settingsFile));
+    auto window = prompter ? std::make_unique<ui::MainWindow>(SettingsStore(settingsFile), *prompter)
+                           : std::make_unique<ui::MainWindow>(SettingsStore(settingsFile));
     window->runStartup();
     QCoreApplication::processEvents();
     // Started means its tables are read: large ones arrive from the reader thread.

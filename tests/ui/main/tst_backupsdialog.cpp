@@ -48,6 +48,7 @@ private slots:
     void listsTheBackupsAndRestoresOneIntoTheViews();
     void damagedBackupIsRefusedInAMessage();
     void opensTheChosenBackupsFolder();
+    void restoreAsksBeforeTheHistoryOfAnotherDatabaseGoes();
 
 private:
     std::unique_ptr<ui::MainWindow> startWindow();
@@ -193,6 +194,30 @@ void BackupsDialogTest::opensTheChosenBackupsFolder()
                  {test::RecordingShell::Verb::Folder, root + QDir::toNativeSeparators(QStringLiteral("/Mud2/DB/Back/")) + kSaved},
                  {test::RecordingShell::Verb::Folder,
                   root + QDir::toNativeSeparators(QStringLiteral("/Mir200/Envir/SuitBack"))}}));
+}
+
+void BackupsDialogTest::restoreAsksBeforeTheHistoryOfAnotherDatabaseGoes()
+{
+    auto window = startWindow();
+    // A database chosen by hand, not the root's, with one step in its history.
+    const QString other = test::makeServerRoot(mDir->filePath(QStringLiteral("Other")));
+    QVERIFY(test::insertRows(other, QStringLiteral("item"), items({QStringLiteral("木剑")})));
+    window->openChosenDatabase(other);
+    RowSet &view = window->context().database.UniStdItems();
+    QVERIFY(view.setCurrentRow(0) && view.setText(view.columnIndex(QStringLiteral("Name")), QStringLiteral("铁剑"))
+            && view.post());
+    QCOMPARE(window->context().database.history().stepCount(), 1);
+
+    ui::BackupsDialog *dialog = openDialog(*window);
+    QVERIFY(dialog && choose(*dialog, kSaved));
+    mPrompter.clear();
+    mPrompter.queueAnswers({true, false}); // replace the database: yes; drop the history: no
+    dialog->findChild<QPushButton *>(QStringLiteral("RestoreButton"))->click();
+    QCOMPARE(mPrompter.texts().size(), 2);
+    QCOMPARE(mPrompter.texts().at(1), QStringLiteral("恢复备份将清空操作历史（1 步），之后无法再撤销。是否继续？"));
+    QCOMPARE(window->context().database.history().stepCount(), 1);
+    QCOMPARE(test::selectAll(mDatabase, QStringLiteral("SELECT count(*) FROM item")).value(0).value(0),
+             QStringLiteral("1"));
 }
 
 QTEST_MAIN(BackupsDialogTest)

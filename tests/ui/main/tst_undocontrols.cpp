@@ -2,8 +2,10 @@
 #include "fixtures/gamedatabase.h"
 #include "grid/datagrid.h"
 #include "grid/gridview.h"
+#include "main/directoryedit.h"
 #include "main/mainwindow.h"
 #include "suits/suittab.h"
+#include "support/scriptedprompter.h"
 #include "tables/tabletab.h"
 #include "ui/main/startedwindow.h"
 
@@ -38,6 +40,7 @@ class UndoControlsTest : public QObject {
 
 private slots:
     void ctrlZUndoesACellEditInTheGrid();
+    void typedRootAsksAboutTheHistoryOnlyWhereADatabaseIs();
 };
 
 void UndoControlsTest::ctrlZUndoesACellEditInTheGrid()
@@ -102,6 +105,32 @@ void UndoControlsTest::ctrlZUndoesACellEditInTheGrid()
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(test::selectAll(database, u"SELECT Name FROM item WHERE ClassID=1040"_s).value(0).value(0), u"木剑"_s);
+}
+
+void UndoControlsTest::typedRootAsksAboutTheHistoryOnlyWhereADatabaseIs()
+{
+    QTemporaryDir dir;
+    test::keepDataFolderIn(dir.path());
+    const QString root = dir.filePath(u"Mirserver"_s);
+    const QString database = test::makeServerRoot(root);
+    QVERIFY(test::insertRows(database, u"item"_s, {{{u"ClassID"_s, u"1040"_s}, {u"Name"_s, u"木剑"_s}}}));
+    const QString other = dir.filePath(u"Other"_s);
+    QVERIFY(!test::makeServerRoot(other).isEmpty());
+    test::ScriptedPrompter prompter;
+    auto window = test::startedWindow(dir.filePath(u"settings.ini"_s), root, &prompter);
+    RowSet &items = window->tableTab(GameTable::Item)->rows();
+    QVERIFY(items.setCurrentRow(0) && items.setText(items.columnIndex(u"Name"_s), u"铁剑"_s) && items.post());
+    QCOMPARE(window->context().database.history().stepCount(), 1);
+
+    // Every text on the way to the other root leads to no database and asks nothing; the
+    // last one does, and "no" keeps the database and its history.
+    QLineEdit *field = window->rootField()->lineEdit();
+    field->clear();
+    prompter.queueAnswers({false});
+    QTest::keyClicks(field, other);
+    QCOMPARE(prompter.texts(), QStringList{u"更换版本路径将清空操作历史（1 步），之后无法再撤销。是否继续？"_s});
+    QCOMPARE(window->context().database.history().stepCount(), 1);
+    QCOMPARE(items.totalCount(), 1); // the other root's item table is empty
 }
 
 QTEST_MAIN(UndoControlsTest)
