@@ -372,12 +372,14 @@ private:
             QString key = QStringLiteral("U%1").arg(head.table);
             for (int c : changed)
                 key += u',' + QString::number(c);
+            // Binary compares: under a column's NOCASE collation another program's change of
+            // letter case alone would look like the value the step left, and be overwritten.
             handle = statement(key, [&] {
                 QStringList sets, checks;
                 for (qsizetype i = 0; i < changed.size(); ++i) {
                     const QString column = quoteIdentifier(columns.at(changed.at(i)));
                     sets << column + QStringLiteral("=?%1").arg(i + 1);
-                    checks << column + QStringLiteral(" IS ?%1").arg(changed.size() + 3 + i);
+                    checks << column + QStringLiteral(" IS ?%1 COLLATE BINARY").arg(changed.size() + 3 + i);
                 }
                 return QStringLiteral("UPDATE %1 SET %2, _rowid_=?%3 WHERE _rowid_=?%4 AND %5")
                     .arg(quoted, sets.join(u','), QString::number(changed.size() + 1),
@@ -415,7 +417,7 @@ private:
                 handle = statement(QStringLiteral("D%1").arg(head.table), [&] {
                     QStringList checks;
                     for (qsizetype i = 0; i < columns.size(); ++i)
-                        checks << quoteIdentifier(columns.at(i)) + QStringLiteral(" IS ?%1").arg(i + 2);
+                        checks << quoteIdentifier(columns.at(i)) + QStringLiteral(" IS ?%1 COLLATE BINARY").arg(i + 2);
                     return QStringLiteral("DELETE FROM %1 WHERE _rowid_=?1 AND %2").arg(quoted, checks.join(QStringLiteral(" AND ")));
                 }, &error);
             }

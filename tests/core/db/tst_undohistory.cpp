@@ -175,6 +175,23 @@ void UndoHistoryTest::anotherProgramsChangeRefusesTheUndo()
     QVERIFY(other.exec(u"INSERT INTO item(ClassID, Name) VALUES(10, 'new')"_s));
     const QString taken = f.history.undo();
     QVERIFY2(taken.contains(u"物品 10 的编号已被其他行占用"_s), qPrintable(taken));
+
+    // Letter case is a change too, even where the column's collation ignores it: an undo that
+    // writes the row back (an edit) or takes it away (an insert) stops at it.
+    QVERIFY(f.connection.exec(u"CREATE TABLE names(ClassID INTEGER PRIMARY KEY, Name TEXT COLLATE NOCASE)"_s));
+    QVERIFY(f.connection.exec(u"INSERT INTO names VALUES(1, 'abc')"_s));
+    for (const char *statement : {"UPDATE names SET Name='xyz' WHERE ClassID=1", "INSERT INTO names VALUES(2, 'new')"}) {
+        {
+            UndoStep step(f.connection, u"names"_s);
+            QVERIFY(f.connection.exec(QString::fromLatin1(statement)));
+            step.keep();
+        }
+        QVERIFY(other.exec(u"UPDATE names SET Name=upper(Name)"_s));
+        const auto before = f.rows(u"SELECT * FROM names"_s);
+        const QString refusal = f.history.undo();
+        QVERIFY2(refusal.contains(u"已被其他程序修改"_s), qPrintable(refusal));
+        QCOMPARE(f.rows(u"SELECT * FROM names"_s), before);
+    }
 }
 
 void UndoHistoryTest::failedCommandLeavesNoStep()
