@@ -13,4 +13,11 @@ void keepLargeBlocksReturnable()
 #endif
 }
 
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace selvin
