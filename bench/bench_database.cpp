@@ -32,6 +32,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 using namespace selvin;
@@ -205,9 +206,22 @@ public:
     }
 };
 
+// The whole process's resident memory with a generated server's views open and idle, against
+// the size of its database file.
+void printMemory(const char *name, const QString &file, int itemRows)
+{
+    // The four open views: the monster table is open twice.
+    const double rows = itemRows + 2.0 * std::max(1, itemRows / 5) + std::max(1, itemRows / 50);
+    const double resident = bench::residentMegabytes();
+    const double fileMb = QFileInfo(file).size() / (1024.0 * 1024.0);
+    std::printf("%s: resident=%.1f MB file=%.1f MB bytes-per-row=%.0f\n", name, resident, fileMb,
+                resident * 1024 * 1024 / rows);
+    bench::printFigure(name, resident, fileMb);
+}
+
 // Changing the root of a shown window to a server of a million items: how soon the item grid
 // paints its first rows, and the longest the event loop goes without a 10 ms tick, each
-// against the whole open in the same run.
+// against the whole open in the same run; then the memory of the process holding it, idle.
 void openMillion(const QString &dir, const QString &settingsFile, Prompter &prompter)
 {
     const QString root = dir + QStringLiteral("/MillionServer");
@@ -251,6 +265,10 @@ void openMillion(const QString &dir, const QString &settingsFile, Prompter &prom
                 grid->model()->rowCount(), qlonglong(firstPaint), qlonglong(full));
     bench::printFigure("first-rows", firstPaint / 1000.0, full / 1000.0);
     bench::printFigure("open-block", longestGap / 1000.0, full / 1000.0);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the finished reader
+    QCoreApplication::processEvents();
+    printMemory("memory-1m", ServerLayout(root).database(), rows);
 }
 
 } // namespace
@@ -275,23 +293,20 @@ int main(int argc, char *argv[])
 
     // The generated server has no suits file: the window says so, and nobody is there to close a box.
     bench::YesPrompter prompter;
-    ui::MainWindow window{SettingsStore(settingsFile), prompter};
-    window.runStartup(); // Mode becomes 1 on a root without a database
+    const double residentBefore = bench::residentMegabytes();
+    // Goes before the million server opens, so that its memory is measured alone.
+    auto window = std::make_unique<ui::MainWindow>(SettingsStore(settingsFile), prompter);
+    window->runStartup(); // Mode becomes 1 on a root without a database
     auto openAll = [&] {
-        window.rootField()->setText(root);
-        waitForTables(window);
+        window->rootField()->setText(root);
+        waitForTables(*window);
         QCoreApplication::processEvents(); // the queued caption updates
     };
-    const double open = bench::bestOf3([&] { window.rootField()->setText(dir.path()); }, openAll);
+    const double open = bench::bestOf3([&] { window->rootField()->setText(dir.path()); }, openAll);
     const QByteArray allRows = "select * from item; select * from monster; select * from monster; select * from skill;";
     const double openAnchor = bench::bestOf3({}, [&] { bench::runProcess(QStringLiteral("sqlite3"), {file}, allRows); });
     bench::printFigure("open", open, openAnchor);
-    const double rss = bench::residentMegabytes();
-    const double fileMb = QFileInfo(file).size() / (1024.0 * 1024.0);
-    // Per row of the four open views (the monster table is open twice).
-    const double viewRows = rows + 2.0 * std::max(1, rows / 5) + std::max(1, rows / 50);
-    std::printf("memory: ours=%.1f file=%.1f ratio=%.3f bytes-per-row=%.0f\n", rss, fileMb, rss / fileMb,
-                rss * 1024 * 1024 / viewRows);
+    printMemory("memory", file, rows);
 
     bool read = true;
     const double full = bench::bestOf3({}, [&] { read = readEveryTable(file) && read; });
@@ -300,7 +315,7 @@ int main(int argc, char *argv[])
     std::printf("open-floor: tables read=%s checksum=%lld\n", read ? "yes" : "no", qlonglong(checksum));
     bench::printFigure("open-floor", full, floor);
 
-    ui::TableTab *items = window.tableTab(GameTable::Item);
+    ui::TableTab *items = window->tableTab(GameTable::Item);
     RowSet &itemRows = items->rows();
     QList<int> shown;
     for (int c = 0; c < itemRows.columnCount(); ++c) {
@@ -328,6 +343,12 @@ int main(int argc, char *argv[])
                                  .toUtf8();
     const double categoryAnchor = bench::bestOf3({}, [&] { bench::runProcess(QStringLiteral("sqlite3"), {file}, where); });
     bench::printFigure("category", category, categoryAnchor);
+
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    returnFreedMemory(); // as the next open does: the window's tables have left the process
+    std::printf("memory-1m: resident=%.1f MB once the first window is gone, %.1f MB before it opened\n",
+                bench::residentMegabytes(), residentBefore);
     searchMillion(dir.path(), shown);
     openMillion(dir.path(), settingsFile, prompter);
     prompter.tell();

@@ -6,12 +6,9 @@
 #include "platform/settingsstore.h"
 #include "platform/setup.h"
 #include "db/tableloader.h"
+#include "platform/memorytuning.h"
 
 #include <QFileInfo>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace selvin {
 namespace {
@@ -164,9 +161,7 @@ void GameDatabase::stopLoader()
 void GameDatabase::afterRead()
 {
     mConnection.releaseMemory(); // the views hold every row; the page cache is not needed now
-#if defined(__GLIBC__)
-    malloc_trim(0); // and what the read used on the way goes back to the system
-#endif
+    returnFreedMemory(); // and what the read used on the way goes back to the system
 }
 
 QString GameDatabase::postPendingEdits()

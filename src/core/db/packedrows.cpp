@@ -138,13 +138,7 @@ void PackedRows::takeRows(PackedRows &&other)
     if (mBlocks.size() + other.mBlocks.size() > (size_t(1) << (32 - kOffsetBits)))
         qFatal("PackedRows: table too large");
     // The last block of a delivery is partly empty; many deliveries would add up.
-    Block &last = *other.mBlocks.back();
-    if (last.used < last.capacity && last.used > 0) {
-        std::unique_ptr<char[]> bytes(new char[last.used]);
-        std::memcpy(bytes.get(), last.bytes.get(), last.used);
-        last.bytes = std::move(bytes);
-        last.capacity = last.used;
-    }
+    other.fitLastBlock();
     const RowRef base = RowRef(mBlocks.size()) << kOffsetBits;
     for (RowRef ref : other.mRows)
         mRows.push_back(ref + base);
@@ -152,6 +146,19 @@ void PackedRows::takeRows(PackedRows &&other)
     for (std::shared_ptr<Block> &block : other.mBlocks)
         mBlocks.push_back(std::move(block));
     other.clear();
+}
+
+void PackedRows::fitLastBlock()
+{
+    if (mBlocks.empty())
+        return;
+    Block &last = *mBlocks.back();
+    if (last.used < last.capacity && last.used > 0) {
+        std::unique_ptr<char[]> bytes(new char[last.used]);
+        std::memcpy(bytes.get(), last.bytes.get(), last.used);
+        last.bytes = std::move(bytes);
+        last.capacity = last.used;
+    }
 }
 
 void PackedRows::putBytes(const char *data, size_t n)

@@ -89,6 +89,10 @@ public:
     // Moves the rows of other (packed elsewhere, on another thread say) after these, taking
     // its blocks as they are; other is left empty.
     void takeRows(PackedRows &&other);
+    // Gives the unwritten room of the last block back (not while a row is being written), for
+    // rows that stay as they are while more arrive in blocks of their own: a block taken from
+    // memory freed just before is resident whole, written or not.
+    void fitLastBlock();
 
     bool isNull(int row, int column) const;
     QString text(int row, int column) const;

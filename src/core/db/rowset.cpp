@@ -419,6 +419,8 @@ bool RowSet::loadAll(QString *error, int limit)
     mDataVersion = read.dataVersion;
     mOutdated = false;
     mLoading = !read.complete;
+    if (mLoading)
+        mRows.fitLastBlock(); // the rest arrives in blocks of its own
     rebuildSearchMask();
     return true;
 }

@@ -8,4 +8,8 @@ namespace selvin {
 // mapped on their own, so a closed table's memory returns to the system. No-op elsewhere.
 void keepLargeBlocksReturnable();
 
+// Gives memory freed inside the process back to the system, once a large read is over.
+// No-op elsewhere.
+void returnFreedMemory();
+
 } // namespace selvin

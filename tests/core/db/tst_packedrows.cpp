@@ -12,6 +12,7 @@ private slots:
     void everyCellReadsBackAsGiven();
     void copiesShareRowsButNotLaterChanges();
     void mixedRowsReadBackCellByCell();
+    void fittedRowsStayWhenMoreArrive();
 };
 
 void PackedRowsTest::everyCellReadsBackAsGiven_data()
@@ -105,6 +106,32 @@ void PackedRowsTest::mixedRowsReadBackCellByCell()
         });
         QCOMPARE(visited, row.size());
     }
+}
+
+// A view's first rows give back their block's spare room while the rest loads: rows written
+// afterwards (new, replaced or delivered) go elsewhere and leave the fitted ones whole.
+void PackedRowsTest::fittedRowsStayWhenMoreArrive()
+{
+    const auto textRow = [](PackedRows &rows, const QByteArray &text) {
+        rows.append(1, [&](int) -> PackedRows::Cell { return QByteArrayView(text); });
+    };
+    PackedRows view;
+    const QByteArray longText(100, 'x'); // stored as text, so the fitted block ends mid-bytes
+    for (int r = 0; r < 3; ++r)
+        textRow(view, longText + QByteArray::number(r));
+    view.fitLastBlock();
+    textRow(view, "appended");
+    const QByteArray replaced("replaced");
+    view.replace(0, 1, [&](int) -> PackedRows::Cell { return QByteArrayView(replaced); });
+    PackedRows delivery;
+    textRow(delivery, "delivered");
+    view.takeRows(std::move(delivery));
+    QCOMPARE(view.size(), 5);
+    QCOMPARE(view.text(0, 0), QStringLiteral("replaced"));
+    QCOMPARE(view.text(1, 0), QString::fromLatin1(longText + '1'));
+    QCOMPARE(view.text(2, 0), QString::fromLatin1(longText + '2'));
+    QCOMPARE(view.text(3, 0), QStringLiteral("appended"));
+    QCOMPARE(view.text(4, 0), QStringLiteral("delivered"));
 }
 
 QTEST_GUILESS_MAIN(PackedRowsTest)
