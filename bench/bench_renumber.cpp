@@ -27,7 +27,6 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const bench::ReversedItemServer server(dir.path());
     const QString &root = server.root;
-    const int rows = server.rows;
 
     // Ours: the command on an open item view with a grid model over it, as the command line runs
     // it (the view is not read again at the end: nobody sees it).
