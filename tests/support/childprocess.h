@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <functional>
@@ -16,5 +18,24 @@ int runInChild(const std::function<int()> &body);
 // kill in the middle of writing a large file would (no core file).
 void killOnWritingBeyond(qint64 bytes);
 #endif
+
+// Leaves the files below root as a kill of body at its first stopHere() would. Where the
+// system forks, body runs in a child that ends there. Elsewhere it runs here: stopHere() copies
+// the files below root aside (one held locked by a handle, a lock's file, is left out, as the
+// next start does not need it), body goes on to its end, and then root holds that copy again.
+// Records of a run name absolute paths, so the copy goes back to the same place.
+class KilledRun {
+public:
+    explicit KilledRun(QString root);
+    // 0 once body reached stopHere(), else body's result; -1 when it could not be run or put back.
+    int run(const std::function<int()> &body);
+    void stopHere();
+
+private:
+    QString mRoot;
+    QTemporaryDir mCopy;
+    bool mStopped = false;
+    bool mCopied = false;
+};
 
 } // namespace selvin::test

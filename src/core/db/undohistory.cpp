@@ -685,11 +685,11 @@ QStringList moveFiles(const QList<FileStep> &moves, CrossRun &run)
     for (qsizetype i = 0; i < moves.size(); ++i) {
         const FileStep &move = moves.at(i);
         const bool caseOnly = QFileInfo(move.to).fileName().compare(QFileInfo(move.from).fileName(), Qt::CaseInsensitive) == 0;
-        QFile file(move.from);
+        QString reason;
         if (!caseOnly && QFileInfo::exists(move.to))
             stayed << QStringLiteral("%1  目标文件已存在").arg(QDir::toNativeSeparators(move.from));
-        else if (!file.rename(move.to))
-            stayed << QStringLiteral("%1  %2").arg(QDir::toNativeSeparators(move.from), file.errorString());
+        else if (!staging::renameEntry(move.from, move.to, &reason))
+            stayed << QStringLiteral("%1  %2").arg(QDir::toNativeSeparators(move.from), reason);
         folders.insert(QFileInfo(move.to).path());
         run.reached(CrossStep::FileDone, i);
     }

@@ -2,6 +2,7 @@
 
 #include "common/serverlayout.h"
 #include "droprates/dropfile.h"
+#include "platform/filestaging.h"
 #include "platform/rootlock.h"
 #include "platform/serverpath.h"
 
@@ -166,14 +167,13 @@ QStringList makeDropFileMoves(DropMovePlan plan, const std::function<void(qsizet
         // Something may have taken the name since the listing.
         const bool caseOnly = QFileInfo(move.to).fileName().compare(QFileInfo(move.from).fileName(),
                                                                      Qt::CaseInsensitive) == 0;
-        QFile file(move.from);
+        QString reason;
         if (!caseOnly && entryExists(move.to)) {
             plan.stayed.append({move.order, stayedLine(move.from, QStringLiteral("目标文件已存在：")
                                                                      + QDir::toNativeSeparators(move.to))});
-        } else if (!file.rename(move.to)) {
+        } else if (!staging::renameEntry(move.from, move.to, &reason)) {
             plan.stayed.append({move.order, stayedLine(move.from, QStringLiteral("无法改名为 %1：%2")
-                                                                     .arg(QDir::toNativeSeparators(move.to),
-                                                                          file.errorString()))});
+                                                                     .arg(QDir::toNativeSeparators(move.to), reason))});
         }
         if (afterEach)
             afterEach(i);

@@ -140,18 +140,23 @@ bool entryExists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
+// Names differing only in letter case answer to one entry on a file system that ignores case
+// (Windows): then the folder's listing tells which spelling it has now. Empty when they are two
+// entries or none.
+QString caseOnlySpelling(const QString &from, const QString &to)
+{
+    const QFileInfo source(from);
+    const QString name = source.fileName();
+    const QString other = QFileInfo(to).fileName();
+    if (name == other || name.compare(other, Qt::CaseInsensitive) != 0 || !entryExists(from) || !entryExists(to))
+        return {};
+    const QStringList alike = entriesNamedAlike(source.path(), name);
+    return alike.size() == 1 ? alike.first() : QString();
+}
+
 bool isTempOf(const QString &path, const QString &id)
 {
     return staging::runIdOfTemp(QFileInfo(path).fileName()) == id;
-}
-
-bool moveEntry(const QString &from, const QString &to, QString *error)
-{
-    QFile file(from);
-    if (file.rename(to))
-        return true;
-    *error = file.errorString();
-    return false;
 }
 
 } // namespace
@@ -259,9 +264,21 @@ bool recoverCrossRun(const QString &file, const QString &id, const RootGuard &gu
             // something took the name meanwhile.
             const QString &source = finish ? step.from : step.to;
             const QString &destination = finish ? step.to : step.from;
-            if (entryExists(source) && !entryExists(destination)) {
+            const QString spelling = caseOnlySpelling(source, destination);
+            if (!spelling.isEmpty()) {
+                // A case-only rename: due while the entry still has the source's spelling.
+                if (spelling == QFileInfo(source).fileName()) {
+                    acted = true;
+                    ok = staging::renameEntry(source, destination, &reason);
+                }
+            } else if (!entryExists(source) && !entryExists(destination)
+                       && entryExists(staging::caseStepPath(step.to))) {
+                // Killed between the two steps of a case-only rename.
                 acted = true;
-                ok = moveEntry(source, destination, &reason);
+                ok = staging::renameEntry(staging::caseStepPath(step.to), destination, &reason);
+            } else if (entryExists(source) && !entryExists(destination)) {
+                acted = true;
+                ok = staging::renameEntry(source, destination, &reason);
             } else if (finish && entryExists(source) && !targets.contains(source)) {
                 ok = false;
                 reason = QStringLiteral("目标文件已存在");

@@ -1,6 +1,7 @@
 #include "platform/filestaging.h"
 
 #include "platform/reason.h"
+#include "platform/serverpath.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +114,37 @@ QString tempPathFor(const QString &target, const QString &tag)
             stem.chop(1);
     }
     return info.path() + u'/' + stem + QStringLiteral(".selvin-") + tag + QStringLiteral(".tmp");
+}
+
+bool renameEntry(const QString &from, const QString &to, QString *error)
+{
+    QFile file(from);
+    if (!file.rename(to)) {
+        setReason(error, file.errorString());
+        return false;
+    }
+    const QString name = QFileInfo(to).fileName();
+    const QString oldName = QFileInfo(from).fileName();
+    const QString folder = QFileInfo(to).path();
+    if (name == oldName || name.compare(oldName, Qt::CaseInsensitive) != 0
+        || entriesNamedAlike(folder, name).contains(name))
+        return true;
+    const QString step = caseStepPath(to);
+    QFile again(from);
+    if (!again.rename(step)) {
+        setReason(error, again.errorString());
+        return false;
+    }
+    if (again.rename(to))
+        return true;
+    setReason(error, again.errorString());
+    QFile::rename(step, from);
+    return false;
+}
+
+QString caseStepPath(const QString &to)
+{
+    return to + QStringLiteral(".selvin-case");
 }
 
 QString runIdOfTemp(const QString &fileName)

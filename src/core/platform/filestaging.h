@@ -39,6 +39,14 @@ bool stageFile(const QString &temp, const QString &target, const QByteArray &byt
 bool flushFile(const QString &path, QString *error);
 // Replaces target by temp in one step: whoever opens target sees the old or the new file.
 [[nodiscard]] bool replaceFile(const QString &temp, const QString &target, QString *error);
+// Renames an entry within its folder as QFile::rename does: an existing destination is refused
+// unless it is the entry itself under a spelling differing only in letter case. Such a rename a
+// file system reports done while keeping the old spelling (Wine does) goes through
+// caseStepPath(to) in two steps.
+bool renameEntry(const QString &from, const QString &to, QString *error);
+// Where a case-only rename passes between its two steps; not a drop file nor a temporary file
+// of ours, so nothing sweeps it before a recovery finds it.
+QString caseStepPath(const QString &to);
 // Makes the renames into folder durable.
 bool flushFolder(const QString &folder, QString *error);
 

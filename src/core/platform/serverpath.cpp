@@ -4,18 +4,20 @@
 #include <QFileInfo>
 
 namespace selvin {
+QStringList entriesNamedAlike(const QString &folder, const QString &name)
+{
+    QStringList alike =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    alike.removeIf([&](const QString &entry) { return entry.compare(name, Qt::CaseInsensitive) != 0; });
+    return alike;
+}
+
 namespace {
 
 // The entry of folder whose name equals name without regard to letter case, if any.
 QString findCaseInsensitive(const QString &folder, const QString &name)
 {
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return entry;
-    }
-    return {};
+    return entriesNamedAlike(folder, name).value(0);
 }
 
 } // namespace

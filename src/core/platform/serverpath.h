@@ -15,6 +15,10 @@ QStringList splitServerPath(const QString &backslashPath);
 // empty, not "." or "..", no "/" (nor, on Windows, "\" or ":"), no NUL.
 bool isSafePathComponent(const QString &component);
 
+// The names in folder's listing that equal name without regard to letter case, as the file
+// system spells them: on a case-insensitive one at most one, however name is spelled.
+QStringList entriesNamedAlike(const QString &folder, const QString &name);
+
 // Joins base and components into a native path. On a case-sensitive file system each
 // existing component is found without regard to letter case (server trees come from
 // Windows); from the first component that does not exist on, the given spelling is kept.

@@ -1,4 +1,5 @@
 #include "platform/filebatch.h"
+#include "platform/filestaging.h"
 #include "platform/runjournal.h"
 #include "platform/serverpath.h"
 #include "support/childprocess.h"
@@ -58,6 +59,7 @@ private slots:
     void recordsActOnlyInsideTheRoot();
     void backupGoesOnlyWhileASecondName();
     void plantedCrossRecordsActOnlyInsideTheRoot();
+    void caseRenameKilledBetweenItsStepsEndsAtNextStart();
 };
 
 void TestRunJournal::killedRunEndsWholeAtNextStart_data()
@@ -358,6 +360,24 @@ void TestRunJournal::plantedCrossRecordsActOnlyInsideTheRoot()
                  + result.failures.at(1).reason.contains(outsideRootReason())
                  + result.failures.at(2).reason.contains(outsideRootReason()),
              2);
+}
+
+// Where a case-only rename takes two steps, a kill between them leaves the file under the
+// name it passes through: the next start finishes the rename.
+void TestRunJournal::caseRenameKilledBetweenItsStepsEndsAtNextStart()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString from = root + QStringLiteral("/MonItems/骷髅a.txt");
+    const QString to = root + QStringLiteral("/MonItems/骷髅A.txt");
+    QVERIFY(writeBytes(staging::caseStepPath(to), oldBytes(0)));
+    QVERIFY(writeBytes(runFolderOf(root) + QStringLiteral("/abc.cross"),
+                       "selvin-cross 1\nlabel\tx\ndatabase\t\t\t\nfile\t" + from.toUtf8() + '\t' + to.toUtf8() + '\n'));
+
+    const RecoveryResult result = recoverInterruptedRuns(root);
+    QVERIFY2(result.failures.isEmpty(), qPrintable(result.summary()));
+    QVERIFY2(result.summary().contains(QStringLiteral("补做文件1个")), qPrintable(result.summary()));
+    QCOMPARE(snapshot(root + QStringLiteral("/MonItems")), (QMap<QString, QByteArray>{{QStringLiteral("骷髅A.txt"), oldBytes(0)}}));
 }
 
 #include "tst_runjournal.moc"

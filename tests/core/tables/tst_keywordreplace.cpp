@@ -485,18 +485,33 @@ void KeywordReplaceTest::dropFilesThatCannotMove()
 QTEST_GUILESS_MAIN(KeywordReplaceTest)
 // Three renamed monsters with files, two of them a chain (甲 takes 乙's name, 乙 takes 丙's):
 // the moves go 骷髅 -> 骷髅王, 乙 -> 丙, then 甲 -> 乙.
-struct MoveRunFixture : Fixture {
-    const QStringList oldNames{QStringLiteral("骷髅"), QStringLiteral("甲"), QStringLiteral("乙")};
-    const QStringList newNames{QStringLiteral("骷髅王"), QStringLiteral("乙"), QStringLiteral("丙")};
-    const QMap<QString, QByteArray> filesBefore{
-        {QStringLiteral("骷髅.txt"), "skeleton"}, {QStringLiteral("甲.txt"), "first"}, {QStringLiteral("乙.txt"), "second"}};
-    const QMap<QString, QByteArray> filesAfter{
-        {QStringLiteral("骷髅王.txt"), "skeleton"}, {QStringLiteral("乙.txt"), "first"}, {QStringLiteral("丙.txt"), "second"}};
+// 甲 takes the name 乙 leaves: a chain of moves.
+const QStringList kChainFrom{QStringLiteral("骷髅"), QStringLiteral("甲"), QStringLiteral("乙")};
+const QStringList kChainTo{QStringLiteral("骷髅王"), QStringLiteral("乙"), QStringLiteral("丙")};
 
+// Monsters with drop files named after them, renamed by pairs (old name to new name), the file
+// of each going with it.
+struct MoveRunFixture : Fixture {
+    QStringList oldNames;
+    QStringList newNames;
+    QMap<QString, QByteArray> filesBefore;
+    QMap<QString, QByteArray> filesAfter;
+
+    MoveRunFixture(const QStringList &from = kChainFrom, const QStringList &to = kChainTo)
+        : oldNames(from), newNames(to)
+    {
+        for (qsizetype i = 0; i < from.size(); ++i) {
+            const QByteArray content = "drops " + QByteArray::number(i);
+            filesBefore.insert(from.at(i) + QStringLiteral(".txt"), content);
+            filesAfter.insert(to.at(i) + QStringLiteral(".txt"), content);
+        }
+    }
     bool make()
     {
-        if (!open(GameTable::Monster, {monster(200000, QStringLiteral("骷髅"), 0), monster(200001, QStringLiteral("甲"), 0),
-                                       monster(200002, QStringLiteral("乙"), 0)}))
+        QList<test::RowValues> rows;
+        for (qsizetype i = 0; i < oldNames.size(); ++i)
+            rows.append(monster(200000 + int(i), oldNames.at(i), 0));
+        if (!open(GameTable::Monster, rows))
             return false;
         for (auto it = filesBefore.cbegin(); it != filesBefore.cend(); ++it) {
             if (!writeBytes(dropFile(it.key()), it.value()))
@@ -507,49 +522,60 @@ struct MoveRunFixture : Fixture {
     KeywordRunResult run(SqliteConnection &db, RowSet &rows)
     {
         TableWork work{db, rows, GameTable::Monster, setup, clock, prompter, {}};
-        return RepMon(work, pairsOf({QStringLiteral("骷髅"), QStringLiteral("甲"), QStringLiteral("乙")},
-                                    {QStringLiteral("骷髅王"), QStringLiteral("乙"), QStringLiteral("丙")}),
-                      true);
+        return RepMon(work, pairsOf(oldNames, newNames), true);
     }
     QMap<QString, QByteArray> files() const { return test::snapshot(dropFile(QString())); }
 };
 
 void KeywordReplaceTest::killedMoveRunEndsWholeAtNextStart_data()
 {
+    QTest::addColumn<QStringList>("oldNames");
+    QTest::addColumn<QStringList>("newNames");
     QTest::addColumn<int>("step");
     QTest::addColumn<int>("index"); // of the move, at FileDone
     QTest::addColumn<bool>("finished");
     QTest::addColumn<QString>("summary");
 
-    QTest::newRow("names written, not committed")
-        << int(CrossStep::Recorded) << 0 << false << QStringLiteral("上次中断的关键字替换未保存到数据库，已整体撤销");
+    const QString undone = QStringLiteral("上次中断的关键字替换未保存到数据库，已整体撤销");
+    const QString finished = QStringLiteral("上次中断的关键字替换已完成：数据库的修改已保存");
+    const QStringList &chainFrom = kChainFrom;
+    const QStringList &chainTo = kChainTo;
+    QTest::newRow("names written, not committed") << chainFrom << chainTo << int(CrossStep::Recorded) << 0 << false << undone;
     QTest::newRow("committed, no file moved")
-        << int(CrossStep::Committed) << 0 << true << QStringLiteral("上次中断的关键字替换已完成：数据库的修改已保存，补做文件3个");
+        << chainFrom << chainTo << int(CrossStep::Committed) << 0 << true << finished + QStringLiteral("，补做文件3个");
     QTest::newRow("first file moved")
-        << int(CrossStep::FileDone) << 0 << true << QStringLiteral("上次中断的关键字替换已完成：数据库的修改已保存，补做文件2个");
+        << chainFrom << chainTo << int(CrossStep::FileDone) << 0 << true << finished + QStringLiteral("，补做文件2个");
     QTest::newRow("half of a chain moved")
-        << int(CrossStep::FileDone) << 1 << true << QStringLiteral("上次中断的关键字替换已完成：数据库的修改已保存，补做文件1个");
-    QTest::newRow("every file moved, record left")
-        << int(CrossStep::FileDone) << 2 << true << QStringLiteral("上次中断的关键字替换已完成：数据库的修改已保存");
+        << chainFrom << chainTo << int(CrossStep::FileDone) << 1 << true << finished + QStringLiteral("，补做文件1个");
+    QTest::newRow("every file moved, record left") << chainFrom << chainTo << int(CrossStep::FileDone) << 2 << true << finished;
+
+    // Where letter case is ignored, both spellings name the one file: its listed name tells.
+    const QStringList lower{QStringLiteral("骷髅a")};
+    const QStringList upper{QStringLiteral("骷髅A")};
+    QTest::newRow("case only, not committed") << lower << upper << int(CrossStep::Recorded) << 0 << false << undone;
+    QTest::newRow("case only, committed, not moved")
+        << lower << upper << int(CrossStep::Committed) << 0 << true << finished + QStringLiteral("，补做文件1个");
+    QTest::newRow("case only, moved, record left") << lower << upper << int(CrossStep::FileDone) << 0 << true << finished;
 }
 
+// The files are left as a kill at the step leaves them; the next start ends the run whole.
 void KeywordReplaceTest::killedMoveRunEndsWholeAtNextStart()
 {
-#ifndef Q_OS_UNIX
-    QSKIP("kills a child process");
-#else
+    QFETCH(QStringList, oldNames);
+    QFETCH(QStringList, newNames);
     QFETCH(int, step);
     QFETCH(int, index);
     QFETCH(bool, finished);
     QFETCH(QString, summary);
-    MoveRunFixture fixture;
+    MoveRunFixture fixture(oldNames, newNames);
     QVERIFY(fixture.make());
     const QString root = fixture.dir.path();
 
-    QCOMPARE(test::runInChild([&] {
+    test::KilledRun killed(root);
+    QCOMPARE(killed.run([&] {
                  setCrossRunObserver([&](CrossStep reached, qsizetype at) {
                      if (int(reached) == step && at == index)
-                         test::stopChildNow();
+                         killed.stopHere();
                  });
                  SqliteConnection db;
                  RowSet rows;
@@ -559,6 +585,7 @@ void KeywordReplaceTest::killedMoveRunEndsWholeAtNextStart()
                  return 4;
              }),
              0);
+    setCrossRunObserver({});
     QVERIFY(QFileInfo::exists(runFolderOf(root)));
 
     const RecoveryResult result = recoverInterruptedRuns(root);
@@ -566,10 +593,9 @@ void KeywordReplaceTest::killedMoveRunEndsWholeAtNextStart()
     QCOMPARE(result.summary(), summary);
     QCOMPARE(fixture.names(), finished ? fixture.newNames : fixture.oldNames);
     QCOMPARE(fixture.files(), finished ? fixture.filesAfter : fixture.filesBefore);
-    QVERIFY(!QFileInfo::exists(runFolderOf(root)));
+    QVERIFY(test::noRunLeft(runFolderOf(root)));
     // Told once.
     QVERIFY(recoverInterruptedRuns(root).summary().isEmpty());
-#endif
 }
 
 // A reader holding the database while the names commit: the commit is refused and no file moves.
