@@ -149,7 +149,9 @@ cd "$BUILD/bin"
 # A program listed as hanging is not started: it would only wait out the ten minutes.
 HANGING=$(awk '$2 == "hangs" {print $1 ".exe"}' "$SELVIN_TOP/scripts/wine-pending.txt")
 for exe in $HANGING; do echo "NOT RUN ${exe%.exe}: hangs under Wine (scripts/wine-pending.txt)"; done
-ls test_*.exe | grep -vxF "$(printf '%s\n' $HANGING)" | SELVIN_WINE="$WINE" SELVIN_RESULTS="$RESULTS" xargs -P "$JOBS" -I{} sh -c '
+# The test programs this build makes: a program left from an older tree is not run.
+PROGRAMS=$(ninja -C "$BUILD" -t targets all | sed -n 's|^bin/\(test_[^:]*\.exe\):.*|\1|p')
+printf '%s\n' $PROGRAMS | grep -vxF "$(printf '%s\n' $HANGING)" | SELVIN_WINE="$WINE" SELVIN_RESULTS="$RESULTS" xargs -P "$JOBS" -I{} sh -c '
   name=$(basename {} .exe)
   timeout 600 "$SELVIN_WINE" ./{} -o "$SELVIN_RESULTS/$name.txt,txt" >"$SELVIN_RESULTS/$name.log" 2>&1
   echo $? >"$SELVIN_RESULTS/$name.rc"'
