@@ -384,8 +384,10 @@ void MainWindow::onRootChanged(const QString &text)
     if (refusedBeforeReopen())
         return;
     // Asked only when the text leads to a database: a root typed key by key passes many that
-    // do not, and those leave the open database and its history alone.
-    if (GameDatabase::databaseOfRoot(text) && !mUndoControls->mayDropHistory(tr("更换版本路径"))) {
+    // do not, and those leave the open database and its history alone. Looked up only when
+    // there is a history to lose: the open below resolves the root again.
+    if (mDatabase.history().stepCount() > 0 && GameDatabase::databaseOfRoot(text)
+        && !mUndoControls->mayDropHistory(tr("更换版本路径"))) {
         const QSignalBlocker still(mRootField); // the open database stays, and so does its path
         mRootField->setText(mSetup.Path);
         return;
