@@ -53,15 +53,16 @@ bool TriggerEditor::open(const TriggerItem &item, QString *error)
         return false;
     mOpening = TriggerNumber(item.aniCount, item.reserved);
     mPaneNumber = mOpening;
-    TextFileError failure;
     const QString refused = outsideRootProblem();
+    QByteArray bytes;
+    QString reason;
     if (!refused.isEmpty()) {
         if (error)
             *error = refused;
-    } else if (const std::optional<TextFile> file = TextFile::load(mFile, &failure)) {
+    } else if (const TextFile *file = readFile(&bytes, &reason)) {
         mSection = ReadTriggerSection(file->lines, mOpening);
     } else if (error) {
-        *error = failure.describe();
+        *error = describeError(mFile, reason);
     }
     if (mSection.isEmpty())
         mSection.append(TriggerHeader(mOpening));
@@ -117,8 +118,8 @@ TriggerModifyResult TriggerEditor::modify(const QString &pane, int spinValue, Pr
     if (const QString refused = outsideRootProblem(); !refused.isEmpty())
         return {Status::Failed, {}, refused};
     QString reason;
-    std::optional<QByteArray> bytes = readRegularFile(mFile, &reason);
-    std::optional<TextFile> file = bytes ? TextFile::decode(*bytes, &reason) : std::nullopt;
+    QByteArray bytes;
+    const TextFile *file = readFile(&bytes, &reason);
     if (!file)
         return {Status::Failed, {}, describeError(mFile, reason)};
 
@@ -149,6 +150,19 @@ TriggerModifyResult TriggerEditor::modify(const QString &pane, int spinValue, Pr
     mPreparedAniCount = spinValue;
     mWrittenNumber = mPaneNumber;
     return {Status::Prepared, label, {}};
+}
+
+const TextFile *TriggerEditor::readFile(QByteArray *bytes, QString *error)
+{
+    std::optional<QByteArray> read = readRegularFile(mFile, error);
+    if (!read)
+        return nullptr;
+    *bytes = std::move(*read);
+    if (!mLastDecoded || mLastBytes != *bytes) {
+        mLastDecoded = TextFile::decode(*bytes, error);
+        mLastBytes = mLastDecoded ? *bytes : QByteArray();
+    }
+    return mLastDecoded ? &*mLastDecoded : nullptr;
 }
 
 // Run under the server's lock, right before the write.

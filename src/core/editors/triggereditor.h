@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/filereading.h"
+#include "platform/textfile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -123,6 +124,9 @@ private:
 
     // Why mFile may not be used (a link out of the server root); empty when it may.
     QString outsideRootProblem() const;
+    // The file's bytes and their decoding; bytes the same as last read reuse the last decoding,
+    // which is most of the cost of a large file. Null when the file cannot be read or decoded.
+    const TextFile *readFile(QByteArray *bytes, QString *error);
 
     QString mFile;
     QString mRoot;
@@ -132,6 +136,8 @@ private:
     QStringList mSection;
     QByteArray mPrepared;   // the new file's bytes
     FileStamp mReadStamp;   // the file as "修改" read it
+    QByteArray mLastBytes;  // the file as last read, and its decoding
+    std::optional<TextFile> mLastDecoded;
     int mPreparedAniCount = 0;
     int mWrittenNumber = 0; // the number the saved file carries for the item
 };

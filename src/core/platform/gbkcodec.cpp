@@ -80,23 +80,30 @@ struct SystemConverters {
 #else
 constexpr QStringConverter::Flags kFlags = QStringConverter::Flag::Stateless;
 
-// ICU's converter. A converter keeps its error until made anew, so each call takes fresh ones.
+// ICU's converter. A converter keeps its error until made anew, so one is reused only while it
+// reports none: making one costs far more than a conversion, and the tables take 48,000 of them.
 struct SystemConverters {
     bool isValid() const { return QStringDecoder("windows-936", kFlags).isValid(); }
     std::optional<QString> decode(QByteArrayView bytes) const
     {
-        QStringDecoder decoder("windows-936", kFlags);
-        QString text = decoder.decode(bytes);
-        if (!decoder.isValid() || decoder.hasError())
+        if (!mDecoder)
+            mDecoder.emplace("windows-936", kFlags);
+        QString text = mDecoder->decode(bytes);
+        if (!mDecoder->isValid() || mDecoder->hasError()) {
+            mDecoder.reset();
             return std::nullopt;
+        }
         return text;
     }
     std::optional<QByteArray> encode(QStringView text) const
     {
-        QStringEncoder encoder("windows-936", kFlags);
-        QByteArray bytes = encoder.encode(text);
-        if (!encoder.isValid() || encoder.hasError())
+        if (!mEncoder)
+            mEncoder.emplace("windows-936", kFlags);
+        QByteArray bytes = mEncoder->encode(text);
+        if (!mEncoder->isValid() || mEncoder->hasError()) {
+            mEncoder.reset();
             return std::nullopt;
+        }
         return bytes;
     }
     QString decodeLossy(QByteArrayView bytes) const
@@ -104,6 +111,10 @@ struct SystemConverters {
         QStringDecoder decoder("windows-936", kFlags);
         return decoder.isValid() ? decoder.decode(bytes) : QString();
     }
+
+private:
+    mutable std::optional<QStringDecoder> mDecoder;
+    mutable std::optional<QStringEncoder> mEncoder;
 };
 #endif
 

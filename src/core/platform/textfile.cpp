@@ -154,6 +154,7 @@ std::optional<QByteArray> TextFile::encodeText(const QString &text, TextEncoding
 QStringList TextFile::splitLines(const QString &text, bool *endedWithLineBreak)
 {
     QStringList lines;
+    lines.reserve(text.count(u'\n') + 1); // one allocation for the usual line ends
     const qsizetype n = text.size();
     qsizetype start = 0;
     bool endedWithBreak = false;

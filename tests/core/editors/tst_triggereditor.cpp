@@ -387,6 +387,8 @@ void TriggerEditorTest::saveWritesOnlyWhatModifyRead()
     QVERIFY(!changed.message.isEmpty());
     QCOMPARE(readBytes(path), edited);
     QVERIFY(!editor.canSave());
+    // "修改" reads the file as it is now, not as the last "修改" read it: 20 is taken since.
+    QCOMPARE(editor.modify(QStringLiteral("[@StdModeFunc20]\nB"), 20, prompter).status, TriggerModifyStatus::Conflict);
 
     // The spin box moved after "修改": the prepared file carries the old number.
     QCOMPARE(editor.modify(QStringLiteral("[@StdModeFunc10]\nB"), 10, prompter).status, TriggerModifyStatus::Prepared);
