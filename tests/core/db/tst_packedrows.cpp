@@ -1,4 +1,5 @@
 #include "db/packedrows.h"
+#include "db/rowids.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -13,6 +14,8 @@ private slots:
     void copiesShareRowsButNotLaterChanges();
     void mixedRowsReadBackCellByCell();
     void fittedRowsStayWhenMoreArrive();
+    void rowIdsKeepEveryId_data();
+    void rowIdsKeepEveryId();
 };
 
 void PackedRowsTest::everyCellReadsBackAsGiven_data()
@@ -132,6 +135,59 @@ void PackedRowsTest::fittedRowsStayWhenMoreArrive()
     QCOMPARE(view.text(2, 0), QString::fromLatin1(longText + '2'));
     QCOMPARE(view.text(3, 0), QStringLiteral("appended"));
     QCOMPARE(view.text(4, 0), QStringLiteral("delivered"));
+}
+
+
+void PackedRowsTest::rowIdsKeepEveryId_data()
+{
+    QTest::addColumn<qint64>("first");
+    QTest::newRow("small") << qint64(1);
+    QTest::newRow("negative") << qint64(-5);
+    QTest::newRow("near-32-bits") << qint64(2147483600);
+    QTest::newRow("near-64-bits") << std::numeric_limits<qint64>::max() - 40;
+}
+
+// Runs of ids, gaps, edits and removals in random order read back as a plain list of them
+// does, whichever way the ids are kept.
+void PackedRowsTest::rowIdsKeepEveryId()
+{
+    QFETCH(qint64, first);
+    QRandomGenerator random(11);
+    for (int round = 0; round < 200; ++round) {
+        RowIds ids;
+        std::vector<qint64> expected;
+        qint64 next = first;
+        for (int step = 0; step < 60; ++step) {
+            const int what = random.bounded(20);
+            if (what < 15 || expected.empty()) {
+                // Mostly the next id; now and then a jump, back or far.
+                if (what == 0 && next > std::numeric_limits<qint64>::min() + 10)
+                    next -= 3;
+                else if (what == 1)
+                    next = next > 0 ? -next : std::numeric_limits<qint32>::max() + qint64(2);
+                ids.push_back(next);
+                expected.push_back(next);
+                if (next < std::numeric_limits<qint64>::max())
+                    ++next;
+            } else if (what < 18) {
+                const size_t at = size_t(random.bounded(int(expected.size())));
+                const qint64 id = what == 15 ? expected[at] : expected[at] ^ 1;
+                ids.set(at, id);
+                expected[at] = id;
+            } else {
+                const size_t at = what == 18 ? expected.size() - 1 : size_t(random.bounded(int(expected.size())));
+                ids.erase(at);
+                expected.erase(expected.begin() + qsizetype(at));
+            }
+            QCOMPARE(ids.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i)
+                QCOMPARE(ids[i], expected[i]);
+        }
+        ids.clear();
+        QCOMPARE(ids.size(), size_t(0));
+        ids.push_back(first);
+        QCOMPARE(ids[0], first);
+    }
 }
 
 QTEST_GUILESS_MAIN(PackedRowsTest)
