@@ -193,12 +193,8 @@ void GridView::setSelectionModel(QItemSelectionModel *selection)
     QTableView::setSelectionModel(selection);
     if (!selection || !mFrozen)
         return;
-    if (mFrozen->model() != selection->model())
-        mFrozen->setModel(selection->model());
-    QItemSelectionModel *frozenOld = mFrozen->selectionModel();
-    mFrozen->setSelectionModel(selection);
-    if (frozenOld && frozenOld != selection && frozenOld->parent() == mFrozen)
-        frozenOld->deleteLater();
+    if (mFrozen->model())
+        shareRowsWithFrozen(selection);
 
     for (const QMetaObject::Connection &connection : std::as_const(mSelectionConnections))
         disconnect(connection);
@@ -211,6 +207,29 @@ void GridView::setSelectionModel(QItemSelectionModel *selection)
                                  if (mCheckMarks)
                                      mRows->viewport()->update();
                              });
+}
+
+// The frozen part takes the rows only once it is first shown: its own row header costs memory
+// in proportion to the rows, and the grid of a tab never opened, or one without frozen
+// columns, never needs it.
+void GridView::shareRowsWithFrozen(QItemSelectionModel *selection)
+{
+    const bool first = !mFrozen->model();
+    if (mFrozen->model() != selection->model())
+        mFrozen->setModel(selection->model());
+    QItemSelectionModel *frozenOld = mFrozen->selectionModel();
+    mFrozen->setSelectionModel(selection);
+    if (frozenOld && frozenOld != selection && frozenOld->parent() == mFrozen)
+        frozenOld->deleteLater();
+    if (!first)
+        return;
+    const int rows = selection->model() ? selection->model()->rowCount(rootIndex()) : 0;
+    const int standard = verticalHeader()->defaultSectionSize();
+    mFrozen->verticalHeader()->setDefaultSectionSize(standard);
+    for (int row = 0; row < rows; ++row) {
+        if (rowHeight(row) != standard)
+            mFrozen->setRowHeight(row, rowHeight(row));
+    }
 }
 
 QTableView *GridView::frozenView() const
@@ -291,12 +310,25 @@ void GridView::updateFrozenGeometry()
         mFrozen->hide();
         return;
     }
+    if (!mFrozen->model()) {
+        if (!isVisible() || !selectionModel())
+            return;
+        shareRowsWithFrozen(selectionModel());
+        syncFrozenColumns(); // the new rows' columns as the grid's; places the part too
+        return;
+    }
     const QRect port = viewport()->geometry();
     const bool titles = !horizontalHeader()->isHidden();
     mFrozen->horizontalHeader()->setHidden(!titles);
     const int top = titles ? horizontalHeader()->geometry().top() : port.top();
     mFrozen->setGeometry(port.left(), top, width, port.bottom() - top + 1);
     mFrozen->show();
+}
+
+void GridView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    updateFrozenGeometry();
 }
 
 void GridView::resizeEvent(QResizeEvent *event)

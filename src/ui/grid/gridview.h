@@ -94,6 +94,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -108,6 +109,7 @@ private:
     QModelIndexList selectedCells() const;
     int frozenWidth() const;
     void updateFrozenGeometry();
+    void shareRowsWithFrozen(QItemSelectionModel *selection);
     void scheduleFrozenSync();
     void drawEmptyText(QWidget *viewport);
     void updateRow(int row);
