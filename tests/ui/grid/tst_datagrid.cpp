@@ -121,6 +121,7 @@ private slots:
     void emptyText();
     void frozenColumns();
     void frozenColumnEditsInFrozenPart();
+    void frozenPartTakesTheRowsWhenFirstShown();
     void wholeRowSelection();
     void copy_data();
     void copy();
@@ -212,6 +213,40 @@ void TestDataGrid::emptyText()
     f.grid.setEmptyText(QString());
     const QImage without = f.view()->grab().toImage();
     QCOMPARE(!differingRows(withText, without).isEmpty(), shown);
+}
+
+// A grid on a tab not yet opened keeps no rows in its frozen part; shown, the part has the
+// grid's rows, selection, row heights and hidden columns.
+void TestDataGrid::frozenPartTakesTheRowsWhenFirstShown()
+{
+    TableModel model(50, 6);
+    DataGrid grid(QStringLiteral("DBGridEh1"));
+    grid.setModel(&model);
+    grid.setFrozenColumnCount(3);
+    grid.setColumnHidden(1, true);
+    GridView *view = grid.tableView();
+    view->setRowHeight(3, 40);
+    QTableView *frozen = view->frozenView();
+    QVERIFY(!frozen->model());
+
+    grid.resize(500, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(frozen->model(), &model);
+    QCOMPARE(frozen->selectionModel(), view->selectionModel());
+    QVERIFY(frozen->isVisible());
+    QCOMPARE(frozen->rowHeight(3), 40);
+    QCOMPARE(frozen->rowHeight(4), view->rowHeight(4));
+    for (int c = 0; c < 6; ++c)
+        QCOMPARE(frozen->isColumnHidden(c), c == 1 || c >= 3);
+
+    // Without frozen columns the part never takes them.
+    TableModel other(50, 6);
+    DataGrid plain(QStringLiteral("DBGridEh2"));
+    plain.setModel(&other);
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QVERIFY(!plain.tableView()->frozenView()->model());
 }
 
 void TestDataGrid::frozenColumns()
