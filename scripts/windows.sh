@@ -196,5 +196,7 @@ if [ -x "$SELVIN_TOP/build/bin/selvin-cli" ]; then
     done
   fi
   [ "$failed" != 0 ] || echo "PASS demo server: the same files from the Linux and the Windows build"
+else
+  echo "SKIP demo server: no Linux build to compare with (./scripts/test.sh makes one)"
 fi
 [ "$failed" = 0 ]
