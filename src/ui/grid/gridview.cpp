@@ -214,16 +214,18 @@ void GridView::setSelectionModel(QItemSelectionModel *selection)
 // columns, never needs it.
 void GridView::shareRowsWithFrozen(QItemSelectionModel *selection)
 {
-    const bool first = !mFrozen->model();
     if (mFrozen->model() != selection->model())
         mFrozen->setModel(selection->model());
     QItemSelectionModel *frozenOld = mFrozen->selectionModel();
     mFrozen->setSelectionModel(selection);
     if (frozenOld && frozenOld != selection && frozenOld->parent() == mFrozen)
         frozenOld->deleteLater();
-    if (!first)
-        return;
-    const int rows = selection->model() ? selection->model()->rowCount(rootIndex()) : 0;
+}
+
+// Rows resized before the frozen part took them.
+void GridView::copyRowHeightsToFrozen()
+{
+    const int rows = model() ? model()->rowCount(rootIndex()) : 0;
     const int standard = verticalHeader()->defaultSectionSize();
     mFrozen->verticalHeader()->setDefaultSectionSize(standard);
     for (int row = 0; row < rows; ++row) {
@@ -314,6 +316,7 @@ void GridView::updateFrozenGeometry()
         if (!isVisible() || !selectionModel())
             return;
         shareRowsWithFrozen(selectionModel());
+        copyRowHeightsToFrozen();
         syncFrozenColumns(); // the new rows' columns as the grid's; places the part too
         return;
     }

@@ -110,6 +110,7 @@ private:
     int frozenWidth() const;
     void updateFrozenGeometry();
     void shareRowsWithFrozen(QItemSelectionModel *selection);
+    void copyRowHeightsToFrozen();
     void scheduleFrozenSync();
     void drawEmptyText(QWidget *viewport);
     void updateRow(int row);
